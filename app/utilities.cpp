@@ -1,0 +1,261 @@
+#include "utilities.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <cmath>
+#include <limits>
+
+namespace tavrin {
+
+int MakeVersionInt(int a, int b, int c, int d)
+{
+    // Computed wide so that a version with absurdly large parts saturates
+    // instead of overflowing.
+    const qint64 value = qint64(a) * 1000000 + qint64(b) * 10000 + qint64(c) * 100 + qint64(d);
+    if (value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+int VersionToInt(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^(\d+)(?:\.(\d+)(?:\.(\d+)(?:\.(\d+))?)?)?)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return 0;
+    int parts[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const QString captured = match.captured(i + 1);
+        if (captured.isEmpty())
+            continue;
+        bool ok = false;
+        const qint64 value = captured.toLongLong(&ok);
+        parts[i] = (!ok || value > 100000) ? 100000 : int(value);
+    }
+    return MakeVersionInt(parts[0], parts[1], parts[2], parts[3]);
+}
+
+QString BoolToText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+static bool readsAsInt64(const QString& text, qint64* value)
+{
+    // Integers as the user or the registry writes them: optional sign and
+    // decimal digits, nothing else.
+    static const QRegularExpression pattern(QStringLiteral(R"(^[+-]?\d+$)"));
+    if (!pattern.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    const qint64 parsed = text.toLongLong(&ok, 10);
+    if (ok && value)
+        *value = parsed;
+    return ok;
+}
+
+bool TextToBool(const QString& text)
+{
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    qint64 value = 0;
+    return readsAsInt64(text, &value) && value != 0;
+}
+
+bool IsFloatText(const QString& text)
+{
+    bool ok = false;
+    QLocale::c().toDouble(text, &ok);
+    return ok;
+}
+
+bool IsInt64Text(const QString& text)
+{
+    return readsAsInt64(text, nullptr);
+}
+
+int LeadingInt(const QString& text)
+{
+    int result = 0;
+    for (int length = 1; length <= text.size(); ++length) {
+        qint64 value = 0;
+        if (!readsAsInt64(text.left(length), &value) || value > std::numeric_limits<int>::max() ||
+            value < std::numeric_limits<int>::min())
+            break;
+        result = int(value);
+    }
+    return result;
+}
+
+QString ExtractBetween(const QString& text, const QString& startMarker, const QString& endMarker,
+                       bool includeMarkers)
+{
+    const qsizetype start = text.indexOf(startMarker, 0, Qt::CaseInsensitive);
+    if (start < 0)
+        return {};
+    QString part = text.mid(start + startMarker.size());
+    const qsizetype end = endMarker.isEmpty() ? -1 : part.indexOf(endMarker, 0, Qt::CaseInsensitive);
+    if (end >= 0)
+        part.truncate(end);
+    if (includeMarkers && !part.isEmpty())
+        return startMarker + part + endMarker;
+    return part;
+}
+
+QString ReadUtf8TextFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+int ScaleByScreenDpi(int size)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return int(std::lround(size * dpi / 96.0));
+}
+
+bool IsWindowsPath(const QString& path)
+{
+    static const QRegularExpression driveAbsolute(QStringLiteral(R"(^(\\\\[.?]\\)?[A-Za-z]:\\)"));
+    if (driveAbsolute.match(path).hasMatch())
+        return true;
+    return path.startsWith(QLatin1String("\\\\"));
+}
+
+QString CleanPath(const QString& path, const QString& delimiter)
+{
+    QString result = path.trimmed();
+    if (result.size() >= 2 && result.startsWith(QLatin1Char('"')) && result.endsWith(QLatin1Char('"')))
+        result = result.mid(1, result.size() - 2);
+    if (result.size() >= 2 && result.startsWith(QLatin1Char('\'')) && result.endsWith(QLatin1Char('\'')))
+        result = result.mid(1, result.size() - 2);
+
+    const bool windowsPath = IsWindowsPath(result);
+    const QString separator = windowsPath ? QStringLiteral("\\") : delimiter;
+    if (separator.isEmpty())
+        return result;
+
+    static const QRegularExpression doubleSlash(QStringLiteral("(?<!:)//"));
+    result.replace(doubleSlash, separator);
+    result.replace(QLatin1Char('/'), separator);
+    if (!windowsPath) {
+        while (result.contains(QLatin1String("\\\\")))
+            result.replace(QLatin1String("\\\\"), separator);
+        result.replace(QLatin1Char('\\'), separator);
+    }
+
+    // A path that is only the root ("/") stays the root instead of vanishing.
+    const bool onlyRoot = !result.isEmpty() && result.startsWith(separator) &&
+                          result.count(separator) * separator.size() == result.size();
+    while (!result.isEmpty() && result.endsWith(separator, Qt::CaseInsensitive))
+        result.chop(separator.size());
+    if (!result.isEmpty() || onlyRoot)
+        result += separator;
+    return result;
+}
+
+QString FormatText(const QString& format, const QVariantList& arguments)
+{
+    if (arguments.isEmpty())
+        return format;
+
+    QString result;
+    qsizetype next = 0;
+    const qsizetype length = format.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = format.at(i);
+        if (c != QLatin1Char('%')) {
+            result += c;
+            continue;
+        }
+        qsizetype j = i + 1;
+        if (j < length && format.at(j) == QLatin1Char('%')) {
+            result += QLatin1Char('%');
+            i = j;
+            continue;
+        }
+        bool leftAlign = false;
+        if (j < length && format.at(j) == QLatin1Char('-')) {
+            leftAlign = true;
+            ++j;
+        }
+        int width = 0;
+        while (j < length && format.at(j).isDigit())
+            width = width * 10 + format.at(j++).digitValue();
+        int precision = -1;
+        if (j < length && format.at(j) == QLatin1Char('.')) {
+            ++j;
+            precision = 0;
+            while (j < length && format.at(j).isDigit())
+                precision = precision * 10 + format.at(j++).digitValue();
+        }
+        if (j >= length)
+            throw FormatError("Format '" + format.toStdString() + "' invalid or incompatible with argument");
+        const QChar type = format.at(j).toLower();
+        if (next >= arguments.size())
+            throw FormatError("Format '" + format.toStdString() + "' invalid or incompatible with argument");
+        const QVariant& argument = arguments.at(next++);
+        QString piece;
+        bool ok = true;
+        switch (type.unicode()) {
+        case 's':
+            piece = argument.toString();
+            if (precision >= 0)
+                piece.truncate(precision);
+            break;
+        case 'd':
+        case 'u': {
+            const qlonglong value = argument.toLongLong(&ok);
+            piece = QString::number(value);
+            if (precision > 0) {
+                const bool negative = value < 0;
+                QString digits = negative ? piece.mid(1) : piece;
+                digits = digits.rightJustified(precision, QLatin1Char('0'));
+                piece = negative ? QLatin1Char('-') + digits : digits;
+            }
+            break;
+        }
+        case 'x': {
+            const qulonglong value = argument.toULongLong(&ok);
+            piece = QString::number(value, 16);
+            if (format.at(j) == QLatin1Char('X'))
+                piece = piece.toUpper();
+            if (precision > 0)
+                piece = piece.rightJustified(precision, QLatin1Char('0'));
+            break;
+        }
+        case 'f':
+        case 'g':
+        case 'e': {
+            const double value = argument.toDouble(&ok);
+            piece =
+                QString::number(value, type.toLatin1(), precision >= 0 ? precision : (type == 'g' ? 15 : 2));
+            break;
+        }
+        default:
+            ok = false;
+        }
+        if (!ok)
+            throw FormatError("Format '" + format.toStdString() + "' invalid or incompatible with argument");
+        if (piece.size() < width)
+            piece = leftAlign ? piece.leftJustified(width) : piece.rightJustified(width);
+        result += piece;
+        i = j;
+    }
+    return result;
+}
+
+} // namespace tavrin

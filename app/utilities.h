@@ -1,0 +1,73 @@
+#pragma once
+// Small routines that every area of the main window uses: conversions, version
+// numbers, text and path helpers, the hidden command runner and the Internet gate.
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace tavrin {
+
+class SettingsAccess;
+
+// a × 1000000 + b × 10000 + c × 100 + d.
+int MakeVersionInt(int a, int b, int c, int d);
+// "8.0.0" → 8000000; the leading dotted numbers only; no number → 0.
+int VersionToInt(const QString& text);
+
+QString BoolToText(bool value);
+// "True" in any case → true; an integer text → true unless it is exactly "0"; else false.
+bool TextToBool(const QString& text);
+bool IsFloatText(const QString& text);
+bool IsInt64Text(const QString& text);
+// The value of the longest prefix that reads as an integer; 0 when none.
+int LeadingInt(const QString& text);
+
+// The part after the first start marker up to the first end marker after it
+// (markers found ignoring case); empty when the start marker is missing.
+QString ExtractBetween(const QString& text, const QString& startMarker, const QString& endMarker,
+                       bool includeMarkers);
+
+// The whole file as UTF-8 with line breaks made CR LF; empty when unreadable.
+QString ReadUtf8TextFile(const QString& fileName);
+
+int ScaleByScreenDpi(int size);
+
+// True for a drive-absolute path ("C:\", also after "\\.\") or a UNC path.
+bool IsWindowsPath(const QString& path);
+// Trims and unquotes the path, turns "/" and "//" (not after ":") into the
+// delimiter ("\" for Windows paths), collapses doubled backslashes of other
+// paths and ends a non-empty result with exactly one delimiter.
+QString CleanPath(const QString& path, const QString& delimiter);
+
+// Formats a message the way the message box does: %s %d %u %x %X %f %g %e with
+// optional "-", width and ".precision"; "%%" is a percent sign. Without any
+// argument the text is returned as it stands (a lone "%" stays). Throws
+// FormatError when the specifiers do not match the arguments.
+class FormatError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+QString FormatText(const QString& format, const QVariantList& arguments);
+
+// Result of a command run to its end.
+struct CommandOutput
+{
+    bool started = false;
+    bool timedOut = false;
+    int exitCode = -1;
+    QString output; // standard output and standard error, in the order written
+};
+
+// Runs a program hidden with an argument list (never a shell string), its
+// standard input closed, in the given folder, and returns all it wrote. A
+// program that cannot be started gives an empty output and started false; one
+// that runs past the time-out is killed (timedOut true).
+CommandOutput RunCommandCapture(const QString& program, const QStringList& arguments, const QString& folder,
+                                std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+} // namespace tavrin
