@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # the variables are used by the scripts that source this
 # Shared by scripts/run.sh and scripts/test.sh: the Debian packages the project
 # needs and the steps both commands take before they build. Sourced, not run.
 

@@ -64,6 +64,7 @@ stopServersIn() {
     fi
 }
 
+# shellcheck disable=SC2317 # reached through the trap
 cleanup() {
     local status=$?
     trap - EXIT INT TERM
@@ -160,7 +161,7 @@ EOF
 # --- MariaDB -----------------------------------------------------------------
 
 startMariaDb() {
-    local dir=$SERVERS/mariadb attempt waited
+    local dir=$SERVERS/mariadb waited
     mkdir -p "$dir/data" "$dir/run"
     mariadb-install-db --no-defaults --user=root --datadir="$dir/data" \
         --auth-root-authentication-method=socket --skip-test-db --skip-name-resolve \
@@ -168,7 +169,7 @@ startMariaDb() {
         tail -n 20 "$dir/install.log" >&2
         tavrinDie "MariaDB: mariadb-install-db failed"
     }
-    for attempt in 1 2 3; do
+    for _ in 1 2 3; do
         MYSQL_PORT=$(pickFreePort)
         : >"$dir/error.log"
         mariadbd --no-defaults --user=root --datadir="$dir/data" \
@@ -221,7 +222,7 @@ EOF
 asPgUser() { (cd "$SERVERS/pg" && runuser -u "$PG_SYSTEM_USER" -- "$@"); }
 
 startPostgres() {
-    local dir=$SERVERS/pg bin attempt
+    local dir=$SERVERS/pg bin
     bin=$(find /usr/lib/postgresql -mindepth 2 -maxdepth 2 -name bin -type d 2>/dev/null | sort -V | tail -n1)
     [[ -n $bin && -x $bin/initdb && -x $bin/pg_ctl ]] || tavrinDie "PostgreSQL server programs not found under /usr/lib/postgresql"
     PG_BIN=$bin
@@ -260,7 +261,7 @@ synchronous_commit = off
 full_page_writes = off
 EOF
     chown "$PG_SYSTEM_USER:" "$dir/data/pg_hba.conf" "$dir/data/postgresql.conf"
-    for attempt in 1 2 3; do
+    for _ in 1 2 3; do
         PG_PORT=$(pickFreePort)
         : >"$dir/server.log"
         chown "$PG_SYSTEM_USER:" "$dir/server.log"
