@@ -11,6 +11,8 @@
 #include "platform_export.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -19,9 +21,19 @@
 
 namespace platform {
 
-enum class RegRoot { CurrentUser, LocalMachine, ClassesRoot };
+enum class RegRoot
+{
+    CurrentUser,
+    LocalMachine,
+    ClassesRoot
+};
 
-enum class RegValueType { String, DWord, Binary };
+enum class RegValueType
+{
+    String,
+    DWord,
+    Binary
+};
 
 struct RegValue
 {
@@ -39,6 +51,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Every call reads the file again when another process changed it, and every
+// change is made under an exclusive lock on "<file>.lock" and written to a
+// temporary file that is renamed over the store, so several processes can
+// write at once without losing values. One object may be used from several
+// threads.
 class PLATFORM_EXPORT RegistryStore
 {
 public:
@@ -55,19 +72,24 @@ public:
     QString filePath() const;
 
     bool keyExists(RegRoot root, const QString& key) const;
-    void createKey(RegRoot root, const QString& key);      // creates missing parents
-    bool deleteKey(RegRoot root, const QString& key);      // with its subkeys; false if absent
+    void createKey(RegRoot root, const QString& key);               // creates missing parents
+    bool deleteKey(RegRoot root, const QString& key);               // with its subkeys; false if absent
     QStringList subKeys(RegRoot root, const QString& key) const;    // creation order
     QStringList valueNames(RegRoot root, const QString& key) const; // creation order
 
     bool valueExists(RegRoot root, const QString& key, const QString& name) const;
     std::optional<RegValue> readValue(RegRoot root, const QString& key, const QString& name) const;
-    void writeValue(RegRoot root, const QString& key, const QString& name, const RegValue& value); // creates the key
+    void writeValue(RegRoot root, const QString& key, const QString& name,
+                    const RegValue& value); // creates the key
     bool deleteValue(RegRoot root, const QString& key, const QString& name);
+    // Replaces all values of the key (created when missing) in one write, in the
+    // given order; for lists that are rewritten as a whole.
+    void replaceValues(RegRoot root, const QString& key, const QList<QPair<QString, RegValue>>& values);
 
     // Conveniences; a missing value or one of another type gives the fallback
     // (an integer stored as text is read as a number when it parses).
-    QString readString(RegRoot root, const QString& key, const QString& name, const QString& fallback = {}) const;
+    QString readString(RegRoot root, const QString& key, const QString& name,
+                       const QString& fallback = {}) const;
     qint32 readInt(RegRoot root, const QString& key, const QString& name, qint32 fallback = 0) const;
     QByteArray readBinary(RegRoot root, const QString& key, const QString& name) const;
     void writeString(RegRoot root, const QString& key, const QString& name, const QString& text);

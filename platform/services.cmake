@@ -1,1 +1,6 @@
-set(PLATFORM_SOURCES ${PLATFORM_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/registrystore.h)
+# Platform services: registry and settings store, shell folders, recycle bin,
+# processes, message delivery, connectivity, crypto and the secret store.
+set(PLATFORM_SOURCES ${PLATFORM_SOURCES}
+  ${CMAKE_CURRENT_SOURCE_DIR}/registrystore.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/registrystore.cpp
+)
