@@ -1,0 +1,55 @@
+#include "schemareader/core/valuelist.h"
+
+#include "schemareader/core/sqltext.h"
+
+namespace orlenta {
+
+QStringList splitValueList(const QString& text)
+{
+    QStringList items;
+    if (text.isEmpty()) {
+        return items;
+    }
+    QString current;
+    bool inQuotes = false;
+    for (const QChar c : text) {
+        // A doubled apostrophe inside a quoted value toggles twice and so keeps
+        // the item quoted.
+        if (c == QLatin1Char('\'')) {
+            inQuotes = !inQuotes;
+        } else if (c == QLatin1Char(',') && !inQuotes) {
+            items.append(current);
+            current.clear();
+            continue;
+        }
+        current.append(c);
+    }
+    items.append(current);
+    return items;
+}
+
+QString QuoteValueItem(const QString& item)
+{
+    const QString value = trimBlanksAndControls(item);
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) {
+        return value;
+    }
+    QString inner = value;
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))) {
+        inner = value.mid(1, value.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    }
+    return QLatin1Char('"') + QString(inner).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+QString ParseValueList(const QString& text)
+{
+    QString lines;
+    for (const QString& item : splitValueList(text)) {
+        const QString quoted = QuoteValueItem(item);
+        lines += quoted + QLatin1Char(',') + quoted + QLatin1String("\r\n");
+    }
+    return lines;
+}
+
+} // namespace orlenta
