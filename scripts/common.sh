@@ -43,7 +43,7 @@ tavrinInstallMissing() {
     fi
     export DEBIAN_FRONTEND=noninteractive
     "${sudo[@]}" apt-get update -q || tavrinDie "apt-get update failed"
-    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" \
+    "${sudo[@]}" apt-get install -y -q "${missing[@]}" \
         || tavrinDie "apt-get install failed for: ${missing[*]}"
 }
 
