@@ -5,4 +5,6 @@ set(PLATFORM_SOURCES ${PLATFORM_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/registrystore.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settingsstore.h
   ${CMAKE_CURRENT_SOURCE_DIR}/settingsstore.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shellfolders.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/shellfolders.cpp
 )
