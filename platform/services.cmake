@@ -7,4 +7,6 @@ set(PLATFORM_SOURCES ${PLATFORM_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/settingsstore.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shellfolders.h
   ${CMAKE_CURRENT_SOURCE_DIR}/shellfolders.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/recyclebin.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/recyclebin.cpp
 )
