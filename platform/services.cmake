@@ -9,4 +9,6 @@ set(PLATFORM_SOURCES ${PLATFORM_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/shellfolders.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/recyclebin.h
   ${CMAKE_CURRENT_SOURCE_DIR}/recyclebin.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/processrunner.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/processrunner.cpp
 )
