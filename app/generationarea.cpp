@@ -1,0 +1,141 @@
+#include "generationarea.h"
+
+#include "guards.h"
+#include "mainform.h"
+#include "utilities.h"
+
+#include <QFormLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace tavrin {
+
+GenerationArea::GenerationArea(TMainForm& form) : MainFormArea(form)
+{
+    m_tab = new QWidget;
+    m_tab->setObjectName(QStringLiteral("TabGenerate"));
+    m_generate = new QPushButton(tr("Generate"), m_tab);
+    m_generate->setObjectName(QStringLiteral("BtnGenerate"));
+    m_generate->setEnabled(false);
+    auto* layout = new QFormLayout(m_tab);
+    layout->addRow(m_generate);
+}
+
+GenerationArea::~GenerationArea()
+{
+    cancelAndJoinWorkers();
+}
+
+bool GenerationArea::CheckNodeJs()
+{
+    const CommandOutput result = form().runCommand(QStringLiteral("node"), {QStringLiteral("--version")},
+                                                   form().state().workingFolder);
+    static const QRegularExpression versionPattern(QStringLiteral(R"((\d+)\.(\d+)\.(\d+))"));
+    const QRegularExpressionMatch match = versionPattern.match(result.output);
+    const QString major = QString::number(RequiredNodeMajor);
+    // There is no installer to run for the user on this system: a missing or
+    // old Node.js ends the program after the message, as a declined offer does.
+    if (!result.started || result.timedOut || !match.hasMatch()) {
+        form().prompter().error(QStringLiteral("Node.js not found, please download and install Node.js v") +
+                                major + QStringLiteral(".x (or newer) first."));
+        form().exitProgram(0);
+        return false;
+    }
+    const int found =
+        MakeVersionInt(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(), 0);
+    if (found < MakeVersionInt(RequiredNodeMajor, RequiredNodeMinor, 0, 0)) {
+        form().prompter().error(QStringLiteral("Node.js >= ") + major +
+                                QStringLiteral(" is required, please download and install Node.js first."));
+        form().exitProgram(0);
+        return false;
+    }
+    return true;
+}
+
+// The proxy, theme and git steps read the project and the template's theme
+// files; the generation work gives them their bodies.
+void GenerationArea::SetNpmProxy() {}
+void GenerationArea::LoadThemeVariables() {}
+void GenerationArea::LoadThemeList() {}
+
+void GenerationArea::ApplyGitSettings()
+{
+    if (!form().state().hasEngine())
+        return;
+}
+
+void GenerationArea::ensureEditorPackage()
+{
+    const QString folder = form().state().workingFolder;
+    const QString package = QString::fromLatin1(EditorPackage);
+    const CommandOutput listed =
+        form().runCommand(QStringLiteral("npm"), {QStringLiteral("ls"), package}, folder);
+    if (!listed.output.contains(QLatin1String("(empty)"), Qt::CaseInsensitive))
+        return;
+    OverrideCursorScope wait;
+    form().runCommand(QStringLiteral("npm"),
+                      {QStringLiteral("install"),
+                       package + QLatin1Char('@') + QString::fromLatin1(EditorPackageVersion),
+                       QStringLiteral("--loglevel"), QStringLiteral("http"), QStringLiteral("--no-fund"),
+                       QStringLiteral("--audit"), QStringLiteral("false")},
+                      folder, std::chrono::minutes(10));
+}
+
+void GenerationArea::startTemplateUpdate(int mark)
+{
+    if (!templateUpdateWork)
+        return;
+    m_templateUpdateMark = mark;
+    startWorker(templateUpdateWork, [this] { m_templateUpdateMark = 0; });
+}
+
+QThread* GenerationArea::startWorker(const std::function<void()>& work, const std::function<void()>& finished)
+{
+    QThread* thread = QThread::create([work] {
+        try {
+            work();
+        } catch (...) {
+            // A worker reports its own failures through the GUI thread; an
+            // escaped exception must not end the program.
+        }
+    });
+    m_workers.append(thread);
+    connect(thread, &QThread::finished, this, [this, thread, finished] {
+        // A worker already joined and freed by cancelAndJoinWorkers is no
+        // longer in the list; its pointer is only compared, never used.
+        if (m_workers.removeAll(thread) == 0)
+            return;
+        thread->deleteLater();
+        if (finished)
+            finished();
+    });
+    thread->start();
+    return thread;
+}
+
+int GenerationArea::runningWorkers() const
+{
+    int running = 0;
+    for (QThread* thread : m_workers)
+        if (thread->isRunning())
+            ++running;
+    return running;
+}
+
+void GenerationArea::cancelAndJoinWorkers()
+{
+    const QList<QThread*> workers = m_workers;
+    for (QThread* thread : workers)
+        thread->requestInterruption();
+    for (QThread* thread : workers)
+        thread->wait();
+    for (QThread* thread : workers) {
+        m_workers.removeAll(thread);
+        thread->disconnect(this);
+        delete thread;
+    }
+    m_templateUpdateMark = 0;
+}
+
+} // namespace tavrin

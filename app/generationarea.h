@@ -1,0 +1,68 @@
+#pragma once
+// Generation and outside tools: the Generate tab, the Node.js and npm checks,
+// the editor package, the template update worker and the other background
+// workers of the main window. The generation work fills in the rest.
+
+#include "mainformarea.h"
+
+#include <QList>
+
+#include <functional>
+
+class QPushButton;
+class QThread;
+class QWidget;
+
+namespace tavrin {
+
+class GenerationArea : public MainFormArea
+{
+    Q_OBJECT
+public:
+    static constexpr int RequiredNodeMajor = 16;
+    static constexpr int RequiredNodeMinor = 11;
+    // The editor package is installed at this exact version, never "latest".
+    static constexpr const char* EditorPackage = "@tavrin/editor";
+    static constexpr const char* EditorPackageVersion = "2023.7.0";
+
+    explicit GenerationArea(TMainForm& form);
+    ~GenerationArea() override;
+
+    QWidget* TabGenerate() const { return m_tab; }
+    QPushButton* BtnGenerate() const { return m_generate; }
+
+    // Checks that a usable Node.js is installed; when it is missing or too old
+    // the user is told and the program ends. False when the program is ending.
+    bool CheckNodeJs();
+    void SetNpmProxy();
+    void LoadThemeVariables();
+    void LoadThemeList();
+    void ApplyGitSettings();
+
+    // Installs the editor package into the working folder when npm does not
+    // list it; failures are quiet (the built-in editor still works).
+    void ensureEditorPackage();
+
+    // The template update worker: non-zero while it runs (-1 started at
+    // start-up, 1 from the command).
+    int templateUpdateMark() const { return m_templateUpdateMark; }
+    void setTemplateUpdateMark(int mark) { m_templateUpdateMark = mark; }
+    // The work the update worker runs; set by the template update work.
+    std::function<void()> templateUpdateWork;
+    // Starts the worker with the mark; nothing when there is no work to run.
+    void startTemplateUpdate(int mark);
+
+    // Runs a piece of background work on a worker thread of the window; the
+    // work should look at QThread::isInterruptionRequested() now and then.
+    QThread* startWorker(const std::function<void()>& work, const std::function<void()>& finished = {});
+    int runningWorkers() const;
+    void cancelAndJoinWorkers() override;
+
+private:
+    QWidget* m_tab;
+    QPushButton* m_generate;
+    int m_templateUpdateMark = 0;
+    QList<QThread*> m_workers;
+};
+
+} // namespace tavrin

@@ -1,0 +1,257 @@
+#pragma once
+// The one main window. It owns one object per area and the shared state, lays
+// out the tabs, panes, toolbars, menus, status panels and timers, and carries
+// the window through start-up (FormCreate, FormShow) and closing.
+
+#include "appstate.h"
+#include "prompter.h"
+#include "utilities.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QSet>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+
+namespace tavrin {
+
+class CodeTabArea;
+class DatabaseArea;
+class EngineFactory;
+class FieldsGridArea;
+class GenerationArea;
+class InspectorsArea;
+class OptionsArea;
+class ReportsArea;
+class SecurityArea;
+class TablesGridArea;
+class TWebColordlg;
+class TvyMessageBoxDlg;
+
+// What the window needs from outside; tests hand in scripted and fake parts.
+struct MainFormServices
+{
+    Prompter* prompter = nullptr;
+    EngineFactory* engineFactory = nullptr;
+    QStringList arguments; // the command line after the program name
+    // Whether the web engine (previews and the web code editor) is present.
+    std::function<bool()> webEngineAvailable;
+    // Whether the system reports a network connection.
+    std::function<bool()> systemOnline;
+    // Ends the program with the exit code.
+    std::function<void(int)> exitProgram;
+};
+
+// One panel of the status bar: an image and a text.
+struct StatusPanel
+{
+    QWidget* widget = nullptr;
+    QLabel* icon = nullptr;
+    QLabel* label = nullptr;
+    int image = -1;
+};
+
+// What the status bar shows of the engine's current selection.
+struct StatusInfo
+{
+    int databaseCount = 0;
+    QString databaseName;
+    int tableCount = 0;
+    std::optional<QString> currentTable; // nullopt: no current table
+    int reportImage = 0;                 // image of the current table when it is a report
+    std::optional<QString> currentField; // nullopt: no fields or no current field
+    bool fieldIsPrimaryKey = false;
+};
+
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr const char* VersionText = "2023.7";
+    static constexpr const char* ApplicationTitle = "Tavrin 2023";
+
+    explicit TMainForm(const MainFormServices& services, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The areas.
+    DatabaseArea& databaseArea() const { return *m_database; }
+    TablesGridArea& tablesGrid() const { return *m_tablesGrid; }
+    FieldsGridArea& fieldsGrid() const { return *m_fieldsGrid; }
+    InspectorsArea& inspectors() const { return *m_inspectors; }
+    CodeTabArea& codeTab() const { return *m_codeTab; }
+    GenerationArea& generation() const { return *m_generation; }
+    ReportsArea& reports() const { return *m_reports; }
+    SecurityArea& security() const { return *m_security; }
+    OptionsArea& options() const { return *m_options; }
+
+    AppState& state() { return m_state; }
+    const AppState& state() const { return m_state; }
+    Prompter& prompter() const { return *m_services.prompter; }
+    TvyMessageBoxDlg& messageBox() const { return *m_messageBox; }
+    TWebColordlg& WebColordlg1() const { return *m_webColorDialog; }
+
+    // Life cycle; FormCreate runs from the constructor, FormShow on the first showing.
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    bool FormClose();
+    void FormDestroy();
+    bool formShowDone() const { return m_formShowDone; }
+
+    // Settings below the program's key (sections are subkeys such as "Settings\General").
+    static QString settingsPath();
+    QString readSetting(const QString& section, const QString& key, const QString& fallback = {}) const;
+    void writeSetting(const QString& section, const QString& key, const QString& value);
+    bool deleteSetting(const QString& section, const QString& key);
+    bool HasMenuLayoutKey() const;
+
+    // Child processes, with an argument list, closed input and a time-out.
+    CommandOutput runCommand(const QString& program, const QStringList& arguments, const QString& folder,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
+    bool IsInternetAvailable() const;
+    void exitProgram(int code);
+
+    // Window title, status bar and transient hints.
+    void UpdateCaption();
+    void UpdateStatusBar(bool clear);
+    void applyStatus(const StatusInfo& info);
+    const StatusPanel& statusPanel(int index) const { return m_panels.at(index); }
+    void setStatusPanel(int index, const QString& text, int image);
+    void showStatusHint(QObject* control, const QString& text);
+
+    // Bookmark of the current table and field; pairs nest.
+    void SetBookmark();
+    void GotoBookmark();
+    CurrentSelection* currentSelection() const;
+
+    // A message the user may silence (id 1 to 51) for the rest of the run.
+    void ShowAgainMessage(int id, MsgKind kind, const QString& text);
+
+    // Commands by component name ("FileNewItem", "dxBarBtnGenerateAll", ...).
+    QAction* command(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+    QToolBar* toolbar(const QString& name) const;
+    QTimer* timer(const QString& name) const;
+    // Connects a command to its handler; the handler runs through the guard.
+    void setCommandHandler(const QString& name, const std::function<void()>& handler);
+    // Enables the commands as the engine, the project and the handlers allow.
+    void updateCommandStates();
+    // Runs a handler body: an exception is shown in an error box.
+    bool guarded(const std::function<void()>& body);
+
+    // Project commands and their routines.
+    void FileNew();
+    void FileOpen(int sync); // -1: with synchronisation, 0: without
+    void FileSave();
+    void FileExit();
+    void FileMenuPopup();
+    virtual void OpenProjFile(const QString& fileName, int sync);
+    bool CloseProj(bool closeApp);
+    void ClearProj(bool closeApp);
+    void AddToMRU(const QString& fileName);
+    QStringList recentFiles() const { return m_recentFiles; }
+    void MRUListClick(const QString& fileName);
+    bool IsValidProjectName(const QString& name);
+    QString GetDocumentsFolder() const;
+    QString GetDefaultProjectsFolder() const;
+
+    // Pages and panes.
+    QStackedWidget* pcMain() const { return m_pcMain; }
+    QWidget* tsGrids() const { return m_tsGrids; }
+    QWidget* tsSettings() const { return m_tsSettings; }
+    QTabWidget* PageControl1() const { return m_pageControl1; }
+    QTabWidget* PageControl2() const { return m_pageControl2; }
+    QDockWidget* dpDatabase() const { return m_dpDatabase; }
+    QDockWidget* dpRelationships() const { return m_dpRelationships; }
+    void PageControl1Change();
+    void PageControl2Change();
+    // Shows a page of the settings grids (posted by the Database pane).
+    Q_INVOKABLE void PageMessage(int index);
+    void ArrangeToolbars();
+    int scrollBarMode() const { return m_scrollBarMode; }
+
+    // The application's images by index.
+    QIcon image(int index) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createLayout();
+    void createCommands();
+    void createStatusBar();
+    void createTimers();
+    QAction* addCommand(const QString& name, const QString& caption, const QKeySequence& shortcut = {},
+                        const QString& hint = {});
+    bool runStep(const std::function<void()>& step);
+    void loadToolbarLayout();
+    void saveToolbarLayout();
+    void loadRecentFiles();
+    void saveRecentFiles();
+    void rebuildRecentMenu();
+    void ApplicationEvents1Activate();
+    void ApplicationEvents1Deactivate();
+    void Timer1Timer();
+    void Timer4Timer();
+    void HelpContentsItemClick();
+    void dxBarBtnHPageClick();
+    void showAbout();
+    void requireEngine() const;
+
+    MainFormServices m_services;
+    AppState m_state;
+    std::unique_ptr<CurrentSelection> m_selection;
+
+    DatabaseArea* m_database = nullptr;
+    TablesGridArea* m_tablesGrid = nullptr;
+    FieldsGridArea* m_fieldsGrid = nullptr;
+    InspectorsArea* m_inspectors = nullptr;
+    CodeTabArea* m_codeTab = nullptr;
+    GenerationArea* m_generation = nullptr;
+    ReportsArea* m_reports = nullptr;
+    SecurityArea* m_security = nullptr;
+    OptionsArea* m_options = nullptr;
+
+    TvyMessageBoxDlg* m_messageBox = nullptr;
+    TWebColordlg* m_webColorDialog = nullptr;
+
+    QStackedWidget* m_pcMain = nullptr;
+    QWidget* m_tsGrids = nullptr;
+    QWidget* m_tsSettings = nullptr;
+    QWidget* m_tsInvisible = nullptr;
+    QTabWidget* m_pageControl1 = nullptr;
+    QTabWidget* m_pageControl2 = nullptr;
+    QDockWidget* m_dpDatabase = nullptr;
+    QDockWidget* m_dpRelationships = nullptr;
+
+    QHash<QString, QAction*> m_commands;
+    QHash<QString, std::function<void()>> m_handlers;
+    QSet<QString> m_needsEngine;
+    QSet<QString> m_needsProject;
+    QSet<QString> m_switchedOff; // disabled by the window's own set-up
+    QHash<QString, QMenu*> m_menus;
+    QHash<QString, QToolBar*> m_toolbars;
+    QHash<QString, QTimer*> m_timers;
+    QList<StatusPanel> m_panels;
+    QObject* m_hintOwner = nullptr;
+
+    QStringList m_recentFiles;
+    int m_scrollBarMode = 0;
+    bool m_formShowDone = false;
+    bool m_destroyed = false;
+};
+
+} // namespace tavrin
