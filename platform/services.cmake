@@ -11,4 +11,6 @@ set(PLATFORM_SOURCES ${PLATFORM_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/recyclebin.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/processrunner.h
   ${CMAKE_CURRENT_SOURCE_DIR}/processrunner.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/messagedelivery.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/messagedelivery.cpp
 )
