@@ -13,4 +13,6 @@ set(PLATFORM_SOURCES ${PLATFORM_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/processrunner.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/messagedelivery.h
   ${CMAKE_CURRENT_SOURCE_DIR}/messagedelivery.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/connectivity.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/connectivity.cpp
 )
