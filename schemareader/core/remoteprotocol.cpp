@@ -124,9 +124,9 @@ QStringDecoder decoderForName(const QByteArray& name)
     // Names the converter does not know itself but that are safe to read as
     // one of its encodings.
     if (lower == "us-ascii" || lower == "ascii") {
-        return QStringDecoder(QStringConverter::Utf8);
+        return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     }
-    return QStringDecoder(lower.constData());
+    return QStringDecoder(lower.constData(), QStringConverter::Flag::Stateless);
 }
 
 QByteArray charsetOfContentType(const QByteArray& contentType)
@@ -307,7 +307,7 @@ QString decodeReplyBody(const QByteArray& body, const QByteArray& contentTypeHea
     QStringDecoder decoder = decoderForName(charsetOfContentType(contentTypeHeader));
     if (!decoder.isValid()) {
         if (const auto bom = QStringConverter::encodingForData(body); bom) {
-            decoder = QStringDecoder(*bom);
+            decoder = QStringDecoder(*bom, QStringConverter::Flag::Stateless);
         } else {
             decoder = decoderForName(encodingOfXmlDeclaration(body));
         }
@@ -318,7 +318,7 @@ QString decodeReplyBody(const QByteArray& body, const QByteArray& contentTypeHea
     } else {
         // Unknown or missing charset: UTF-8 when the bytes are valid UTF-8,
         // else one byte a character, which never loses a byte of the reply.
-        QStringDecoder utf8(QStringConverter::Utf8);
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         text = utf8.decode(body);
         if (utf8.hasError()) {
             text = QString::fromLatin1(body);
