@@ -56,6 +56,18 @@ void RecordingQueryRunner::answerExecute(const QString& sqlContains, qint64 rows
     Rule rule;
     rule.contains = normalized(sqlContains);
     rule.rowsAffected = rowsAffected;
+    rule.only = CallType::Execute;
+    rule.remaining = times;
+    m_rules << rule;
+}
+
+void RecordingQueryRunner::answerDescribe(const QString& sqlContains, const QList<ColumnInfo>& columns,
+                                          int times)
+{
+    Rule rule;
+    rule.contains = normalized(sqlContains);
+    rule.result.columns = columns;
+    rule.only = CallType::Describe;
     rule.remaining = times;
     m_rules << rule;
 }
@@ -89,49 +101,54 @@ QStringList RecordingQueryRunner::statements() const
     return list;
 }
 
-RecordingQueryRunner::Rule& RecordingQueryRunner::take(const QString& sql, std::optional<CatalogueCall> call,
-                                                       const QString& what)
+RecordingQueryRunner::Rule& RecordingQueryRunner::take(CallType type, const QString& sql,
+                                                       std::optional<CatalogueCall> call)
 {
     const QString text = normalized(sql);
-    for (Rule& rule : m_rules) {
+    auto matches = [&](const Rule& rule) {
         if (rule.remaining == 0)
-            continue;
-        bool matches = false;
-        if (call)
-            matches = rule.catalogueCall == call;
-        else if (rule.catalogueCall)
-            matches = false;
-        else if (rule.pattern.pattern().isEmpty())
-            matches = text.contains(rule.contains);
-        else
-            matches = rule.pattern.match(sql).hasMatch();
-        if (!matches)
-            continue;
-        if (rule.remaining > 0)
-            --rule.remaining;
-        if (rule.failure)
-            throw DataError(rule.failureMessage, rule.failureReason);
-        return rule;
+            return false;
+        if (call || rule.catalogueCall)
+            return rule.catalogueCall == call;
+        if (rule.pattern.pattern().isEmpty())
+            return text.contains(rule.contains);
+        return rule.pattern.match(sql).hasMatch();
+    };
+    // Rules for this call type first, then the plain ones, each in the order added.
+    for (const bool typed : {true, false}) {
+        for (Rule& rule : m_rules) {
+            if (typed ? rule.only != type : rule.only.has_value())
+                continue;
+            if (!matches(rule))
+                continue;
+            if (rule.remaining > 0)
+                --rule.remaining;
+            if (rule.failure)
+                throw DataError(rule.failureMessage, rule.failureReason);
+            return rule;
+        }
     }
-    throw DataError(QStringLiteral("No recorded answer for %1: %2").arg(what, sql));
+    static const char* const names[] = {"query", "execute", "describe", "catalogue call"};
+    throw DataError(
+        QStringLiteral("No recorded answer for %1: %2").arg(QLatin1String(names[int(type)]), sql));
 }
 
 QueryResult RecordingQueryRunner::query(const QString& sql, const QVariantList& params)
 {
     m_calls << Call{CallType::Query, sql, params};
-    return take(sql, std::nullopt, QStringLiteral("query")).result;
+    return take(CallType::Query, sql).result;
 }
 
 qint64 RecordingQueryRunner::execute(const QString& sql, const QVariantList& params)
 {
     m_calls << Call{CallType::Execute, sql, params};
-    return take(sql, std::nullopt, QStringLiteral("execute")).rowsAffected;
+    return take(CallType::Execute, sql).rowsAffected;
 }
 
 QList<ColumnInfo> RecordingQueryRunner::describe(const QString& sql)
 {
     m_calls << Call{CallType::Describe, sql, {}};
-    return take(sql, std::nullopt, QStringLiteral("describe")).result.columns;
+    return take(CallType::Describe, sql).result.columns;
 }
 
 QueryResult RecordingQueryRunner::catalogue(CatalogueCall call, const QStringList& arguments)
@@ -141,7 +158,7 @@ QueryResult RecordingQueryRunner::catalogue(CatalogueCall call, const QStringLis
         params << argument;
     const QString name = catalogueCallName(call);
     m_calls << Call{CallType::Catalogue, name, params};
-    return take(name, call, QStringLiteral("catalogue call")).result;
+    return take(CallType::Catalogue, name, call).result;
 }
 
 } // namespace data

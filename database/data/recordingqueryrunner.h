@@ -1,8 +1,9 @@
 #pragma once
 // A QueryRunner for tests: it answers statements from hand-written results and
 // records every call. An answer is chosen by the first rule (in the order they were
-// added) whose text or pattern matches the statement; a statement no rule matches
-// fails with a DataError naming it, so a test sees every unexpected statement.
+// added) whose text or pattern matches the statement, the rules made for the call's
+// type (answerExecute, answerDescribe) before the plain ones; a statement no rule
+// matches fails with a DataError naming it, so a test sees every unexpected statement.
 //
 //   data::RecordingQueryRunner runner(data::DbKind::SqlServer, "15.0.2000");
 //   runner.answer("FROM INFORMATION_SCHEMA.TABLES",
@@ -46,8 +47,10 @@ public:
     // counting as one blank). times < 0: the rule answers any number of times.
     void answer(const QString& sqlContains, const QueryResult& result, int times = -1);
     void answer(const QRegularExpression& pattern, const QueryResult& result, int times = -1);
-    // Rows affected for execute().
+    // Rows affected for execute() (an execute() matched by a plain answer gets -1).
     void answerExecute(const QString& sqlContains, qint64 rowsAffected, int times = -1);
+    // Columns for describe() only; such a rule is tried before the plain answers.
+    void answerDescribe(const QString& sqlContains, const QList<ColumnInfo>& columns, int times = -1);
     // The matching statement throws DataError with this message.
     void fail(const QString& sqlContains, const QString& message,
               DataError::Reason reason = DataError::Reason::Failed, int times = -1);
@@ -76,6 +79,7 @@ private:
         QString contains; // normalised
         QRegularExpression pattern;
         std::optional<CatalogueCall> catalogueCall;
+        std::optional<CallType> only; // the rule answers this call type alone, before the plain rules
         QueryResult result;
         qint64 rowsAffected = -1;
         bool failure = false;
@@ -84,7 +88,7 @@ private:
         int remaining = -1;
     };
 
-    Rule& take(const QString& sql, std::optional<CatalogueCall> call, const QString& what);
+    Rule& take(CallType type, const QString& sql, std::optional<CatalogueCall> call = std::nullopt);
 
     DbKind m_kind;
     QString m_serverVersion;
