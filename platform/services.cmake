@@ -15,4 +15,14 @@ set(PLATFORM_SOURCES ${PLATFORM_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/messagedelivery.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/connectivity.h
   ${CMAKE_CURRENT_SOURCE_DIR}/connectivity.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/crypto.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/crypto.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/secretstore.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/secretstore.cpp
 )
+
+# libsodium for the cipher; QtKeychain (over Qt D-Bus) for the system keyring.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_package(Qt6Keychain REQUIRED)
+list(APPEND PLATFORM_LIBRARIES PkgConfig::SODIUM Qt6Keychain::Qt6Keychain)

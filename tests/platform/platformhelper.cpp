@@ -1,10 +1,12 @@
 // Stands in for another process of the program in the platform tests:
 //   platformhelper registry-write <file> <prefix> <count>
+//   platformhelper secret-write <folder> <prefix> <count>
 //   platformhelper lines <count>      numbered lines, odd ones on stderr
 //   platformhelper env <name>         prints the variable
 //   platformhelper stdin              reports how reading standard input ends
 //   platformhelper grandchild <pidfile>  starts a sleeping child, writes its pid, sleeps
 #include "platform/registrystore.h"
+#include "platform/secretstore.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -24,6 +26,14 @@ int main(int argc, char** argv)
         for (int i = 0; i < count; ++i)
             store.writeInt(platform::RegRoot::CurrentUser, QStringLiteral("Software\\Race"),
                            prefix + QString::number(i), i);
+        return 0;
+    }
+    if (command == "secret-write" && argc == 5) {
+        const auto store = platform::SecretStore::openFileStore(QString::fromLocal8Bit(argv[2]));
+        const QString prefix = QString::fromLocal8Bit(argv[3]);
+        const int count = std::atoi(argv[4]);
+        for (int i = 0; i < count; ++i)
+            store->write(prefix + QString::number(i), QString::number(i));
         return 0;
     }
     if (command == "lines" && argc == 3) {
