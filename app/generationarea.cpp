@@ -4,6 +4,7 @@
 #include "mainform.h"
 #include "utilities.h"
 
+#include <QDir>
 #include <QFormLayout>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -29,8 +30,8 @@ GenerationArea::~GenerationArea()
 
 bool GenerationArea::CheckNodeJs()
 {
-    const CommandOutput result = form().runCommand(QStringLiteral("node"), {QStringLiteral("--version")},
-                                                   form().state().workingFolder);
+    const CommandOutput result =
+        form().runCommand(QStringLiteral("node"), {QStringLiteral("--version")}, QDir::homePath());
     static const QRegularExpression versionPattern(QStringLiteral(R"((\d+)\.(\d+)\.(\d+))"));
     const QRegularExpressionMatch match = versionPattern.match(result.output);
     const QString major = QString::number(RequiredNodeMajor);
@@ -68,6 +69,9 @@ void GenerationArea::ApplyGitSettings()
 void GenerationArea::ensureEditorPackage()
 {
     const QString folder = form().state().workingFolder;
+    // npm works in the working folder, which a first start has not made yet.
+    if (!QDir().mkpath(folder))
+        return;
     const QString package = QString::fromLatin1(EditorPackage);
     const CommandOutput listed =
         form().runCommand(QStringLiteral("npm"), {QStringLiteral("ls"), package}, folder);

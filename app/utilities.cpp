@@ -150,7 +150,14 @@ QString CleanPath(const QString& path, const QString& delimiter)
         return result;
 
     static const QRegularExpression doubleSlash(QStringLiteral("(?<!:)//"));
-    result.replace(doubleSlash, separator);
+    // Repeated until none is left, so that a run of three or more slashes
+    // becomes one delimiter too.
+    while (result.contains(doubleSlash)) {
+        const QString before = result;
+        result.replace(doubleSlash, separator);
+        if (result == before)
+            break;
+    }
     result.replace(QLatin1Char('/'), separator);
     if (!windowsPath) {
         while (result.contains(QLatin1String("\\\\")))
@@ -166,6 +173,17 @@ QString CleanPath(const QString& path, const QString& delimiter)
     if (!result.isEmpty() || onlyRoot)
         result += separator;
     return result;
+}
+
+QString GetProjectTableName(const QString& name,
+                            const std::function<std::optional<QString>(const QString&)>& tableItemName)
+{
+    if (!tableItemName)
+        return name;
+    for (const QString& candidate : {name, name.toLower(), name.toUpper()})
+        if (const std::optional<QString> found = tableItemName(candidate))
+            return *found;
+    return name;
 }
 
 QString FormatText(const QString& format, const QVariantList& arguments)

@@ -7,11 +7,11 @@
 #include <QVariantList>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace tavrin {
-
-class SettingsAccess;
 
 // a × 1000000 + b × 10000 + c × 100 + d.
 int MakeVersionInt(int a, int b, int c, int d);
@@ -53,6 +53,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 QString FormatText(const QString& format, const QVariantList& arguments);
+
+// The name under which the project holds a table: the engine's lookup by name
+// is tried with the name unchanged, in lower case and in upper case; the first
+// hit's own name, or the name unchanged when none hits. The lookup gives the
+// found table's TblName, nullopt on a miss.
+QString GetProjectTableName(const QString& name,
+                            const std::function<std::optional<QString>(const QString&)>& tableItemName);
 
 // Result of a command run to its end.
 struct CommandOutput

@@ -1,0 +1,575 @@
+#include "app/codetabarea.h"
+#include "app/enginefactory.h"
+#include "app/generationarea.h"
+#include "app/mainform.h"
+
+#include "platform/registrystore.h"
+#include "scriptedprompter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+using namespace tavrin;
+
+namespace {
+
+const QString general = QStringLiteral("Settings\\General");
+
+class FakeEngine : public EngineApplication
+{
+public:
+    quintptr handle = 0;
+    void setWindowHandle(quintptr windowHandle) override { handle = windowHandle; }
+};
+
+class FakeEngineFactory : public EngineFactory
+{
+public:
+    QString failure; // empty: creation succeeds
+    std::shared_ptr<EngineApplication> create() override
+    {
+        if (!failure.isEmpty())
+            throw EngineError(failure.toStdString());
+        return std::make_shared<FakeEngine>();
+    }
+};
+
+// Records the projects the window opens instead of asking the engine.
+class RecordingMainForm : public TMainForm
+{
+public:
+    using TMainForm::TMainForm;
+    QStringList opened;
+    void OpenProjFile(const QString& fileName, int sync) override
+    {
+        opened << fileName + QLatin1Char('|') + QString::number(sync);
+    }
+};
+
+} // namespace
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void windowLayout();
+    void npmVersions_data();
+    void npmVersions();
+    void checkNpmOffNeverRunsNpm();
+    void nodeVersions_data();
+    void nodeVersions();
+    void webEngineMissingEndsStart();
+    void onlineStartInstallsPinnedEditorAndStartsUpdate();
+    void engineCreationFails();
+    void engineCreated();
+    void closeRefusedWhileTemplateUpdates();
+    void closeJoinsWorkers();
+    void updateCaption_data();
+    void updateCaption();
+    void showAgainMessageSilencesItsId();
+    void statusBarImages_data();
+    void statusBarImages();
+    void pageMessageShowsFirstVisiblePage();
+    void recentFiles();
+    void projectNames_data();
+    void projectNames();
+    void workingFolder();
+
+private:
+    std::unique_ptr<RecordingMainForm> makeForm(const QStringList& arguments = {});
+    QStringList npmCalls() const;
+    QString m_scratch;
+    QString m_project;
+    ScriptedPrompter m_prompter;
+    FakeEngineFactory m_factory;
+    bool m_webEngine = true;
+    bool m_online = false;
+    QList<int> m_exitCodes;
+};
+
+void TestMainForm::initTestCase()
+{
+    m_scratch = qEnvironmentVariable("TAVRIN_TEST_SCRATCH");
+    QVERIFY(!m_scratch.isEmpty());
+    const QString bin = QDir(m_scratch).filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    const auto writeTool = [&bin](const QString& name, const QByteArray& body) {
+        QFile file(QDir(bin).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    };
+    writeTool(QStringLiteral("node"),
+              "[ \"$FAKE_NODE_VERSION\" = none ] && exit 1\necho \"v$FAKE_NODE_VERSION\"\n");
+    writeTool(QStringLiteral("npm"), "echo \"$*\" >> \"$TAVRIN_TEST_SCRATCH/npm-calls\"\n"
+                                     "case \"$1\" in\n"
+                                     "  --version) printf '%s\\n' \"$FAKE_NPM_VERSION\" ;;\n"
+                                     "  ls) echo \"tavrin@ /work\"; echo '`-- (empty)' ;;\n"
+                                     "esac\n");
+    qputenv("PATH", (bin + QLatin1Char(':') + qEnvironmentVariable("PATH")).toLocal8Bit());
+
+    QDir(m_scratch).mkpath(QStringLiteral("my projects"));
+    m_project = QDir(m_scratch).filePath(QStringLiteral("my projects/demo.lum"));
+    QFile project(m_project);
+    QVERIFY(project.open(QIODevice::WriteOnly));
+    project.write("<project/>");
+}
+
+void TestMainForm::init()
+{
+    m_prompter.clear();
+    m_factory.failure.clear();
+    m_webEngine = true;
+    m_online = false;
+    m_exitCodes.clear();
+    QFile::remove(QDir(m_scratch).filePath(QStringLiteral("npm-calls")));
+    qputenv("FAKE_NODE_VERSION", "18.17.0");
+    qputenv("FAKE_NPM_VERSION", "9.6.7");
+    auto& store = platform::RegistryStore::instance();
+    store.deleteKey(platform::RegRoot::CurrentUser, TMainForm::settingsPath());
+    // Offline unless a test says otherwise: no template update, no editor package.
+    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
+                      QStringLiteral("IsConnectedToInternet"), QStringLiteral("False"));
+}
+
+std::unique_ptr<RecordingMainForm> TestMainForm::makeForm(const QStringList& arguments)
+{
+    MainFormServices services;
+    services.prompter = &m_prompter;
+    services.engineFactory = &m_factory;
+    services.arguments = arguments;
+    services.webEngineAvailable = [this] { return m_webEngine; };
+    services.systemOnline = [this] { return m_online; };
+    services.exitProgram = [this](int code) { m_exitCodes << code; };
+    return std::make_unique<RecordingMainForm>(services);
+}
+
+QStringList TestMainForm::npmCalls() const
+{
+    QFile file(QDir(m_scratch).filePath(QStringLiteral("npm-calls")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TestMainForm::windowLayout()
+{
+    auto form = makeForm();
+    QCOMPARE(form->windowTitle(), QStringLiteral("Tavrin 2023"));
+    QVERIFY(m_prompter.messages().isEmpty());
+    QCOMPARE(form->command(QStringLiteral("dxBarBtnGenerateAll"))->shortcut(), QKeySequence(Qt::Key_F9));
+    QCOMPARE(form->command(QStringLiteral("dxBarBtnGenerateLast"))->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::Key_F9));
+    QCOMPARE(form->command(QStringLiteral("dxBarBtnHPage"))->text(), QStringLiteral("Tavrin &Home Page"));
+    QCOMPARE(form->command(QStringLiteral("dxBarBtnGen"))->text(), QStringLiteral("Generate ASP.NET"));
+    QCOMPARE(form->command(QStringLiteral("dxBarBtnAddPackage"))->text(), QStringLiteral("NuGet &Packages"));
+    QVERIFY(!form->command(QStringLiteral("dxBarBtnComposer"))->isVisible());
+    for (const char* name :
+         {"Timer1", "Timer2", "Timer3", "Timer4", "Timer5", "SearchTreeViewTimer", "FetchTimer"})
+        QVERIFY2(form->timer(QString::fromLatin1(name)) &&
+                     !form->timer(QString::fromLatin1(name))->isActive(),
+                 name);
+    QCOMPARE(form->timer(QStringLiteral("Timer1"))->interval(), 5000);
+    QCOMPARE(form->timer(QStringLiteral("Timer4"))->interval(), 500);
+    QCOMPARE(form->PageControl2()->currentIndex(), 0);
+    QCOMPARE(form->pcMain()->currentWidget(), form->tsSettings());
+    QCOMPARE(form->state().version.versionText, QStringLiteral("2023.7"));
+    QCOMPARE(form->state().version.year, QStringLiteral("2023"));
+    QCOMPARE(form->state().version.major, QStringLiteral("20"));
+    QCOMPARE(form->state().version.minor, QStringLiteral("7"));
+    QCOMPARE(form->state().chartTypes.allTypes().size(), 16);
+    QCOMPARE(form->state().chartTypes.combinationTypes(), QList<int>({4001, 4021, 4031}));
+    QCOMPARE(form->state().chartTypes.dualAxisTypes(), QList<int>({4031}));
+    for (const char* bar : {"Main", "Project", "Value", "View As", "Edit Tag", "Relationships", "LookupTable",
+                            "Editor", "Chart"})
+        QVERIFY2(form->toolbar(QString::fromLatin1(bar)), bar);
+    // A first start stores no layout until the window closes.
+    QVERIFY(form->FormCloseQuery() && form->FormClose());
+    QVERIFY(form->HasMenuLayoutKey());
+}
+
+void TestMainForm::npmVersions_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("old npm") << QByteArray("7.24.0")
+                             << "Please install Node.js v16.x (with npm 8) or newer first.";
+    QTest::newRow("no npm output")
+        << QByteArray("") << "npm not found. Please install Node.js v16.x (with npm 8) or newer first.";
+    QTest::newRow("npm 8") << QByteArray("8.0.0") << "";
+    QTest::newRow("npm 10") << QByteArray("10.2.4") << "";
+}
+
+void TestMainForm::npmVersions()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QString, error);
+    qputenv("FAKE_NPM_VERSION", version);
+    // The command line's words are joined with blanks; the extension's case is ignored.
+    const QString folder = QFileInfo(m_project).absolutePath();
+    auto form =
+        makeForm({folder.left(folder.lastIndexOf(QLatin1Char(' '))),
+                  folder.mid(folder.lastIndexOf(QLatin1Char(' ')) + 1) + QStringLiteral("/demo.lum")});
+    form->FormShow();
+    QVERIFY(npmCalls().contains(QStringLiteral("--version")));
+    if (error.isEmpty()) {
+        QCOMPARE(m_prompter.messages(), QStringList());
+        QCOMPARE(form->opened, QStringList{m_project + QStringLiteral("|-1")});
+    } else {
+        QCOMPARE(m_prompter.messages(MsgKind::Error), QStringList{error});
+        QVERIFY(form->opened.isEmpty());
+        QVERIFY(!form->codeTab().webEditorShown()); // the later steps did not run
+    }
+    QVERIFY(m_exitCodes.isEmpty());
+}
+
+void TestMainForm::checkNpmOffNeverRunsNpm()
+{
+    platform::RegistryStore::instance().writeString(platform::RegRoot::CurrentUser,
+                                                    TMainForm::settingsPath() + general,
+                                                    QStringLiteral("CheckNpm"), QStringLiteral("False"));
+    qputenv("FAKE_NPM_VERSION", "1.0.0");
+    auto form = makeForm({m_project});
+    form->FormShow();
+    QCOMPARE(npmCalls(), QStringList());
+    QCOMPARE(m_prompter.messages(), QStringList());
+    QCOMPARE(form->opened, QStringList{m_project + QStringLiteral("|-1")});
+}
+
+void TestMainForm::nodeVersions_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing")
+        << QByteArray("none")
+        << "Node.js not found, please download and install Node.js v16.x (or newer) first.";
+    QTest::newRow("16.10") << QByteArray("16.10.0")
+                           << "Node.js >= 16 is required, please download and install Node.js first.";
+    QTest::newRow("16.11") << QByteArray("16.11.0") << "";
+    QTest::newRow("20") << QByteArray("20.1.0") << "";
+}
+
+void TestMainForm::nodeVersions()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QString, error);
+    qputenv("FAKE_NODE_VERSION", version);
+    auto form = makeForm({m_project});
+    form->FormShow();
+    if (error.isEmpty()) {
+        QVERIFY(m_exitCodes.isEmpty());
+        QCOMPARE(form->opened.size(), 1);
+    } else {
+        QCOMPARE(m_prompter.messages(MsgKind::Error), QStringList{error});
+        QCOMPARE(m_exitCodes, QList<int>{0});
+        QVERIFY(form->opened.isEmpty());
+        QCOMPARE(npmCalls(), QStringList());
+    }
+}
+
+void TestMainForm::webEngineMissingEndsStart()
+{
+    m_webEngine = false;
+    auto form = makeForm({m_project});
+    form->FormShow();
+    QCOMPARE(m_prompter.messages(MsgKind::Error).size(), 1);
+    QVERIFY(m_prompter.messages(MsgKind::Error).first().contains(QLatin1String("WebEngine")));
+    QVERIFY(form->opened.isEmpty());
+}
+
+void TestMainForm::onlineStartInstallsPinnedEditorAndStartsUpdate()
+{
+    platform::RegistryStore::instance().writeString(
+        platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
+        QStringLiteral("IsConnectedToInternet"), QStringLiteral("True"));
+    m_online = true;
+    auto form = makeForm();
+    std::atomic<bool> started{false};
+    form->generation().templateUpdateWork = [&started] {
+        started = true;
+        while (!QThread::currentThread()->isInterruptionRequested())
+            QThread::msleep(5);
+    };
+    form->FormShow();
+    const QStringList calls = npmCalls();
+    QVERIFY(calls.contains(QStringLiteral("ls @tavrin/editor")));
+    QVERIFY2(calls.contains(
+                 QStringLiteral("install @tavrin/editor@2023.7.0 --loglevel http --no-fund --audit false")),
+             qPrintable(calls.join(QLatin1Char('\n'))));
+    QVERIFY(form->codeTab().webEditorShown());
+    QCOMPARE(form->generation().templateUpdateMark(), -1);
+    QTRY_VERIFY(started);
+
+    // Closing is refused while the update runs.
+    QVERIFY(!form->FormCloseQuery());
+    QCOMPARE(m_prompter.messages(MsgKind::Information),
+             QStringList{QStringLiteral("Updating template, please wait until it is completed first.")});
+    form->generation().cancelAndJoinWorkers();
+    QCOMPARE(form->generation().runningWorkers(), 0);
+    QVERIFY(form->FormCloseQuery());
+}
+
+void TestMainForm::engineCreationFails()
+{
+    m_factory.failure = QStringLiteral("Class not registered: qelvo20.FEN");
+    auto form = makeForm();
+    QCOMPARE(m_prompter.messages(MsgKind::Error),
+             QStringList{QStringLiteral("Class not registered: qelvo20.FEN")});
+    QVERIFY(!form->state().hasEngine());
+    for (const char* name : {"FileNewItem", "FileOpenItem", "FileOpenItem2", "FileSaveItem", "Close1",
+                             "dxBarBtnHistory", "dxBarBtnImport", "dxBarBtnGenerateAll", "dxBarBtnGen"})
+        QVERIFY2(!form->command(QString::fromLatin1(name))->isEnabled(), name);
+    QVERIFY(form->command(QStringLiteral("FileExitItem"))->isEnabled());
+    QVERIFY(form->command(QStringLiteral("AMCustomAboutDialog1"))->isEnabled());
+    // The rest of start-up still ran.
+    QVERIFY(!form->state().workingFolder.isEmpty());
+    QCOMPARE(form->state().chartTypes.allTypes().size(), 16);
+    // Menus opening later keep the engine commands off.
+    form->FileMenuPopup();
+    QVERIFY(!form->command(QStringLiteral("FileNewItem"))->isEnabled());
+}
+
+void TestMainForm::engineCreated()
+{
+    auto form = makeForm();
+    QVERIFY(m_prompter.messages().isEmpty());
+    QVERIFY(form->state().hasEngine());
+    QVERIFY(std::static_pointer_cast<FakeEngine>(form->state().engine)->handle != 0);
+    QVERIFY(form->command(QStringLiteral("FileNewItem"))->isEnabled());
+    QVERIFY(form->command(QStringLiteral("FileOpenItem"))->isEnabled());
+    // Without an open project the project's own commands stay off.
+    QVERIFY(!form->command(QStringLiteral("FileSaveItem"))->isEnabled());
+    QVERIFY(!form->command(QStringLiteral("Close1"))->isEnabled());
+}
+
+void TestMainForm::closeRefusedWhileTemplateUpdates()
+{
+    auto form = makeForm();
+    form->generation().setTemplateUpdateMark(1);
+    QVERIFY(!form->close());
+    QVERIFY(!form->FormCloseQuery());
+    QCOMPARE(m_prompter.messages(MsgKind::Information).size(), 2);
+    form->generation().setTemplateUpdateMark(0);
+    QVERIFY(form->FormCloseQuery());
+}
+
+void TestMainForm::closeJoinsWorkers()
+{
+    auto form = makeForm();
+    std::atomic<bool> stopped{false};
+    form->generation().startWorker([&stopped] {
+        while (!QThread::currentThread()->isInterruptionRequested())
+            QThread::msleep(5);
+        stopped = true;
+    });
+    QCOMPARE(form->generation().runningWorkers(), 1);
+    QVERIFY(form->FormClose());
+    QVERIFY(stopped);
+    QCOMPARE(form->generation().runningWorkers(), 0);
+}
+
+void TestMainForm::updateCaption_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("no project") << ""
+                                << ""
+                                << "Tavrin 2023";
+    QTest::newRow("never saved") << "project1"
+                                 << ""
+                                 << "Tavrin 2023 - project1";
+    QTest::newRow("saved") << "demo"
+                           << "/home/u/Projects/demo.lum"
+                           << "Tavrin 2023 - demo [demo.lum]";
+}
+
+void TestMainForm::updateCaption()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    auto form = makeForm();
+    form->state().projectName = name;
+    form->state().projectFile = file;
+    form->UpdateCaption();
+    QCOMPARE(form->windowTitle(), title);
+}
+
+void TestMainForm::showAgainMessageSilencesItsId()
+{
+    auto form = makeForm();
+    m_prompter.answerButton(DlgButton::Ok, false); // the user ticks "Don't show again"
+    form->ShowAgainMessage(28, MsgKind::Warning,
+                           QStringLiteral("Note that this feature supports GIF, JPEG and PNG images only."));
+    QCOMPARE(m_prompter.asked().size(), 1);
+    QVERIFY(m_prompter.asked().first().message.showAgainBox);
+    QVERIFY(m_prompter.asked().first().message.showAgain);
+    QCOMPARE(m_prompter.asked().first().message.kind, MsgKind::Warning);
+
+    form->ShowAgainMessage(28, MsgKind::Warning, QStringLiteral("again"));
+    QCOMPARE(m_prompter.asked().size(), 1);
+    form->ShowAgainMessage(13, MsgKind::Warning, QStringLiteral("another notice"));
+    QCOMPARE(m_prompter.asked().size(), 2);
+    form->ShowAgainMessage(13, MsgKind::Warning, QStringLiteral("another notice"));
+    QCOMPARE(m_prompter.asked().size(), 3); // left ticked: shows again
+
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range,
+                             form->ShowAgainMessage(52, MsgKind::Warning, QStringLiteral("x")));
+    QVERIFY(!form->guarded([&form] { form->ShowAgainMessage(0, MsgKind::Warning, QStringLiteral("x")); }));
+
+    // A new run starts with every notice on.
+    auto next = makeForm();
+    QVERIFY(next->state().showAgain(28));
+}
+
+void TestMainForm::statusBarImages_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<int>("image");
+    QTest::newRow("table") << int(ObjectKind::Table) << true << 20;
+    QTest::newRow("view") << int(ObjectKind::View) << true << 27;
+    QTest::newRow("custom view") << int(ObjectKind::CustomView) << true << 71;
+    QTest::newRow("custom file") << int(ObjectKind::CustomFile) << true << 120;
+    QTest::newRow("linked table") << int(ObjectKind::LinkedTable) << true << 122;
+    QTest::newRow("crosstab report image") << int(ObjectKind::Crosstab) << true << 103;
+    QTest::newRow("other keeps image") << int(ObjectKind::Other) << true << 7;
+    QTest::newRow("not listed keeps image") << int(ObjectKind::Table) << false << 7;
+}
+
+void TestMainForm::statusBarImages()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, listed);
+    QFETCH(int, image);
+    auto form = makeForm();
+    if (listed)
+        form->state().projectObjects.append(QStringLiteral("Orders"), ObjectKind(kind));
+    form->setStatusPanel(2, QString(), 7);
+    StatusInfo info;
+    info.databaseCount = 1;
+    info.databaseName = QStringLiteral("northwind");
+    info.tableCount = 3;
+    info.currentTable = QStringLiteral("orders");
+    info.reportImage = 103;
+    info.currentField = QStringLiteral("id");
+    info.fieldIsPrimaryKey = true;
+    form->applyStatus(info);
+    QCOMPARE(form->statusPanel(1).label->text(), QStringLiteral("northwind"));
+    QCOMPARE(form->statusPanel(2).label->text(), QStringLiteral("orders"));
+    QCOMPARE(form->statusPanel(2).image, image);
+    QCOMPARE(form->statusPanel(3).image, 38);
+
+    info.currentField.reset();
+    info.currentTable.reset();
+    form->applyStatus(info);
+    QCOMPARE(form->statusPanel(2).image, 20);
+    QCOMPARE(form->statusPanel(3).label->text(), QString());
+
+    info.databaseCount = 0;
+    form->applyStatus(info);
+    QCOMPARE(form->statusPanel(1).image, 4);
+    QCOMPARE(form->statusPanel(1).label->text(), QString());
+    QCOMPARE(form->statusPanel(2).image, -1);
+
+    form->showStatusHint(this, QStringLiteral("hint"));
+    QCOMPARE(form->statusPanel(4).label->text(), QStringLiteral("hint"));
+    QVERIFY(form->timer(QStringLiteral("Timer1"))->isActive());
+    form->UpdateStatusBar(true);
+    QCOMPARE(form->statusPanel(1).label->text(), QString());
+    QCOMPARE(form->statusPanel(4).label->text(), QString());
+}
+
+void TestMainForm::pageMessageShowsFirstVisiblePage()
+{
+    auto form = makeForm();
+    QTabWidget* pages = form->PageControl1();
+    pages->setTabVisible(0, false);
+    pages->setCurrentIndex(3);
+    form->PageMessage(0); // hidden page
+    QCOMPARE(pages->currentIndex(), 1);
+    pages->setCurrentIndex(3);
+    form->PageMessage(99); // out of range
+    QCOMPARE(pages->currentIndex(), 1);
+    form->PageMessage(4);
+    QCOMPARE(pages->currentIndex(), 4);
+}
+
+void TestMainForm::recentFiles()
+{
+    const QString missing = QDir(m_scratch).filePath(QStringLiteral("gone.lum"));
+    {
+        auto form = makeForm();
+        for (int i = 0; i < 12; ++i)
+            form->AddToMRU(QStringLiteral("/p/project%1.lum").arg(i));
+        form->AddToMRU(QStringLiteral("/p/project5.lum"));
+        form->AddToMRU(missing);
+        QCOMPARE(form->recentFiles().size(), 10);
+        QCOMPARE(form->recentFiles().at(0), missing);
+        QCOMPARE(form->recentFiles().at(1), QStringLiteral("/p/project5.lum"));
+        QCOMPARE(form->recentFiles().count(QStringLiteral("/p/project5.lum")), 1);
+    }
+    auto form = makeForm();
+    QCOMPARE(form->recentFiles().size(), 10);
+    QCOMPARE(form->recentFiles().at(0), missing);
+    form->MRUListClick(missing);
+    QCOMPARE(m_prompter.messages(MsgKind::Error),
+             QStringList{QStringLiteral("Project file ") + missing + QStringLiteral(" does not exist.")});
+    QVERIFY(form->recentFiles().contains(missing));
+    QVERIFY(form->opened.isEmpty());
+    form->FileMenuPopup();
+    QCOMPARE(form->menu(QStringLiteral("MRUList"))->actions().size(), 10);
+}
+
+void TestMainForm::projectNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("letters") << "demo" << true;
+    QTest::newRow("underscore") << "my_project2" << true;
+    QTest::newRow("leading underscore") << "_x" << true;
+    QTest::newRow("digit first") << "2demo" << false;
+    QTest::newRow("blank") << "my project" << false;
+    QTest::newRow("hyphen") << "my-project" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestMainForm::projectNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    auto form = makeForm();
+    QCOMPARE(form->IsValidProjectName(name), valid);
+    QCOMPARE(m_prompter.messages(MsgKind::Error).size(), valid ? 0 : 1);
+}
+
+void TestMainForm::workingFolder()
+{
+    {
+        auto form = makeForm();
+        QVERIFY(form->state().workingFolder.endsWith(QStringLiteral("/Tavrin2023/")));
+    }
+    platform::RegistryStore::instance().writeString(
+        platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general, QStringLiteral("GitPath"),
+        m_scratch + QStringLiteral("/work"));
+    auto form = makeForm();
+    QCOMPARE(form->state().workingFolder, m_scratch + QStringLiteral("/work/"));
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
