@@ -30,16 +30,14 @@ QStringList splitValueList(const QString& text)
 
 QString QuoteValueItem(const QString& item)
 {
-    const QString value = trimBlanksAndControls(item);
+    QString value = trimBlanksAndControls(item);
     if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) {
         return value;
     }
-    QString inner = value;
     if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))) {
-        inner = value.mid(1, value.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+        value = value.mid(1, value.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
     }
-    return QLatin1Char('"') + QString(inner).replace(QLatin1String("\""), QLatin1String("\"\"")) +
-           QLatin1Char('"');
+    return QLatin1Char('"') + value.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 QString ParseValueList(const QString& text)

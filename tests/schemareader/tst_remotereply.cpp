@@ -147,6 +147,11 @@ void TestRemoteReply::parseReplyErrors_data()
     QTest::addColumn<bool>("errorStartsWithParserMessage");
 
     QTest::newRow("document") << replyXml({}) << true << "" << false;
+    // The text is already decoded: a declared byte encoding does not matter any more.
+    QTest::newRow("declared Latin-1")
+        << QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><mirelock><error>Zugriff f\u00fcr "
+                          "\u00e9</error></mirelock>")
+        << true << QStringLiteral("Zugriff f\u00fcr \u00e9") << false;
     QTest::newRow("root error") << "<mirelock><error>Access denied</error><tables/></mirelock>" << true
                                 << "Access denied" << false;
     QTest::newRow("empty root error") << "<mirelock><error></error></mirelock>" << true << "" << false;

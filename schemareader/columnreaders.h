@@ -1,0 +1,77 @@
+#pragma once
+// The column readers of the three kinds that run here: the columns of one
+// table or view, or of one custom SQL statement, with their mapped types, keys,
+// defaults, value lists and auto-increment. They talk to the database only
+// through the query seam, so the COM layer hands them its data module's runner
+// (TdmUniDac::runner()) and tests may hand them a recording one.
+//
+//   orlenta::ColumnReaderSettings settings;
+//   settings.schema = listedSchema;
+//   const orlenta::ColumnReadResult result =
+//       orlenta::ReadPostgreSqlColumns(dataModule.runner(), "orders", {}, settings);
+//   if (!result.ok()) error = result.error;
+//
+// A custom statement is described without being run (the client prepares it
+// and tells its columns), so a statement that modifies data changes nothing.
+// Every failure of the database comes back as the error text; the readers
+// throw nothing.
+
+#include "schemareader/columndescription.h"
+#include "schemareader/core/defaultvalues.h"
+#include "schemareader/core/fieldtypes.h"
+
+#include "database/data/columninfo.h"
+
+#include <QChar>
+#include <QString>
+
+#include <optional>
+
+namespace data {
+class QueryRunner;
+}
+
+namespace orlenta {
+
+struct ColumnReaderSettings
+{
+    // PostgreSQL: the schema the table was listed under, or a comma-separated
+    // list of schemas (the first that holds the table is read); empty means
+    // "public". The other kinds have no schema here.
+    QString schema;
+    // The reader object's server version number (80031 for 8.0.31); 0 takes it
+    // from the runner's version text.
+    int serverVersion = 0;
+    // The reader object's quote character: a name already enclosed in it is
+    // unquoted first, so that it is never quoted twice. Names are then quoted
+    // with the kind's own quoting whatever this character is.
+    QChar quoteChar;
+    // The default-value syntax of the reader object's server type; nullopt: the
+    // reader's own kind.
+    std::optional<DefaultDialect> defaultDialect;
+};
+
+// An empty customSql reads the table or view `name`; otherwise the statement is
+// described as the custom view `name` (TableType "CUSTOMVIEW", no key list).
+ColumnReadResult ReadMySqlColumns(data::QueryRunner& runner, const QString& name, const QString& customSql,
+                                  const ColumnReaderSettings& settings = {});
+ColumnReadResult ReadPostgreSqlColumns(data::QueryRunner& runner, const QString& name,
+                                       const QString& customSql, const ColumnReaderSettings& settings = {});
+ColumnReadResult ReadSqliteColumns(data::QueryRunner& runner, const QString& name, const QString& customSql,
+                                   const ColumnReaderSettings& settings = {});
+
+// A custom statement made ready to describe: blanks and control characters
+// trimmed from both ends and trailing semicolons removed. Its lines are kept as
+// they are, so that a "--" comment ends at its own line break.
+QString PrepareCustomSql(const QString& statement);
+
+// The quoting rule of the reader object: "[" or "]" encloses in brackets (a
+// name already in brackets is kept, an inner "]" doubled); any other character
+// q unquotes a name already enclosed in q, then encloses it in q with each
+// inner q doubled; no character leaves the name as it is.
+QString QuoteName(const QString& name, QChar quoteChar);
+
+// The data-set field type of a column as the data layer classifies it.
+TFieldType toTFieldType(data::FieldType type);
+
+} // namespace orlenta

@@ -1,0 +1,462 @@
+#include "schemareader.h"
+
+#include "messagepump.h"
+#include "schemareader/core/serverversion.h"
+#include "schemareader/core/sqltext.h"
+
+#include <stdexcept>
+
+namespace orlenta {
+
+namespace {
+
+QString exceptionMessage(const std::exception& error)
+{
+    if (const auto* dataError = dynamic_cast<const data::DataError*>(&error))
+        return dataError->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+bool isView(const QVariant& tableType)
+{
+    return tableType.toString() == QLatin1String("VIEW");
+}
+
+} // namespace
+
+SchemaReader::SchemaReader()
+    : m_opener([](TdmUniDac& dataModule, const TdmUniDac::OpenArguments& arguments) { dataModule.Open(arguments); }),
+      m_pump(&processPendingMessages)
+{
+}
+
+SchemaReader::~SchemaReader()
+{
+    try {
+        m_dataModule.Close();
+    } catch (...) {
+        // Freeing the reader goes on whatever the connection says on closing.
+    }
+}
+
+void SchemaReader::setOpener(Opener opener)
+{
+    m_opener = std::move(opener);
+}
+
+void SchemaReader::setMessagePump(MessagePump pump)
+{
+    m_pump = std::move(pump);
+}
+
+void SchemaReader::pumpMessages()
+{
+    // A copy, so that a message that replaces the pump does not free the one running.
+    const MessagePump pump = m_pump;
+    if (pump)
+        pump();
+}
+
+QString SchemaReader::odbcNotAvailableMessage()
+{
+    return QStringLiteral("Reading the tables of an ODBC data source is not available yet.");
+}
+
+QString SchemaReader::urlNotAvailableMessage()
+{
+    return QStringLiteral("Reading a schema through a remote schema script is not available yet.");
+}
+
+// ---------------------------------------------------------------- properties
+
+void SchemaReader::setServerType(const QString& serverType)
+{
+    FServerType = serverType.toUpper();
+    IsSqlServer = serverType.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive);
+    IsMySql = serverType.contains(QLatin1String("MYSQL"), Qt::CaseInsensitive);
+    IsPostgreSql = serverType.compare(QLatin1String("POSTGRESQL"), Qt::CaseInsensitive) == 0;
+    IsOracle = serverType.compare(QLatin1String("ORACLE"), Qt::CaseInsensitive) == 0;
+    IsSqlite = serverType.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0;
+    IsOdbc = serverType.contains(QLatin1String("ODBC"), Qt::CaseInsensitive) ||
+             !(IsSqlServer || IsMySql || IsPostgreSql || IsOracle || IsSqlite);
+}
+
+void SchemaReader::setRegPath(const QString& regPath)
+{
+    FRegPath = regPath;
+    m_dataModule.FRegistryPath = regPath;
+}
+
+QString SchemaReader::DbQuote() const
+{
+    return FQuoteChr.isNull() ? QString() : QString(FQuoteChr);
+}
+
+QString SchemaReader::DatabaseNames() const
+{
+    QString names;
+    for (const QString& name : FDbList)
+        names += name + QLatin1String("\r\n");
+    return names;
+}
+
+QString SchemaReader::TableName(qint32 Index) const
+{
+    if (Index < 0 || Index >= FTblList.size())
+        throw std::out_of_range(QStringLiteral("List index out of bounds (%1)").arg(Index).toStdString());
+    return FTblList.at(Index).name;
+}
+
+QString SchemaReader::TableType(qint32 Index) const
+{
+    if (Index < 0 || Index >= FTblList.size())
+        throw std::out_of_range(QStringLiteral("List index out of bounds (%1)").arg(Index).toStdString());
+    const std::optional<TvyTableInfo>& info = FTblList.at(Index).info;
+    if (!info)
+        return {};
+    switch (info->TableType) {
+    case TvyTableInfo::Table:
+        return QStringLiteral("TABLE");
+    case TvyTableInfo::View:
+        return QStringLiteral("VIEW");
+    default:
+        return {};
+    }
+}
+
+bool SchemaReader::TableExists(const QString& Name) const
+{
+    for (const TableListEntry& entry : FTblList) {
+        if (entry.name.compare(Name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void SchemaReader::SetServerVersion(const QString& versionText)
+{
+    const VersionNumber version = ServerVersionFromText(versionText);
+    if (!version.ok)
+        throw std::runtime_error(version.error.toStdString());
+    FServerVersion = version.number;
+}
+
+// ---------------------------------------------------------------- loading
+
+void SchemaReader::LoadDb(const QString& Host, const QString& DatabaseName, const QString& User,
+                          const QString& Password, qint32 Port, const QString& ConnectionMethod, const QString& URL,
+                          const QString& Encoding, const QString& QuoteChr)
+{
+    FHost = Host;
+    FDatabaseName = DatabaseName;
+    FUser = User;
+    FPassword = Password;
+    FPort = Port;
+    FConnectionMethod = ConnectionMethod.toUpper();
+    if (FConnectionMethod != QLatin1String("URL"))
+        FConnectionMethod = QStringLiteral("DIRECT");
+    FURL = FConnectionMethod == QLatin1String("URL") ? trimBlanksAndControls(URL) : QString();
+    FEncoding = Encoding;
+    if (!QuoteChr.isEmpty())
+        FQuoteChr = QuoteChr.at(0);
+    else if (IsMySql)
+        FQuoteChr = QLatin1Char('`');
+    else if (IsPostgreSql || IsOracle || IsSqlite)
+        FQuoteChr = QLatin1Char('"');
+    else if (IsSqlServer)
+        FQuoteChr = QLatin1Char('[');
+    else
+        FQuoteChr = QChar();
+    FError.clear();
+    FXML.clear();
+    FDbList.clear();
+    FTblList.clear();
+
+    if (FConnectionMethod == QLatin1String("DIRECT")) {
+        if (IsMySql)
+            ReadMySqlTables();
+        else if (IsPostgreSql)
+            ReadPostgreSqlTables();
+        else if (IsOracle)
+            ReadOracleTables();
+        else if (IsSqlServer)
+            ReadSqlServerTables();
+        else if (IsSqlite)
+            ReadSqliteTables();
+        else
+            ReadAdoTables();
+        return;
+    }
+    // The HTTP tunnel of the data module and the remote schema script both come
+    // with the remote reading work; until then the URL method says so.
+    FError = urlNotAvailableMessage();
+}
+
+void SchemaReader::UnLoadDb()
+{
+    m_dataModule.Close();
+    FError.clear();
+    FXML.clear();
+    FDbList.clear();
+    FTblList.clear();
+    FHost.clear();
+    FDatabaseName.clear();
+    FSchema.clear();
+    FUser.clear();
+    FPassword.clear();
+    FPort = 0;
+    FServerType.clear();
+    FServerVersion = 0;
+    FConnectionMethod.clear();
+    FURL.clear();
+    FEncoding.clear();
+    FQuoteChr = QChar();
+    FRegPath.clear();
+    FSSLCACert.clear();
+    FSSLCert.clear();
+    FSSLCipherList.clear();
+    FSSLKey.clear();
+    FSSLMode.clear();
+}
+
+bool SchemaReader::databaseNameGiven() const
+{
+    return !FDatabaseName.trimmed().isEmpty();
+}
+
+bool SchemaReader::openConnection(const TdmUniDac::OpenArguments& arguments)
+{
+    try {
+        m_opener(m_dataModule, arguments);
+        return true;
+    } catch (const std::exception& error) {
+        FError = trimBlanksAndControls(exceptionMessage(error));
+    }
+    return false;
+}
+
+template <typename Listing> void SchemaReader::readAfterOpen(Listing listing)
+{
+    try {
+        pumpMessages();
+        FServerVersion = 0;
+        SetServerVersion(m_dataModule.runner().serverVersion());
+        listing();
+    } catch (const std::exception& error) {
+        FError = exceptionMessage(error);
+    }
+    m_dataModule.UniQuery1.close();
+    m_dataModule.MetaData.close();
+}
+
+void SchemaReader::addTable(const QString& name, const QString& schema, int tableType)
+{
+    FTblList.append(TableListEntry{name, TvyTableInfo{schema, name, tableType}});
+}
+
+void SchemaReader::ReadMySqlTables()
+{
+    TdmUniDac::OpenArguments arguments;
+    arguments.ProviderName = QStringLiteral("MySQL");
+    arguments.Server = FHost;
+    arguments.Port = QString::number(FPort);
+    arguments.Username = FUser;
+    arguments.Password = FPassword;
+    arguments.Database = FDatabaseName;
+    arguments.SslCaCert = FSSLCACert;
+    arguments.SslCert = FSSLCert;
+    arguments.SslCipherList = FSSLCipherList;
+    arguments.SslKey = FSSLKey;
+    m_dataModule.HttpUrl = FURL;
+    if (!openConnection(arguments))
+        return;
+    readAfterOpen([this] {
+        data::Query& query = m_dataModule.UniQuery1;
+        if (!databaseNameGiven()) {
+            query.open(QStringLiteral("SHOW DATABASES"));
+            for (query.first(); !query.eof(); query.next())
+                FDbList.append(query.value(0).toString());
+            return;
+        }
+        if (FServerVersion < 50002) {
+            query.open(QStringLiteral("SHOW TABLES"));
+            for (query.first(); !query.eof(); query.next())
+                FTblList.append(TableListEntry{query.value(0).toString(), std::nullopt});
+            return;
+        }
+        query.open(QStringLiteral("SHOW FULL TABLES"));
+        for (query.first(); !query.eof(); query.next()) {
+            const bool view = query.value(1).toString().compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
+            addTable(query.value(0).toString(), QString(), view ? TvyTableInfo::View : TvyTableInfo::Table);
+        }
+    });
+}
+
+void SchemaReader::ReadPostgreSqlTables()
+{
+    TdmUniDac::OpenArguments arguments;
+    arguments.ProviderName = QStringLiteral("PostgreSQL");
+    arguments.Server = FHost;
+    arguments.Port = QString::number(FPort);
+    arguments.Username = FUser;
+    arguments.Password = FPassword;
+    arguments.Database = FDatabaseName;
+    arguments.Schema = FSchema;
+    arguments.SslCaCert = FSSLCACert;
+    arguments.SslCert = FSSLCert;
+    arguments.SslCipherList = FSSLCipherList;
+    arguments.SslKey = FSSLKey;
+    arguments.SslMode = FSSLMode;
+    m_dataModule.HttpUrl = FURL;
+    if (!openConnection(arguments))
+        return;
+    readAfterOpen([this] {
+        data::Query& query = m_dataModule.UniQuery1;
+        if (!databaseNameGiven()) {
+            query.open(QStringLiteral("SELECT datname FROM pg_database WHERE datname NOT IN "
+                                      "('template0','template1') ORDER BY 1"));
+            for (query.first(); !query.eof(); query.next())
+                FDbList.append(query.fieldByName(QStringLiteral("datname")).toString());
+            return;
+        }
+        if (FServerVersion < 70300) {
+            query.open(QStringLiteral(
+                "SELECT tablename, 'TABLE' AS tabletype, '' AS schemaname FROM pg_tables WHERE tablename NOT "
+                "LIKE 'pg\\_%' AND tablename NOT IN ('sql_features', 'sql_implementation_info', "
+                "'sql_languages', 'sql_packages', 'sql_sizing', 'sql_sizing_profiles') UNION SELECT viewname, "
+                "'VIEW' AS tabletype, '' AS schemaname FROM pg_views WHERE viewname NOT LIKE 'pg\\_%'"));
+        } else {
+            // The schema names are bound, one placeholder each; every place of the
+            // statement that filters by schema refers to the same parameters.
+            const QStringList schemas = data::splitNameList(FSchema);
+            QVariantList params;
+            QStringList placeholders;
+            for (const QString& schema : schemas) {
+                params << schema;
+                placeholders << data::placeholder(m_dataModule.runner().kind(), int(params.size()));
+            }
+            const QString filter = schemas.isEmpty() ? QString()
+                                                     : QStringLiteral(" AND schemaname IN (") +
+                                                           placeholders.join(QLatin1Char(',')) +
+                                                           QStringLiteral(") ");
+            QString sql = QStringLiteral(
+                              "SELECT tablename, 'TABLE' AS tabletype, schemaname FROM pg_tables WHERE tablename "
+                              "NOT LIKE 'pg\\_%' AND schemaname NOT IN ('pg_catalog','information_schema') ") +
+                          filter +
+                          QStringLiteral("UNION SELECT viewname, 'VIEW' AS tabletype, schemaname FROM pg_views "
+                                         "WHERE viewname NOT LIKE 'pg\\_%' AND schemaname NOT IN "
+                                         "('pg_catalog','information_schema') ") +
+                          filter;
+            if (FServerVersion >= 90400)
+                sql += QStringLiteral("UNION SELECT matviewname, 'VIEW' AS tabletype, schemaname FROM "
+                                      "pg_matviews WHERE matviewname NOT LIKE 'pg\\_%' ") +
+                       filter;
+            query.open(sql, params);
+        }
+        for (query.first(); !query.eof(); query.next()) {
+            addTable(query.fieldByName(QStringLiteral("tablename")).toString(),
+                     query.fieldByName(QStringLiteral("schemaname")).toString(),
+                     isView(query.fieldByName(QStringLiteral("tabletype"))) ? TvyTableInfo::View
+                                                                             : TvyTableInfo::Table);
+        }
+    });
+}
+
+void SchemaReader::readMetaDataTables(bool schemaFromRows)
+{
+    data::MetaData& metaData = m_dataModule.MetaData;
+    metaData.setMetaDataKind(QStringLiteral("Tables"));
+    metaData.clearRestrictions();
+    if (!FSchema.isEmpty())
+        metaData.setRestriction(QStringLiteral("TABLE_SCHEMA"), FSchema);
+    metaData.setRestriction(QStringLiteral("TABLE_TYPE"), QStringLiteral("TABLE,VIEW"));
+    metaData.open();
+    for (metaData.first(); !metaData.eof(); metaData.next()) {
+        addTable(metaData.text(QStringLiteral("TABLE_NAME")),
+                 schemaFromRows ? metaData.text(QStringLiteral("TABLE_SCHEMA")) : FSchema,
+                 isView(metaData.fieldByName(QStringLiteral("TABLE_TYPE"))) ? TvyTableInfo::View
+                                                                            : TvyTableInfo::Table);
+    }
+}
+
+void SchemaReader::ReadOracleTables()
+{
+    const bool databaseGiven = databaseNameGiven();
+    TdmUniDac::OpenArguments arguments;
+    arguments.ProviderName = QStringLiteral("Oracle");
+    arguments.Server = FHost;
+    arguments.Port = QStringLiteral("-1");
+    arguments.Username = FUser;
+    arguments.Password = FPassword;
+    arguments.Database = FDatabaseName;
+    if (databaseGiven) {
+        arguments.Schema = FDatabaseName;
+        FSchema = FDatabaseName;
+    }
+    if (!openConnection(arguments))
+        return;
+    readAfterOpen([this, databaseGiven] {
+        if (databaseGiven) {
+            readMetaDataTables(false);
+            return;
+        }
+        data::Query& query = m_dataModule.UniQuery1;
+        query.open(QStringLiteral("SELECT USERNAME FROM ALL_USERS WHERE USERNAME NOT IN "
+                                  "('SYS','SYSTEM','DBSNMP','OUTLN') ORDER BY 1"));
+        for (query.first(); !query.eof(); query.next())
+            FDbList.append(query.fieldByName(QStringLiteral("USERNAME")).toString());
+    });
+}
+
+void SchemaReader::ReadSqlServerTables()
+{
+    TdmUniDac::OpenArguments arguments;
+    arguments.ProviderName = QStringLiteral("SQL Server");
+    arguments.Server = FHost;
+    arguments.Port = QString::number(FPort);
+    arguments.Username = FUser;
+    arguments.Password = FPassword;
+    arguments.Database = FDatabaseName;
+    arguments.Schema = FSchema;
+    if (!openConnection(arguments))
+        return;
+    readAfterOpen([this] {
+        if (databaseNameGiven()) {
+            readMetaDataTables(true);
+            return;
+        }
+        data::Query& query = m_dataModule.UniQuery1;
+        query.open(QStringLiteral("select name from sys.databases WHERE name NOT IN ('master', 'tempdb', "
+                                  "'model', 'msdb') ORDER BY name"));
+        for (query.first(); !query.eof(); query.next())
+            FDbList.append(query.fieldByName(QStringLiteral("name")).toString());
+    });
+}
+
+void SchemaReader::ReadSqliteTables()
+{
+    TdmUniDac::OpenArguments arguments;
+    arguments.ProviderName = QStringLiteral("SQLite");
+    arguments.Database = FHost;
+    if (!openConnection(arguments))
+        return;
+    readAfterOpen([this] {
+        data::Query& query = m_dataModule.UniQuery1;
+        query.open(QStringLiteral("SELECT name, type FROM sqlite_master WHERE NOT (name LIKE 'sqlite_%') AND "
+                                  "(type = 'table' OR type = 'view')"));
+        for (query.first(); !query.eof(); query.next()) {
+            const bool view = query.value(1).toString().compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
+            addTable(query.value(0).toString(), QString(), view ? TvyTableInfo::View : TvyTableInfo::Table);
+        }
+    });
+}
+
+void SchemaReader::ReadAdoTables()
+{
+    // The ODBC lister arrives with the ODBC work; the old connection is closed
+    // as the lister would, so no earlier database stays loaded.
+    m_dataModule.Close();
+    FError = odbcNotAvailableMessage();
+}
+
+} // namespace orlenta
