@@ -175,28 +175,20 @@ inline constexpr com::Member IvySQLTableMembers[] = {
 };
 
 inline constexpr com::Member IvySQLFieldMembers[] = {
-    COM_PROPERTY(IvySQLField, Name, 201),
-    COM_PROPERTY(IvySQLField, ADODataType, 202),
-    COM_PROPERTY(IvySQLField, NativeDataType, 203),
-    COM_PROPERTY(IvySQLField, ADOAttributes, 204),
-    COM_PROPERTY(IvySQLField, Required, 205),
-    COM_PROPERTY(IvySQLField, ReadOnly, 206),
-    COM_PROPERTY(IvySQLField, Size, 207),
-    COM_PROPERTY(IvySQLField, DefaultValue, 208),
-    COM_PROPERTY(IvySQLField, FieldTagValues, 209),
-    COM_PROPERTY_GET(IvySQLField, IsEnum, 210),
-    COM_PROPERTY_GET(IvySQLField, IsSet, 211),
-    COM_PROPERTY(IvySQLField, AutoIncrement, 212),
-    COM_PROPERTY(IvySQLField, Unique, 213),
-    COM_PROPERTY(IvySQLField, DataTypeName, 214),
-    COM_PROPERTY(IvySQLField, IsPrimaryKey, 215),
-    COM_PROPERTY(IvySQLField, Zerofill, 216),
-    COM_PROPERTY(IvySQLField, Caption, 217),
-    COM_PROPERTY(IvySQLField, AllowZeroLength, 218),
+    COM_PROPERTY(IvySQLField, Name, 201),           COM_PROPERTY(IvySQLField, ADODataType, 202),
+    COM_PROPERTY(IvySQLField, NativeDataType, 203), COM_PROPERTY(IvySQLField, ADOAttributes, 204),
+    COM_PROPERTY(IvySQLField, Required, 205),       COM_PROPERTY(IvySQLField, ReadOnly, 206),
+    COM_PROPERTY(IvySQLField, Size, 207),           COM_PROPERTY(IvySQLField, DefaultValue, 208),
+    COM_PROPERTY(IvySQLField, FieldTagValues, 209), COM_PROPERTY_GET(IvySQLField, IsEnum, 210),
+    COM_PROPERTY_GET(IvySQLField, IsSet, 211),      COM_PROPERTY(IvySQLField, AutoIncrement, 212),
+    COM_PROPERTY(IvySQLField, Unique, 213),         COM_PROPERTY(IvySQLField, DataTypeName, 214),
+    COM_PROPERTY(IvySQLField, IsPrimaryKey, 215),   COM_PROPERTY(IvySQLField, Zerofill, 216),
+    COM_PROPERTY(IvySQLField, Caption, 217),        COM_PROPERTY(IvySQLField, AllowZeroLength, 218),
 };
 
 inline constexpr com::Member IvySQLMembers[] = {
-    COM_METHOD(IvySQL, LoadDb, 201, "Host, DatabaseName, User, Password, Port, ConnectionMethod, URL, Encoding, QuoteChr"),
+    COM_METHOD(IvySQL, LoadDb, 201,
+               "Host, DatabaseName, User, Password, Port, ConnectionMethod, URL, Encoding, QuoteChr"),
     COM_METHOD(IvySQL, UnLoadDb, 202),
     COM_METHOD(IvySQL, GetTable, 203, "[optional] ATableName"),
     COM_METHOD(IvySQL, TableExists, 204, "Name"),
@@ -222,12 +214,14 @@ inline constexpr com::Member IvySQLMembers[] = {
     COM_PROPERTY(IvySQL, EncryptionKey, 225),
 };
 
-inline constexpr com::InterfaceDesc IvySQLTablesInfo = com::describeInterface<IvySQLTables>(
-    "IvySQLTables", OrlentaInterfaceVersion, "Dispatch interface for vySQLTables Object", IvySQLTablesMembers);
+inline constexpr com::InterfaceDesc IvySQLTablesInfo =
+    com::describeInterface<IvySQLTables>("IvySQLTables", OrlentaInterfaceVersion,
+                                         "Dispatch interface for vySQLTables Object", IvySQLTablesMembers);
 inline constexpr com::InterfaceDesc IvySQLTableInfo = com::describeInterface<IvySQLTable>(
     "IvySQLTable", OrlentaInterfaceVersion, "Dispatch interface for vySQLTable Object", IvySQLTableMembers);
-inline constexpr com::InterfaceDesc IvySQLFieldsInfo = com::describeInterface<IvySQLFields>(
-    "IvySQLFields", OrlentaInterfaceVersion, "Dispatch interface for vySQLFields Object", IvySQLFieldsMembers);
+inline constexpr com::InterfaceDesc IvySQLFieldsInfo =
+    com::describeInterface<IvySQLFields>("IvySQLFields", OrlentaInterfaceVersion,
+                                         "Dispatch interface for vySQLFields Object", IvySQLFieldsMembers);
 inline constexpr com::InterfaceDesc IvySQLFieldInfo = com::describeInterface<IvySQLField>(
     "IvySQLField", OrlentaInterfaceVersion, "Dispatch interface for vySQLField Object", IvySQLFieldMembers);
 inline constexpr com::InterfaceDesc IvySQLInfo = com::describeInterface<IvySQL>(
@@ -248,7 +242,10 @@ COM_INTERFACE_DESCRIPTION(IvySQL, orlenta::IvySQLInfo);
 // Creation on another machine has no counterpart here.
 template <typename I, const CLSID& Clsid> struct OrlentaCreator
 {
-    static com::ComPtr<I> Create() { return com::createInstance<I>(Clsid, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER); }
+    static com::ComPtr<I> Create()
+    {
+        return com::createInstance<I>(Clsid, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER);
+    }
 };
 
 using CovySQLTables = OrlentaCreator<IvySQLTables, orlenta::CLASS_vySQLTables>;

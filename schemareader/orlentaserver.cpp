@@ -27,8 +27,8 @@ constexpr com::CoclassDesc vySQLClass =
 
 // Each interface is followed in the type library by the class it is the
 // default interface of: IvySQLTables, vySQLTables, IvySQLTable, vySQLTable...
-constexpr const com::InterfaceDesc* orlentaInterfaces[] = {&IvySQLTablesInfo, &IvySQLTableInfo, &IvySQLFieldsInfo,
-                                                           &IvySQLFieldInfo, &IvySQLInfo};
+constexpr const com::InterfaceDesc* orlentaInterfaces[] = {&IvySQLTablesInfo, &IvySQLTableInfo,
+                                                           &IvySQLFieldsInfo, &IvySQLFieldInfo, &IvySQLInfo};
 constexpr const com::CoclassDesc* orlentaClasses[] = {&vySQLTablesClass, &vySQLTableClass, &vySQLFieldsClass,
                                                       &vySQLFieldClass, &vySQLClass};
 

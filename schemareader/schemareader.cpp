@@ -25,7 +25,9 @@ bool isView(const QVariant& tableType)
 } // namespace
 
 SchemaReader::SchemaReader()
-    : m_opener([](TdmUniDac& dataModule, const TdmUniDac::OpenArguments& arguments) { dataModule.Open(arguments); }),
+    : m_opener([](TdmUniDac& dataModule, const TdmUniDac::OpenArguments& arguments) {
+          dataModule.Open(arguments);
+      }),
       m_pump(&processPendingMessages)
 {
 }
@@ -144,8 +146,8 @@ void SchemaReader::SetServerVersion(const QString& versionText)
 // ---------------------------------------------------------------- loading
 
 void SchemaReader::LoadDb(const QString& Host, const QString& DatabaseName, const QString& User,
-                          const QString& Password, qint32 Port, const QString& ConnectionMethod, const QString& URL,
-                          const QString& Encoding, const QString& QuoteChr)
+                          const QString& Password, qint32 Port, const QString& ConnectionMethod,
+                          const QString& URL, const QString& Encoding, const QString& QuoteChr)
 {
     FHost = Host;
     FDatabaseName = DatabaseName;
@@ -286,7 +288,8 @@ void SchemaReader::ReadMySqlTables()
         }
         query.open(QStringLiteral("SHOW FULL TABLES"));
         for (query.first(); !query.eof(); query.next()) {
-            const bool view = query.value(1).toString().compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
+            const bool view =
+                query.value(1).toString().compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
             addTable(query.value(0).toString(), QString(), view ? TvyTableInfo::View : TvyTableInfo::Table);
         }
     });
@@ -323,7 +326,8 @@ void SchemaReader::ReadPostgreSqlTables()
             query.open(QStringLiteral(
                 "SELECT tablename, 'TABLE' AS tabletype, '' AS schemaname FROM pg_tables WHERE tablename NOT "
                 "LIKE 'pg\\_%' AND tablename NOT IN ('sql_features', 'sql_implementation_info', "
-                "'sql_languages', 'sql_packages', 'sql_sizing', 'sql_sizing_profiles') UNION SELECT viewname, "
+                "'sql_languages', 'sql_packages', 'sql_sizing', 'sql_sizing_profiles') UNION SELECT "
+                "viewname, "
                 "'VIEW' AS tabletype, '' AS schemaname FROM pg_views WHERE viewname NOT LIKE 'pg\\_%'"));
         } else {
             // The schema names are bound, one placeholder each; every place of the
@@ -335,18 +339,19 @@ void SchemaReader::ReadPostgreSqlTables()
                 params << schema;
                 placeholders << data::placeholder(m_dataModule.runner().kind(), int(params.size()));
             }
-            const QString filter = schemas.isEmpty() ? QString()
-                                                     : QStringLiteral(" AND schemaname IN (") +
-                                                           placeholders.join(QLatin1Char(',')) +
-                                                           QStringLiteral(") ");
-            QString sql = QStringLiteral(
-                              "SELECT tablename, 'TABLE' AS tabletype, schemaname FROM pg_tables WHERE tablename "
-                              "NOT LIKE 'pg\\_%' AND schemaname NOT IN ('pg_catalog','information_schema') ") +
-                          filter +
-                          QStringLiteral("UNION SELECT viewname, 'VIEW' AS tabletype, schemaname FROM pg_views "
-                                         "WHERE viewname NOT LIKE 'pg\\_%' AND schemaname NOT IN "
-                                         "('pg_catalog','information_schema') ") +
-                          filter;
+            const QString filter = schemas.isEmpty()
+                                       ? QString()
+                                       : QStringLiteral(" AND schemaname IN (") +
+                                             placeholders.join(QLatin1Char(',')) + QStringLiteral(") ");
+            QString sql =
+                QStringLiteral(
+                    "SELECT tablename, 'TABLE' AS tabletype, schemaname FROM pg_tables WHERE tablename "
+                    "NOT LIKE 'pg\\_%' AND schemaname NOT IN ('pg_catalog','information_schema') ") +
+                filter +
+                QStringLiteral("UNION SELECT viewname, 'VIEW' AS tabletype, schemaname FROM pg_views "
+                               "WHERE viewname NOT LIKE 'pg\\_%' AND schemaname NOT IN "
+                               "('pg_catalog','information_schema') ") +
+                filter;
             if (FServerVersion >= 90400)
                 sql += QStringLiteral("UNION SELECT matviewname, 'VIEW' AS tabletype, schemaname FROM "
                                       "pg_matviews WHERE matviewname NOT LIKE 'pg\\_%' ") +
@@ -357,7 +362,7 @@ void SchemaReader::ReadPostgreSqlTables()
             addTable(query.fieldByName(QStringLiteral("tablename")).toString(),
                      query.fieldByName(QStringLiteral("schemaname")).toString(),
                      isView(query.fieldByName(QStringLiteral("tabletype"))) ? TvyTableInfo::View
-                                                                             : TvyTableInfo::Table);
+                                                                            : TvyTableInfo::Table);
         }
     });
 }
@@ -445,7 +450,8 @@ void SchemaReader::ReadSqliteTables()
         query.open(QStringLiteral("SELECT name, type FROM sqlite_master WHERE NOT (name LIKE 'sqlite_%') AND "
                                   "(type = 'table' OR type = 'view')"));
         for (query.first(); !query.eof(); query.next()) {
-            const bool view = query.value(1).toString().compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
+            const bool view =
+                query.value(1).toString().compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
             addTable(query.value(0).toString(), QString(), view ? TvyTableInfo::View : TvyTableInfo::Table);
         }
     });

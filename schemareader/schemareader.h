@@ -23,7 +23,11 @@ namespace orlenta {
 // What a table-list reader knows about one table or view.
 struct TvyTableInfo
 {
-    enum Type { Table = 1, View = 2 };
+    enum Type
+    {
+        Table = 1,
+        View = 2
+    };
 
     QString Schema;
     QString Name;
@@ -60,9 +64,9 @@ public:
     void setMessagePump(MessagePump pump);
 
     // ---- members of the reader object
-    void LoadDb(const QString& Host, const QString& DatabaseName, const QString& User, const QString& Password,
-                qint32 Port, const QString& ConnectionMethod, const QString& URL, const QString& Encoding,
-                const QString& QuoteChr);
+    void LoadDb(const QString& Host, const QString& DatabaseName, const QString& User,
+                const QString& Password, qint32 Port, const QString& ConnectionMethod, const QString& URL,
+                const QString& Encoding, const QString& QuoteChr);
     void UnLoadDb();
     bool TableExists(const QString& Name) const;
 

@@ -3,10 +3,10 @@
 
 namespace {
 
-[[maybe_unused]] __attribute__((section(".orlenta_version"),
-                                used)) constexpr char versionInfo[] = "FileDescription=Orlenta\n"
-                                                                      "ProductName=Orlenta\n"
-                                                                      "FileVersion=19.4.0.0\n"
-                                                                      "ProductVersion=19.4.0\n";
+[[maybe_unused]] __attribute__((section(".orlenta_version"), used)) constexpr char versionInfo[] =
+    "FileDescription=Orlenta\n"
+    "ProductName=Orlenta\n"
+    "FileVersion=19.4.0.0\n"
+    "ProductVersion=19.4.0\n";
 
 } // namespace

@@ -22,8 +22,8 @@ HRESULT TvySQL::LoadDb(BSTR Host, BSTR DatabaseName, BSTR User, BSTR Password, s
 {
     return call([&] {
         m_reader->LoadDb(com::toQString(Host), com::toQString(DatabaseName), com::toQString(User),
-                         com::toQString(Password), Port, com::toQString(ConnectionMethod), com::toQString(URL),
-                         com::toQString(Encoding), com::toQString(QuoteChr));
+                         com::toQString(Password), Port, com::toQString(ConnectionMethod),
+                         com::toQString(URL), com::toQString(Encoding), com::toQString(QuoteChr));
     });
 }
 
