@@ -15,12 +15,15 @@
 #include "vymessageboxdlg.h"
 #include "webcolordlg.h"
 
+#include "platform/connectivity.h"
+#include "platform/processrunner.h"
 #include "platform/registrystore.h"
+#include "platform/settingsstore.h"
+#include "platform/shellfolders.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -33,7 +36,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QNetworkInterface>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -46,7 +48,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tavrin {
@@ -70,18 +71,6 @@ bool webEngineLibrariesLoad()
     if (present)
         library.unload();
     return present;
-}
-
-bool anyNetworkInterfaceUp()
-{
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& networkInterface : interfaces) {
-        const auto flags = networkInterface.flags();
-        if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning) &&
-            !flags.testFlag(QNetworkInterface::IsLoopBack))
-            return true;
-    }
-    return false;
 }
 
 QString expandEnvironment(QString text)
@@ -119,7 +108,15 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     if (!m_services.webEngineAvailable)
         m_services.webEngineAvailable = webEngineLibrariesLoad;
     if (!m_services.systemOnline)
-        m_services.systemOnline = anyNetworkInterfaceUp;
+        m_services.systemOnline = [] { return platform::hasNetworkRoute(); };
+    if (!m_services.settings) {
+        m_ownSettings = std::make_unique<platform::SettingsStore>();
+        m_services.settings = m_ownSettings.get();
+    }
+    if (!m_services.processRunner) {
+        m_ownProcessRunner = std::make_unique<platform::ProcessRunner>();
+        m_services.processRunner = m_ownProcessRunner.get();
+    }
     if (!m_services.exitProgram)
         m_services.exitProgram = [](int code) { QCoreApplication::exit(code); };
 
@@ -585,22 +582,13 @@ bool TMainForm::runStep(const std::function<void()>& step)
 
 QString TMainForm::settingsPath()
 {
-    return QStringLiteral("Software\\Tavrin\\20\\");
+    return platform::SettingsStore::defaultBasePath();
 }
 
 QString TMainForm::readSetting(const QString& section, const QString& key, const QString& fallback) const
 {
     try {
-        auto& store = platform::RegistryStore::instance();
-        const std::optional<platform::RegValue> value =
-            store.readValue(platform::RegRoot::CurrentUser, settingsPath() + section, key);
-        if (!value)
-            return fallback;
-        if (value->type == platform::RegValueType::DWord)
-            return QString::number(value->number);
-        if (value->type == platform::RegValueType::String)
-            return value->text;
-        return fallback;
+        return settings().readString(section, key, fallback);
     } catch (const std::exception&) {
         return fallback; // settings reads never fail; the default stands in
     }
@@ -608,21 +596,18 @@ QString TMainForm::readSetting(const QString& section, const QString& key, const
 
 void TMainForm::writeSetting(const QString& section, const QString& key, const QString& value)
 {
-    platform::RegistryStore::instance().writeString(platform::RegRoot::CurrentUser, settingsPath() + section,
-                                                    key, value);
+    settings().writeString(section, key, value);
 }
 
 bool TMainForm::deleteSetting(const QString& section, const QString& key)
 {
-    return platform::RegistryStore::instance().deleteValue(platform::RegRoot::CurrentUser,
-                                                           settingsPath() + section, key);
+    return settings().deleteValue(section, key);
 }
 
 bool TMainForm::HasMenuLayoutKey() const
 {
     try {
-        return platform::RegistryStore::instance().keyExists(platform::RegRoot::CurrentUser,
-                                                             settingsPath() + QStringLiteral("Menu"));
+        return settings().sectionExists(QStringLiteral("Menu"));
     } catch (const std::exception&) {
         return false;
     }
@@ -630,17 +615,17 @@ bool TMainForm::HasMenuLayoutKey() const
 
 void TMainForm::loadToolbarLayout()
 {
-    const QByteArray layout = platform::RegistryStore::instance().readBinary(
-        platform::RegRoot::CurrentUser, settingsPath() + QStringLiteral("Menu"), toolbarLayoutValue);
+    const QByteArray layout = settings().registry().readBinary(
+        platform::RegRoot::CurrentUser, settings().keyPath(QStringLiteral("Menu")), toolbarLayoutValue);
     if (!layout.isEmpty())
         restoreState(layout);
 }
 
 void TMainForm::saveToolbarLayout()
 {
-    platform::RegistryStore::instance().writeBinary(platform::RegRoot::CurrentUser,
-                                                    settingsPath() + QStringLiteral("Menu"),
-                                                    toolbarLayoutValue, saveState());
+    settings().registry().writeBinary(platform::RegRoot::CurrentUser,
+                                      settings().keyPath(QStringLiteral("Menu")), toolbarLayoutValue,
+                                      saveState());
 }
 
 void TMainForm::ArrangeToolbars()
@@ -667,7 +652,7 @@ void TMainForm::ArrangeToolbars()
 CommandOutput TMainForm::runCommand(const QString& program, const QStringList& arguments,
                                     const QString& folder, std::chrono::milliseconds timeout) const
 {
-    return RunCommandCapture(program, arguments, folder, timeout);
+    return RunCommandCapture(processRunner(), program, arguments, folder, timeout);
 }
 
 bool TMainForm::IsInternetAvailable() const
@@ -1174,7 +1159,7 @@ void TMainForm::FileOpen(int sync)
     if (!CloseProj(false))
         return;
     QString folder = readSetting(generalSection, QStringLiteral("ProjectsFolder"),
-                                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                                 platform::shellFolderPath(platform::ShellFolder::Documents) +
                                      QStringLiteral("/Tavrin/Projects"));
     if (folder.contains(QLatin1Char('%')))
         folder = expandEnvironment(folder);
@@ -1244,16 +1229,8 @@ void TMainForm::ClearProj(bool closeApp)
 
 void TMainForm::loadRecentFiles()
 {
-    m_recentFiles.clear();
     try {
-        auto& store = platform::RegistryStore::instance();
-        const QString key = settingsPath() + recentSection;
-        for (int index = 0; index < maxRecentFiles; ++index) {
-            const QString file =
-                store.readString(platform::RegRoot::CurrentUser, key, QString::number(index));
-            if (!file.isEmpty())
-                m_recentFiles.append(file);
-        }
+        m_recentFiles = settings().readList(recentSection, maxRecentFiles);
     } catch (const std::exception&) {
         m_recentFiles.clear(); // an unreadable list starts empty
     }
@@ -1262,15 +1239,7 @@ void TMainForm::loadRecentFiles()
 
 void TMainForm::saveRecentFiles()
 {
-    auto& store = platform::RegistryStore::instance();
-    const QString key = settingsPath() + recentSection;
-    for (int index = 0; index < maxRecentFiles; ++index) {
-        if (index < m_recentFiles.size())
-            store.writeString(platform::RegRoot::CurrentUser, key, QString::number(index),
-                              m_recentFiles.at(index));
-        else
-            store.deleteValue(platform::RegRoot::CurrentUser, key, QString::number(index));
-    }
+    settings().writeList(recentSection, m_recentFiles, maxRecentFiles);
 }
 
 void TMainForm::rebuildRecentMenu()
@@ -1322,7 +1291,7 @@ bool TMainForm::IsValidProjectName(const QString& name)
 
 QString TMainForm::GetDocumentsFolder() const
 {
-    return withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) +
+    return withTrailingSlash(platform::shellFolderPath(platform::ShellFolder::Documents)) +
            QStringLiteral("Tavrin/");
 }
 
@@ -1335,12 +1304,12 @@ QString TMainForm::GetDefaultProjectsFolder() const
 
 void TMainForm::HelpContentsItemClick()
 {
-    QDesktopServices::openUrl(QUrl(m_state.version.documentationBase + QStringLiteral("index.html")));
+    processRunner().openUrl(m_state.version.documentationBase + QStringLiteral("index.html"));
 }
 
 void TMainForm::dxBarBtnHPageClick()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(homePageAddress)));
+    processRunner().openUrl(QString::fromLatin1(homePageAddress));
 }
 
 void TMainForm::showAbout()

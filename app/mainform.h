@@ -25,6 +25,11 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 
+namespace platform {
+class ProcessRunner;
+class SettingsStore;
+} // namespace platform
+
 namespace tavrin {
 
 class CodeTabArea;
@@ -45,7 +50,9 @@ struct MainFormServices
 {
     Prompter* prompter = nullptr;
     EngineFactory* engineFactory = nullptr;
-    QStringList arguments; // the command line after the program name
+    platform::SettingsStore* settings = nullptr;      // default: the store of this process
+    platform::ProcessRunner* processRunner = nullptr; // default: a runner of the window's own
+    QStringList arguments;                            // the command line after the program name
     // Whether the web engine (previews and the web code editor) is present.
     std::function<bool()> webEngineAvailable;
     // Whether the system reports a network connection.
@@ -112,6 +119,8 @@ public:
 
     // Settings below the program's key (sections are subkeys such as "Settings\General").
     static QString settingsPath();
+    platform::SettingsStore& settings() const { return *m_services.settings; }
+    platform::ProcessRunner& processRunner() const { return *m_services.processRunner; }
     QString readSetting(const QString& section, const QString& key, const QString& fallback = {}) const;
     void writeSetting(const QString& section, const QString& key, const QString& value);
     bool deleteSetting(const QString& section, const QString& key);
@@ -212,6 +221,8 @@ private:
     void requireEngine() const;
 
     MainFormServices m_services;
+    std::unique_ptr<platform::SettingsStore> m_ownSettings;
+    std::unique_ptr<platform::ProcessRunner> m_ownProcessRunner;
     AppState m_state;
     std::unique_ptr<CurrentSelection> m_selection;
 

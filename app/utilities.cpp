@@ -1,6 +1,5 @@
 #include "utilities.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
@@ -279,48 +278,25 @@ QString FormatText(const QString& format, const QVariantList& arguments)
 
 } // namespace tavrin
 
-#include <QProcess>
+#include "platform/processrunner.h"
 
 namespace tavrin {
 
-CommandOutput RunCommandCapture(const QString& program, const QStringList& arguments, const QString& folder,
+CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& program,
+                                const QStringList& arguments, const QString& folder,
                                 std::chrono::milliseconds timeout)
 {
-    CommandOutput result;
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (!folder.isEmpty())
-        process.setWorkingDirectory(folder);
-    // One channel for both streams, so the child never blocks on a full second pipe.
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted(int(std::min<qint64>(timeout.count(), 30000))))
-        return result;
-    result.started = true;
-    QByteArray bytes;
-    QElapsedTimer clock;
-    clock.start();
-    while (process.state() != QProcess::NotRunning) {
-        const qint64 left = timeout.count() - clock.elapsed();
-        if (left <= 0) {
-            result.timedOut = true;
-            process.kill();
-            process.waitForFinished(5000);
-            break;
-        }
-        process.waitForFinished(int(std::min<qint64>(left, 100)));
-        bytes += process.readAll();
-    }
-    bytes += process.readAll();
-    const qsizetype zero = bytes.indexOf('\0');
+    const platform::ProcessResult result = runner.capture(program, arguments, folder, int(timeout.count()));
+    CommandOutput output;
+    output.started = result.started;
+    output.timedOut = result.timedOut;
+    output.exitCode = (result.started && !result.timedOut && !result.crashed) ? result.exitCode : -1;
+    QString text = result.stdOut + result.stdErr;
+    const qsizetype zero = text.indexOf(QChar(u'\0'));
     if (zero >= 0)
-        bytes.truncate(zero);
-    result.output = QString::fromLocal8Bit(bytes);
-    if (!result.timedOut && process.exitStatus() == QProcess::NormalExit)
-        result.exitCode = process.exitCode();
-    return result;
+        text.truncate(zero);
+    output.output = text;
+    return output;
 }
 
 } // namespace tavrin

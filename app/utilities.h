@@ -11,6 +11,10 @@
 #include <optional>
 #include <stdexcept>
 
+namespace platform {
+class ProcessRunner;
+}
+
 namespace tavrin {
 
 // a × 1000000 + b × 10000 + c × 100 + d.
@@ -67,14 +71,15 @@ struct CommandOutput
     bool started = false;
     bool timedOut = false;
     int exitCode = -1;
-    QString output; // standard output and standard error, in the order written
+    QString output; // standard output followed by standard error
 };
 
 // Runs a program hidden with an argument list (never a shell string), its
 // standard input closed, in the given folder, and returns all it wrote. A
 // program that cannot be started gives an empty output and started false; one
-// that runs past the time-out is killed (timedOut true).
-CommandOutput RunCommandCapture(const QString& program, const QStringList& arguments, const QString& folder,
+// that runs past the time-out is ended (timedOut true).
+CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& program,
+                                const QStringList& arguments, const QString& folder,
                                 std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 } // namespace tavrin

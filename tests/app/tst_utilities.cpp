@@ -1,5 +1,7 @@
 #include "app/utilities.h"
 
+#include "platform/processrunner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -28,9 +30,12 @@ private slots:
     void readUtf8TextFileNormalisesLineBreaks();
     void runCommandCaptureKeepsArgumentsWhole();
     void runCommandCaptureClosesInput();
-    void runCommandCaptureMergesStreams();
+    void runCommandCaptureJoinsStreams();
     void runCommandCaptureTimesOut();
     void runCommandCaptureMissingProgram();
+
+private:
+    platform::ProcessRunner m_runner;
 };
 
 void TestUtilities::versionToInt_data()
@@ -253,7 +258,7 @@ void TestUtilities::readUtf8TextFileNormalisesLineBreaks()
 void TestUtilities::runCommandCaptureKeepsArgumentsWhole()
 {
     const CommandOutput result = RunCommandCapture(
-        QStringLiteral("printf"),
+        m_runner, QStringLiteral("printf"),
         {QStringLiteral("[%s]"), QStringLiteral("a b; rm -rf x"), QStringLiteral("$HOME \"q\"")},
         QDir::tempPath());
     QVERIFY(result.started);
@@ -265,29 +270,30 @@ void TestUtilities::runCommandCaptureClosesInput()
 {
     // cat waits for its input to end: it returns at once only when the input is closed.
     const CommandOutput result =
-        RunCommandCapture(QStringLiteral("cat"), {}, QString(), std::chrono::seconds(10));
+        RunCommandCapture(m_runner, QStringLiteral("cat"), {}, QString(), std::chrono::seconds(10));
     QVERIFY(result.started);
     QVERIFY(!result.timedOut);
     QCOMPARE(result.output, QString());
 }
 
-void TestUtilities::runCommandCaptureMergesStreams()
+void TestUtilities::runCommandCaptureJoinsStreams()
 {
     const QString scratch = qEnvironmentVariable("TAVRIN_TEST_SCRATCH");
     const CommandOutput result = RunCommandCapture(
-        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo out; echo err >&2; pwd; exit 3")},
-        scratch);
+        m_runner, QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("echo out; echo err >&2; pwd; exit 3")}, scratch);
     QVERIFY(result.started);
     QCOMPARE(result.exitCode, 3);
-    QCOMPARE(result.output, QStringLiteral("out\nerr\n") + QDir(scratch).canonicalPath() + QLatin1Char('\n'));
+    QCOMPARE(result.output,
+             QStringLiteral("out\n") + QDir(scratch).canonicalPath() + QStringLiteral("\nerr\n"));
 }
 
 void TestUtilities::runCommandCaptureTimesOut()
 {
     QElapsedTimer clock;
     clock.start();
-    const CommandOutput result = RunCommandCapture(QStringLiteral("sleep"), {QStringLiteral("30")}, QString(),
-                                                   std::chrono::milliseconds(300));
+    const CommandOutput result = RunCommandCapture(m_runner, QStringLiteral("sleep"), {QStringLiteral("30")},
+                                                   QString(), std::chrono::milliseconds(300));
     QVERIFY(result.started);
     QVERIFY(result.timedOut);
     QVERIFY(clock.elapsed() < 20000);
@@ -295,8 +301,8 @@ void TestUtilities::runCommandCaptureTimesOut()
 
 void TestUtilities::runCommandCaptureMissingProgram()
 {
-    const CommandOutput result =
-        RunCommandCapture(QStringLiteral("tavrin-no-such-tool"), {QStringLiteral("--version")}, QString());
+    const CommandOutput result = RunCommandCapture(m_runner, QStringLiteral("tavrin-no-such-tool"),
+                                                   {QStringLiteral("--version")}, QString());
     QVERIFY(!result.started);
     QCOMPARE(result.output, QString());
 }
