@@ -1,0 +1,903 @@
+#include "fen.h"
+
+#include "lumformat.h"
+#include "projecthistory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace qelvo {
+
+namespace {
+
+bool same(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isFieldName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_]+$"));
+    return pattern.match(name).hasMatch();
+}
+
+constexpr unsigned notCopied = PropFlag::Key | PropFlag::Structure | PropFlag::Computed | PropFlag::Transient;
+
+// Copies the settings of one object to another through the setters, so that a real change marks
+// the project changed.
+void copySettings(const FENObject& from, FENObject& to)
+{
+    for (const PropDef& def : PropertyCatalogue::instance().properties(from.kind())) {
+        if (!(def.flags & notCopied))
+            to.setValue(def.index, from.bag().value(def.index));
+    }
+    for (const auto& [name, value] : from.bag().extras())
+        to.SetV(name, QVariant(value));
+}
+
+} // namespace
+
+FEN::FEN() : m_project(std::make_shared<FENProject>()), m_keys(std::make_shared<DefaultSecretKeyProvider>())
+{
+}
+
+FEN::~FEN() = default;
+
+QString FEN::defaultsFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Tavrin/projectdefaults.lum");
+}
+
+void FEN::begin()
+{
+    m_project->clearError();
+}
+
+bool FEN::fail(const QString& message)
+{
+    m_project->setError(message);
+    return false;
+}
+
+bool FEN::notAvailableYet(const QString& member)
+{
+    return fail(QStringLiteral("%1 is not available yet in this version of the project engine.").arg(member));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Project life cycle
+
+void FEN::AddProj(const QString& name)
+{
+    auto project = std::make_shared<FENProject>();
+    project->context()->loading = true;
+    QFile defaults(defaultsFilePath());
+    if (defaults.open(QIODevice::ReadOnly)) {
+        // A damaged defaults file must not stand in the way of a new project: it is passed over.
+        const LumReadResult read = LumFormat::read(defaults.readAll(), *m_keys, defaults.fileName());
+        if (read.project) {
+            constexpr unsigned excluded =
+                PropFlag::Identity | PropFlag::Secret | PropFlag::Transient | PropFlag::Computed;
+            project->bag().copyValuesFrom(read.project->bag(), excluded);
+            project->variables().bag().copyValuesFrom(read.project->variables().bag(), PropFlag::Secret);
+        }
+    }
+    project->setProjName(name);
+    project->setProjID(FENProject::newProjectId());
+    project->context()->loading = false;
+    project->markClean();
+    m_project = project;
+    m_initialised = true;
+    m_failedDatabase.clear();
+}
+
+void FEN::DeleteProj()
+{
+    m_project = std::make_shared<FENProject>();
+    m_initialised = false;
+    m_failedDatabase.clear();
+}
+
+bool FEN::Load(const QString& file, bool sync)
+{
+    begin();
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot open the project file %1: %2").arg(file, input.errorString()));
+    const QByteArray data = input.readAll();
+    if (input.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("Cannot read the project file %1: %2").arg(file, input.errorString()));
+    const LumReadResult read = LumFormat::read(data, *m_keys, QFileInfo(file).absoluteFilePath());
+    if (!read.project)
+        return fail(QStringLiteral("The project file %1 cannot be loaded: %2").arg(file, read.error));
+    m_project = read.project;
+    m_initialised = true;
+    m_failedDatabase.clear();
+    if (!read.unopenedSecrets.isEmpty()) {
+        m_project->setProjErrDb(
+            QStringLiteral(
+                "These saved passwords of the project could not be decrypted and were left empty: %1. "
+                "Enter them again, or set the project's team encryption key on this computer. "
+                "Everything else of the project was loaded.")
+                .arg(read.unopenedSecrets.join(QStringLiteral("; "))));
+    }
+    // The automatic synchronisation with the database belongs to the schema side of the engine; until
+    // it is there, loading with sync on loads the project as it is.
+    Q_UNUSED(sync);
+    return true;
+}
+
+bool FEN::Save(const QString& file)
+{
+    begin();
+    if (!m_initialised)
+        return fail(QStringLiteral("There is no project to save."));
+    if (file.trimmed().isEmpty())
+        return fail(QStringLiteral("No file name was given for the project."));
+    const QString path = QFileInfo(file).absoluteFilePath();
+    QByteArray data;
+    QString error;
+    if (!LumFormat::write(*m_project, *m_keys, path, false, &data, &error))
+        return fail(QStringLiteral("The project could not be saved: %1").arg(error));
+    if (!writeFileAtomically(path, data, &error))
+        return fail(QStringLiteral("The project could not be saved: %1").arg(error));
+    m_project->markClean();
+    if (textToBool(m_project->variables().GetV(QStringLiteral("UseProjectVersioning")).toString())
+            .value_or(false)) {
+        ProjectHistory history(path);
+        if (!history.commit(m_project->ProjName(), &error))
+            return fail(
+                QStringLiteral("The project was saved, but its history could not be updated: %1").arg(error));
+    }
+    return true;
+}
+
+bool FEN::SaveDefault()
+{
+    begin();
+    if (!m_initialised)
+        return fail(QStringLiteral("There is no project whose settings could become the defaults."));
+    QByteArray data;
+    QString error;
+    if (!LumFormat::write(*m_project, *m_keys, QString(), true, &data, &error))
+        return fail(error);
+    const QString path = defaultsFilePath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return fail(QStringLiteral("Cannot create the folder of %1.").arg(path));
+    if (!writeFileAtomically(path, data, &error))
+        return fail(error);
+    return true;
+}
+
+bool FEN::IsDirty() const
+{
+    return m_initialised && m_project->isDirty();
+}
+
+bool FEN::ImportReportProj(const QString& file)
+{
+    begin();
+    Q_UNUSED(file);
+    return notAvailableYet(QStringLiteral("Importing a report project"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Variables
+
+QVariant FEN::GetV(const QString& name) const
+{
+    const PropertyCatalogue& catalogue = PropertyCatalogue::instance();
+    if (catalogue.find(ObjectKind::ProjectVariable, name))
+        return m_project->variables().GetV(name);
+    if (catalogue.find(ObjectKind::Project, name))
+        return m_project->GetV(name);
+    return m_project->variables().GetV(name);
+}
+
+bool FEN::SetV(const QString& name, const QVariant& value)
+{
+    const PropertyCatalogue& catalogue = PropertyCatalogue::instance();
+    if (!catalogue.find(ObjectKind::ProjectVariable, name) && catalogue.find(ObjectKind::Project, name))
+        return m_project->SetV(name, value);
+    return m_project->variables().SetV(name, value);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Schema and databases: the model side is here; reading a database comes with the schema work.
+
+int FEN::DBCnt() const
+{
+    const auto database = m_project->DB();
+    return database ? 1 + m_project->LINKDBS()->Count() : 0;
+}
+
+bool FEN::LoadDB(const QString&, const QString&, const QString&, const QString&, bool, const QString&,
+                 const QString&, const QString&, const QString&, const QString&, const QString&,
+                 const QString&, const QString&, const QString&, const QString&, const QString&,
+                 const QString&, const QString&, const QString&, const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Loading a database schema"));
+}
+
+void FEN::UnLoadDB()
+{
+    begin();
+    m_project->removeDatabase();
+}
+
+QString FEN::LoadDatabaseNames(const QString&, const QString&, const QString&, const QString&, const QString&,
+                               const QString&, const QString&, const QString&, const QString&, const QString&,
+                               const QString&, const QString&, const QString&, const QString&)
+{
+    begin();
+    notAvailableYet(QStringLiteral("Listing the databases of a server"));
+    return {};
+}
+
+int FEN::CheckDB()
+{
+    begin();
+    notAvailableYet(QStringLiteral("Checking the project against the database"));
+    return 0;
+}
+
+bool FEN::SynchronizeDB(bool)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Synchronising with the database"));
+}
+
+int FEN::CheckTable(const QString&)
+{
+    begin();
+    notAvailableYet(QStringLiteral("Checking an object against the database"));
+    return 0;
+}
+
+bool FEN::SyncTable(const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Synchronising an object with the database"));
+}
+
+bool FEN::SyncLinkTable(const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Synchronising a linked table"));
+}
+
+bool FEN::SyncCustom(const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Synchronising a custom view"));
+}
+
+bool FEN::SyncReport(const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Synchronising a report"));
+}
+
+bool FEN::LoadTable(const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Loading an object on demand"));
+}
+
+bool FEN::UnLoadTable(const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Unloading an object"));
+}
+
+QString FEN::LoadLinkDB(const QString&, const QString&, const QString&, const QString&, bool, const QString&,
+                        const QString&, const QString&, const QString&, const QString&, const QString&,
+                        const QString&, const QString&, const QString&, const QString&, const QString&,
+                        const QString&, const QString&, const QString&, const QString&)
+{
+    begin();
+    notAvailableYet(QStringLiteral("Linking a database"));
+    return {};
+}
+
+bool FEN::SyncLinkDB(const QString&, const QString&, const QString&, const QString&, const QString&, bool,
+                     const QString&, const QString&, const QString&, const QString&, const QString&,
+                     const QString&, const QString&, const QString&, const QString&, const QString&,
+                     const QString&, const QString&, const QString&, const QString&, const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Synchronising a linked database"));
+}
+
+bool FEN::UnloadLinkDB(const QString& dbId)
+{
+    begin();
+    const auto link = m_project->LINKDBS()->find(dbId);
+    if (!link)
+        return fail(QStringLiteral("Linked database '%1' not found.").arg(dbId));
+    if (const auto database = m_project->DB()) {
+        for (const auto& table : database->Tables()->items()) {
+            if (table->TblType() == u"LINKTABLE" && same(table->LinkDBID(), dbId))
+                return fail(QStringLiteral("Linked database '%1' is still used by '%2'.")
+                                .arg(dbId, table->TblName()));
+        }
+    }
+    m_project->LINKDBS()->take(dbId);
+    m_project->context()->markChanged();
+    return true;
+}
+
+bool FEN::LoadLinkTable(const QString&, const QString&, const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Adding a linked table"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Custom objects
+
+std::shared_ptr<FENTable> FEN::requireTable(const QString& name)
+{
+    const auto table = m_project->table(name);
+    if (!table)
+        fail(m_project->DB() ? QStringLiteral("Object '%1' not found.").arg(name)
+                             : QStringLiteral("No database is loaded."));
+    return table;
+}
+
+std::shared_ptr<FENField> FEN::requireCustomField(const std::shared_ptr<FENTable>& table,
+                                                  const QString& field)
+{
+    const auto found = table->Fields()->find(field);
+    if (!found) {
+        fail(QStringLiteral("Field '%1' not found in '%2'.").arg(field, table->TblName()));
+        return nullptr;
+    }
+    if (found->FldSQL().trimmed().isEmpty()) {
+        fail(QStringLiteral("Field '%1' of '%2' is not a custom field.").arg(field, table->TblName()));
+        return nullptr;
+    }
+    return found;
+}
+
+bool FEN::addObject(const QString& name, const QString& type, std::shared_ptr<FENTable>* created)
+{
+    const auto database = m_project->DB();
+    if (!database)
+        return fail(QStringLiteral("No database is loaded."));
+    if (name.trimmed().isEmpty())
+        return fail(QStringLiteral("The name is empty."));
+    if (database->Tables()->contains(name))
+        return fail(QStringLiteral("Object '%1' already exists.").arg(name));
+    *created = database->addTable(name, type);
+    return *created != nullptr;
+}
+
+// A custom field has no column to read its type from: it is text, shown on the list and view pages
+// and never edited (its value is computed by the database).
+bool FEN::LoadCustomField(const QString& tableName, const QString& field, const QString& sql)
+{
+    begin();
+    const auto table = requireTable(tableName);
+    if (!table)
+        return false;
+    if (!isFieldName(field))
+        return fail(
+            QStringLiteral("Invalid field name '%1'. Please use alphanumeric characters only.").arg(field));
+    if (table->Fields()->contains(field))
+        return fail(QStringLiteral("Field '%1' already exists in '%2'.").arg(field, tableName));
+    if (sql.trimmed().isEmpty())
+        return fail(QStringLiteral("The expression of custom field '%1' is empty.").arg(field));
+    const auto created = table->addField(field);
+    created->setFldSQL(sql);
+    created->setFldType(200);
+    created->setFldTypeName(QStringLiteral("VARCHAR"));
+    created->setFldAttribute(0);
+    created->setFldEdit(false);
+    created->setFldAdd(false);
+    return true;
+}
+
+bool FEN::ChangeCustomField(const QString& tableName, const QString& field, const QString& sql)
+{
+    begin();
+    const auto table = requireTable(tableName);
+    if (!table)
+        return false;
+    const auto found = requireCustomField(table, field);
+    if (!found)
+        return false;
+    if (sql.trimmed().isEmpty())
+        return fail(QStringLiteral("The expression of custom field '%1' is empty.").arg(field));
+    found->setFldSQL(sql);
+    return true;
+}
+
+bool FEN::RenameCustomField(const QString& tableName, const QString& oldName, const QString& newName)
+{
+    begin();
+    const auto table = requireTable(tableName);
+    if (!table)
+        return false;
+    const auto found = requireCustomField(table, oldName);
+    if (!found)
+        return false;
+    if (!isFieldName(newName))
+        return fail(
+            QStringLiteral("Invalid field name '%1'. Please use alphanumeric characters only.").arg(newName));
+    if (!table->Fields()->renameMember(*found, newName))
+        return fail(QStringLiteral("Field '%1' already exists in '%2'.").arg(newName, tableName));
+    return true;
+}
+
+bool FEN::UnloadCustomField(const QString& tableName, const QString& field)
+{
+    begin();
+    const auto table = requireTable(tableName);
+    if (!table)
+        return false;
+    if (!requireCustomField(table, field))
+        return false;
+    return table->Fields()->remove(field);
+}
+
+// Without a database only the object is registered; its columns, and the copying of same-named
+// fields' settings that the toggle asks for, come from the database when the view is read.
+bool FEN::LoadCustomView(const QString& name, const QString& sql, bool copySettings)
+{
+    begin();
+    if (sql.trimmed().isEmpty())
+        return fail(QStringLiteral("The SQL of custom view '%1' is empty.").arg(name));
+    std::shared_ptr<FENTable> created;
+    if (!addObject(name, QStringLiteral("CUSTOMVIEW"), &created))
+        return false;
+    created->setTblCustomSQL(sql);
+    created->setCopySettingsRequested(copySettings);
+    return true;
+}
+
+bool FEN::LoadView(const QString& name, const QString& sql, bool copySettings)
+{
+    begin();
+    std::shared_ptr<FENTable> created;
+    if (!addObject(name, QStringLiteral("VIEW"), &created))
+        return false;
+    created->setTblSQL(sql);
+    created->setCopySettingsRequested(copySettings);
+    return true;
+}
+
+bool FEN::ChangeCustomViewToView(const QString& source, const QString& target)
+{
+    begin();
+    const auto table = requireTable(source);
+    if (!table)
+        return false;
+    if (table->TblType() != u"CUSTOMVIEW")
+        return fail(QStringLiteral("'%1' is not a custom view.").arg(source));
+    if (target.trimmed().isEmpty())
+        return fail(QStringLiteral("The name of the view is empty."));
+    if (target != table->TblName() && !m_project->DB()->Tables()->Change(table->TblName(), target))
+        return false;
+    table->setTblType(QStringLiteral("VIEW"));
+    table->setTblSQL(table->TblCustomSQL());
+    table->setTblCustomSQL(QString());
+    table->setTblCustomError(QString());
+    return true;
+}
+
+// A report starts with the fields of its source (with their settings); a custom file (no source)
+// has none. The caller sets the report type.
+bool FEN::LoadReport(const QString& name, const QString& sourceTable)
+{
+    begin();
+    std::shared_ptr<FENTable> source;
+    if (!sourceTable.isEmpty()) {
+        source = m_project->table(sourceTable);
+        if (!source)
+            return fail(QStringLiteral("Source table '%1' not found.").arg(sourceTable));
+    }
+    std::shared_ptr<FENTable> created;
+    if (!addObject(name, QStringLiteral("REPORT"), &created))
+        return false;
+    created->setTblRptSrc(sourceTable);
+    if (source) {
+        for (const auto& field : source->Fields()->items()) {
+            const auto copy = created->addField(field->FldName());
+            copy->bag().copyValuesFrom(field->bag(),
+                                       PropFlag::Key | PropFlag::Computed | PropFlag::Transient);
+        }
+    }
+    return true;
+}
+
+bool FEN::LoadChart(const QString& chart, const QString& tableName)
+{
+    begin();
+    const auto table = requireTable(tableName);
+    if (!table)
+        return false;
+    if (chart.trimmed().isEmpty())
+        return fail(QStringLiteral("The chart name is empty."));
+    if (table->Charts()->contains(chart))
+        return fail(QStringLiteral("Chart '%1' already exists in '%2'.").arg(chart, tableName));
+    table->addChart(chart);
+    return true;
+}
+
+bool FEN::CopyChart(const QString& oldChart, const QString& newChart, const QString& tableName)
+{
+    begin();
+    const auto table = requireTable(tableName);
+    if (!table)
+        return false;
+    const auto original = table->Charts()->find(oldChart);
+    if (!original)
+        return fail(QStringLiteral("Chart '%1' not found in '%2'.").arg(oldChart, tableName));
+    if (newChart.trimmed().isEmpty())
+        return fail(QStringLiteral("The chart name is empty."));
+    if (table->Charts()->contains(newChart))
+        return fail(QStringLiteral("Chart '%1' already exists in '%2'.").arg(newChart, tableName));
+    const auto copy = table->addChart(newChart);
+    for (const PropDef& def : PropertyCatalogue::instance().properties(ObjectKind::Chart)) {
+        if (def.is(PropFlag::Key) || def.index == ChartProp::ChartSeq || !def.isStored())
+            continue;
+        copy->setValue(def.index, original->bag().value(def.index));
+    }
+    for (const auto& [name, value] : original->bag().extras())
+        copy->SetV(name, QVariant(value));
+    m_project->extensionAttributes().copyObject(ExtensionLevel::Chart, table->TblName(),
+                                                original->ChartName(), table->TblName(), newChart);
+    m_project->Language()->copyObject(PhraseKind::Chart, table->TblName(), original->ChartName(),
+                                      table->TblName(), newChart);
+    for (const auto& script : std::vector(m_project->scripts())) {
+        if (script->CodeType() == u"Chart" && same(script->L1Key(), table->TblName()) &&
+            same(script->L2Key(), original->ChartName())) {
+            ScriptKey key = script->key();
+            key.l2Key = newChart;
+            m_project->putScript(key, script->ScriptCode());
+        }
+    }
+    return true;
+}
+
+bool FEN::DeleteMasterDetail(const QString& master, const QString& detail)
+{
+    begin();
+    if (!m_project->DeleteMasterDetail(master, detail))
+        return fail(QStringLiteral("Relationship '%1' - '%2' not found.").arg(master, detail));
+    return true;
+}
+
+// Copies how the source's pages behave (every setting but its name, kind, sources, caption, filter,
+// security and output files), its object-level extension attributes, and on request its
+// relationships (the target taking the source's place) and its scripts.
+bool FEN::CopyTableSettings(const QString& source, const QString& target, bool copyMasterDetails,
+                            bool copyEvents)
+{
+    begin();
+    const auto from = requireTable(source);
+    if (!from)
+        return false;
+    const auto to = requireTable(target);
+    if (!to)
+        return false;
+    if (from == to)
+        return fail(QStringLiteral("Source and target are the same object."));
+    const QString fromName = from->TblName();
+    const QString toName = to->TblName();
+    copySettings(*from, *to);
+    m_project->extensionAttributes().copyObject(ExtensionLevel::Table, fromName, QString(), toName,
+                                                QString());
+    if (copyMasterDetails) {
+        for (const auto& relationship : std::vector(m_project->masterDetails().items())) {
+            if (!relationship->refersTo(fromName))
+                continue;
+            const QString master =
+                same(relationship->MasterTable(), fromName) ? toName : relationship->MasterTable();
+            const QString detail =
+                same(relationship->DetailTable(), fromName) ? toName : relationship->DetailTable();
+            const auto copy = m_project->masterDetails().add(master, detail);
+            if (!copy)
+                continue; // the target has this relationship already
+            for (int i = 1; i <= relationship->FieldCount(); ++i)
+                copy->AddRelation(relationship->MasterField(i), relationship->DetailField(i));
+            copy->setEnforceReferentialIntegrity(relationship->EnforceReferentialIntegrity());
+            copy->setCascadeUpdate(relationship->CascadeUpdate());
+            copy->setCascadeDelete(relationship->CascadeDelete());
+        }
+    }
+    if (copyEvents) {
+        for (const auto& script : std::vector(m_project->scripts())) {
+            if (!same(script->L1Key(), fromName))
+                continue;
+            ScriptKey key = script->key();
+            key.l1Key = toName;
+            m_project->putScript(key, script->ScriptCode());
+        }
+    }
+    return true;
+}
+
+// An empty source field copies nothing (the caller calls for target fields without a counterpart).
+bool FEN::CopyFieldSettings(const QString& sourceTable, const QString& sourceField,
+                            const QString& targetTable, const QString& targetField)
+{
+    begin();
+    const auto fromTable = requireTable(sourceTable);
+    if (!fromTable)
+        return false;
+    const auto toTable = requireTable(targetTable);
+    if (!toTable)
+        return false;
+    if (sourceField.isEmpty())
+        return true;
+    const auto from = fromTable->Fields()->find(sourceField);
+    if (!from)
+        return fail(QStringLiteral("Field '%1' not found in '%2'.").arg(sourceField, sourceTable));
+    const auto to = toTable->Fields()->find(targetField);
+    if (!to)
+        return fail(QStringLiteral("Field '%1' not found in '%2'.").arg(targetField, targetTable));
+    if (from == to)
+        return true;
+    copySettings(*from, *to);
+    m_project->extensionAttributes().copyObject(ExtensionLevel::Field, fromTable->TblName(), from->FldName(),
+                                                toTable->TblName(), to->FldName());
+    m_project->Language()->copyObject(PhraseKind::Field, fromTable->TblName(), from->FldName(),
+                                      toTable->TblName(), to->FldName());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Scripts
+
+void FEN::AddCustomScript(const QString& scriptType, const QString& codeType, const QString& name,
+                          const QString& ctrlId, const QString& key1, const QString& key2,
+                          const QString& code)
+{
+    begin();
+    m_project->putScript({scriptType, codeType, name, ctrlId, key1, key2}, code);
+}
+
+QString FEN::GetCustomScript(const QString& scriptType, const QString& codeType, const QString& name,
+                             const QString& ctrlId, const QString& key1, const QString& key2) const
+{
+    const auto script = m_project->ScriptItem({scriptType, codeType, name, ctrlId, key1, key2});
+    return script ? script->ScriptCode() : QString();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Extensions
+
+bool FEN::AddExtension(const QString& name, const QString& templateName, const QString& manifestFile)
+{
+    begin();
+    if (name.trimmed().isEmpty())
+        return fail(QStringLiteral("The extension has no name."));
+    auto extension = m_project->Extensions()->find(name);
+    if (!extension) {
+        extension = std::make_shared<FENExtension>(m_project->context());
+        extension->bag().setValue(ExtensionProp::Name, PropValue(name));
+        m_project->Extensions()->append(extension);
+        m_project->context()->markChanged();
+    }
+    extension->setTemplate(templateName);
+    extension->setManifestFile(manifestFile);
+    return true;
+}
+
+QVariant FEN::GetExtProjAtt(const QString& extension, const QString& attribute) const
+{
+    return m_project->extensionAttributes().get(ExtensionLevel::Project, extension, {}, {}, attribute);
+}
+
+bool FEN::SetExtProjAtt(const QString& extension, const QString& attribute, const QVariant& value)
+{
+    if (extension.isEmpty() || attribute.isEmpty())
+        return false;
+    if (m_project->extensionAttributes().set(ExtensionLevel::Project, extension, {}, {}, attribute, value))
+        m_project->context()->markChanged();
+    return true;
+}
+
+QVariant FEN::GetExtTblAtt(const QString& extension, const QString& table, const QString& attribute) const
+{
+    return m_project->extensionAttributes().get(ExtensionLevel::Table, extension, table, {}, attribute);
+}
+
+bool FEN::SetExtTblAtt(const QString& extension, const QString& table, const QString& attribute,
+                       const QVariant& value)
+{
+    if (extension.isEmpty() || table.isEmpty() || attribute.isEmpty())
+        return false;
+    if (m_project->extensionAttributes().set(ExtensionLevel::Table, extension, table, {}, attribute, value))
+        m_project->context()->markChanged();
+    return true;
+}
+
+QVariant FEN::GetExtFldAtt(const QString& extension, const QString& table, const QString& field,
+                           const QString& attribute) const
+{
+    return m_project->extensionAttributes().get(ExtensionLevel::Field, extension, table, field, attribute);
+}
+
+bool FEN::SetExtFldAtt(const QString& extension, const QString& table, const QString& field,
+                       const QString& attribute, const QVariant& value)
+{
+    if (extension.isEmpty() || table.isEmpty() || field.isEmpty() || attribute.isEmpty())
+        return false;
+    if (m_project->extensionAttributes().set(ExtensionLevel::Field, extension, table, field, attribute,
+                                             value))
+        m_project->context()->markChanged();
+    return true;
+}
+
+QVariant FEN::GetExtChartAtt(const QString& extension, const QString& table, const QString& chart,
+                             const QString& attribute) const
+{
+    return m_project->extensionAttributes().get(ExtensionLevel::Chart, extension, table, chart, attribute);
+}
+
+bool FEN::SetExtChartAtt(const QString& extension, const QString& table, const QString& chart,
+                         const QString& attribute, const QVariant& value)
+{
+    if (extension.isEmpty() || table.isEmpty() || chart.isEmpty() || attribute.isEmpty())
+        return false;
+    if (m_project->extensionAttributes().set(ExtensionLevel::Chart, extension, table, chart, attribute,
+                                             value))
+        m_project->context()->markChanged();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Locales and language phrases
+
+QString FEN::GetLocales() const
+{
+    QStringList ids;
+    for (const auto& entry : m_project->locales().entries())
+        ids.append(entry.key[0]);
+    return toCommaText(ids);
+}
+
+QString FEN::LoadLocale(const QString& id) const
+{
+    const QString* json = m_project->locales().find({id});
+    return json ? *json : QString();
+}
+
+// Saving the empty text removes the customisation.
+bool FEN::SaveLocale(const QString& id, const QString& json)
+{
+    begin();
+    if (id.trimmed().isEmpty())
+        return fail(QStringLiteral("The locale has no id."));
+    const bool changed =
+        json.isEmpty() ? m_project->locales().remove({id}) : m_project->locales().set({id}, json);
+    if (changed)
+        m_project->context()->markChanged();
+    return true;
+}
+
+bool FEN::DeleteLocale(const QString& id)
+{
+    begin();
+    if (!m_project->locales().remove({id}))
+        return fail(QStringLiteral("Locale '%1' is not customised.").arg(id));
+    m_project->context()->markChanged();
+    return true;
+}
+
+bool FEN::LoadLanguagePhrasesFromFile(const QString& file)
+{
+    begin();
+    QString error;
+    if (!m_project->Language()->loadFromFile(file, &error))
+        return fail(error);
+    return true;
+}
+
+bool FEN::SaveLanguagePhrasesToFile(const QString& file)
+{
+    begin();
+    QString error;
+    if (!m_project->Language()->saveToFile(file, &error))
+        return fail(error);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// History
+
+int FEN::GetProjectCommits(const QString& file, int max)
+{
+    begin();
+    ProjectHistory history(QFileInfo(file).absoluteFilePath());
+    QString error;
+    const auto entries = history.entries(max, &error);
+    if (!entries) {
+        m_project->setCommits({});
+        fail(QStringLiteral("The history of %1 cannot be read: %2").arg(file, error));
+        return 0;
+    }
+    std::vector<std::shared_ptr<FENCommitItem>> items;
+    for (const HistoryEntry& entry : *entries) {
+        auto item = std::make_shared<FENCommitItem>(m_project->context());
+        item->setCommitId(entry.commitId);
+        item->setMessage(entry.message);
+        item->setCommitDateAsString(entry.date);
+        item->setVersion(entry.version);
+        items.push_back(item);
+    }
+    m_project->setCommits(std::move(items));
+    return m_project->commitCount();
+}
+
+bool FEN::ResetProjectToCommit(const QString& file, const QString& commitId)
+{
+    begin();
+    QString error;
+    if (!ProjectHistory(QFileInfo(file).absoluteFilePath()).reset(commitId, &error))
+        return fail(error);
+    return true;
+}
+
+QString FEN::FetchProjectFromGit(const QString&)
+{
+    begin();
+    notAvailableYet(QStringLiteral("Fetching the project from a git remote"));
+    return {};
+}
+
+bool FEN::PullProjectFromGit(const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Pulling the project from a git remote"));
+}
+
+bool FEN::PushProjectToGit(const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Pushing the project to a git remote"));
+}
+
+bool FEN::SyncProjectToGit(const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Synchronising the project with a git remote"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Generation
+
+bool FEN::GenCheck()
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Checking the project for generation"));
+}
+
+QString FEN::GenScript()
+{
+    begin();
+    notAvailableYet(QStringLiteral("Writing the generation script"));
+    return {};
+}
+
+bool FEN::JsonToFile(const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Writing the project as JSON"));
+}
+
+bool FEN::ProjJsonToFile(const QString&)
+{
+    begin();
+    return notAvailableYet(QStringLiteral("Writing the project settings as JSON"));
+}
+
+} // namespace qelvo

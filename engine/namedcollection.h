@@ -1,0 +1,179 @@
+#pragma once
+// A collection of named engine objects: positions from 1 to Count, look-up by name without regard to
+// case, a current member (curName), and an optional ordering property (TblSeq, FldSeq, ChartSeq)
+// that decides the positions. Names stay unique: a rename to a name another member has is refused.
+
+#include "fenobject.h"
+
+#include <QHash>
+#include <QVariant>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace qelvo {
+
+template <typename T> class NamedCollection : public MemberOwner
+{
+public:
+    using Ptr = std::shared_ptr<T>;
+
+    explicit NamedCollection(int orderIndex = -1) : m_orderIndex(orderIndex) {}
+    virtual ~NamedCollection()
+    {
+        for (const Ptr& member : m_items)
+            member->setOwner(nullptr, -1);
+    }
+    NamedCollection(const NamedCollection&) = delete;
+    NamedCollection& operator=(const NamedCollection&) = delete;
+
+    int count() const { return int(m_items.size()); }
+    // 1-based; null outside 1..count.
+    Ptr at(int position) const
+    {
+        if (position < 1 || position > count())
+            return nullptr;
+        return m_items[std::size_t(position - 1)];
+    }
+    Ptr find(const QString& name) const { return m_byName.value(name.toCaseFolded()); }
+    // A number is a position, anything else a name.
+    Ptr item(const QVariant& key) const
+    {
+        switch (key.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar: {
+            const qlonglong position = key.toLongLong();
+            if (position < 1 || position > count())
+                return nullptr;
+            return at(int(position));
+        }
+        case QMetaType::QString:
+            return find(key.toString());
+        default:
+            return nullptr;
+        }
+    }
+    bool contains(const QString& name) const { return m_byName.contains(name.toCaseFolded()); }
+    // 1-based position, 0 when absent.
+    int positionOf(const QString& name) const
+    {
+        const Ptr member = m_byName.value(name.toCaseFolded());
+        for (std::size_t i = 0; member && i < m_items.size(); ++i) {
+            if (m_items[i] == member)
+                return int(i) + 1;
+        }
+        return 0;
+    }
+
+    const QString& currentName() const { return m_currentName; }
+    // Makes the named member current; an unknown name leaves no member current.
+    bool setCurrent(const QString& name)
+    {
+        const Ptr member = find(name);
+        m_currentName = member ? member->keyText() : QString();
+        return member != nullptr;
+    }
+    void clearCurrent() { m_currentName.clear(); }
+
+    // Appends a new member; it gets the next ordering number when it has none yet.
+    void append(const Ptr& member)
+    {
+        if (m_orderIndex >= 0 && member->number(m_orderIndex) <= 0) {
+            qint64 highest = 0;
+            for (const Ptr& other : m_items)
+                highest = std::max(highest, other->number(m_orderIndex));
+            member->bag().setValue(m_orderIndex, PropValue(highest + 1));
+        }
+        adopt(member);
+        sortByOrder();
+    }
+    // Appends a member as read from a project file: its ordering number is kept and the collection
+    // is sorted once by the caller when all are read.
+    void appendUnsorted(const Ptr& member) { adopt(member); }
+
+    void sortByOrder()
+    {
+        if (m_orderIndex < 0)
+            return;
+        std::stable_sort(m_items.begin(), m_items.end(), [this](const Ptr& a, const Ptr& b) {
+            return a->number(m_orderIndex) < b->number(m_orderIndex);
+        });
+    }
+
+    Ptr take(const QString& name)
+    {
+        const Ptr member = find(name);
+        if (!member)
+            return nullptr;
+        m_items.erase(std::find(m_items.begin(), m_items.end(), member));
+        m_byName.remove(member->keyText().toCaseFolded());
+        member->setOwner(nullptr, -1);
+        if (m_currentName.compare(member->keyText(), Qt::CaseInsensitive) == 0)
+            m_currentName.clear();
+        return member;
+    }
+    void clear()
+    {
+        for (const Ptr& member : m_items)
+            member->setOwner(nullptr, -1);
+        m_items.clear();
+        m_byName.clear();
+        m_currentName.clear();
+    }
+
+    const std::vector<Ptr>& items() const { return m_items; }
+
+    bool renameMember(FENObject& member, const QString& newName) override
+    {
+        const QString oldName = member.keyText();
+        if (newName == oldName)
+            return true;
+        if (newName.trimmed().isEmpty())
+            return false;
+        const Ptr holder = m_byName.value(newName.toCaseFolded());
+        if (holder && holder.get() != &member)
+            return false;
+        const Ptr self = m_byName.take(oldName.toCaseFolded());
+        member.storeKey(newName);
+        if (self)
+            m_byName.insert(newName.toCaseFolded(), self);
+        if (m_currentName.compare(oldName, Qt::CaseInsensitive) == 0)
+            m_currentName = newName;
+        renamed(oldName, newName);
+        return true;
+    }
+    void memberOrderChanged() override { sortByOrder(); }
+
+protected:
+    // After a member was renamed, so that references held elsewhere can follow.
+    virtual void renamed(const QString& oldName, const QString& newName)
+    {
+        Q_UNUSED(oldName);
+        Q_UNUSED(newName);
+    }
+
+private:
+    void adopt(const Ptr& member)
+    {
+        member->setOwner(this, m_orderIndex);
+        m_items.push_back(member);
+        m_byName.insert(member->keyText().toCaseFolded(), member);
+    }
+
+    int m_orderIndex;
+    std::vector<Ptr> m_items;
+    QHash<QString, Ptr> m_byName; // case-folded name
+    QString m_currentName;
+};
+
+} // namespace qelvo

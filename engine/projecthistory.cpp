@@ -1,0 +1,189 @@
+#include "projecthistory.h"
+
+#include "lumformat.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace qelvo {
+
+namespace {
+
+int timeoutSeconds = 60;
+
+const QString dateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+} // namespace
+
+void ProjectHistory::setTimeoutSeconds(int seconds)
+{
+    timeoutSeconds = seconds;
+}
+
+ProjectHistory::ProjectHistory(QString projectFile) : m_projectFile(std::move(projectFile))
+{
+    const QFileInfo info(m_projectFile);
+    m_folder = info.absolutePath();
+    m_fileName = info.fileName();
+}
+
+QString ProjectHistory::repositoryPath() const
+{
+    return m_folder + QStringLiteral("/.") + m_fileName + QStringLiteral(".history");
+}
+
+bool ProjectHistory::hasRepository() const
+{
+    return QFileInfo::exists(repositoryPath() + QStringLiteral("/HEAD"));
+}
+
+bool ProjectHistory::run(const QStringList& arguments, QByteArray* output, int* exitCode, QString* error,
+                         const QStringList& environment) const
+{
+    QStringList all{QStringLiteral("--git-dir=") + repositoryPath(),
+                    QStringLiteral("--work-tree=") + m_folder,
+                    QStringLiteral("-c"),
+                    QStringLiteral("user.name=Tavrin"),
+                    QStringLiteral("-c"),
+                    QStringLiteral("user.email=tavrin@localhost"),
+                    QStringLiteral("-c"),
+                    QStringLiteral("commit.gpgsign=false"),
+                    QStringLiteral("-c"),
+                    QStringLiteral("core.autocrlf=false")};
+    all += arguments;
+    QProcess process;
+    process.setWorkingDirectory(m_folder);
+    QStringList env = QProcess::systemEnvironment();
+    env << QStringLiteral("GIT_TERMINAL_PROMPT=0") << QStringLiteral("LC_ALL=C") << environment;
+    process.setEnvironment(env);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("git"), all);
+    if (!process.waitForStarted(timeoutSeconds * 1000)) {
+        *error = QStringLiteral("git could not be started: %1").arg(process.errorString());
+        return false;
+    }
+    if (!process.waitForFinished(timeoutSeconds * 1000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        *error = QStringLiteral("git did not finish within %1 seconds.").arg(timeoutSeconds);
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        *error = QStringLiteral("git stopped unexpectedly.");
+        return false;
+    }
+    *output = process.readAllStandardOutput();
+    *exitCode = process.exitCode();
+    if (*exitCode != 0)
+        *error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    return true;
+}
+
+bool ProjectHistory::runChecked(const QStringList& arguments, QByteArray* output, QString* error,
+                                const QStringList& environment) const
+{
+    int exitCode = 0;
+    if (!run(arguments, output, &exitCode, error, environment))
+        return false;
+    if (exitCode != 0) {
+        *error = QStringLiteral("git %1 failed: %2")
+                     .arg(arguments.value(0),
+                          error->isEmpty() ? QStringLiteral("exit code %1").arg(exitCode) : *error);
+        return false;
+    }
+    return true;
+}
+
+bool ProjectHistory::commit(const QString& projectName, QString* error)
+{
+    QByteArray output;
+    if (!hasRepository() && !runChecked({QStringLiteral("init"), QStringLiteral("--quiet")}, &output, error))
+        return false;
+    if (!runChecked({QStringLiteral("add"), QStringLiteral("--"), m_fileName}, &output, error))
+        return false;
+    int exitCode = 0;
+    if (!run({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--quiet"),
+              QStringLiteral("--"), m_fileName},
+             &output, &exitCode, error))
+        return false;
+    if (exitCode == 0)
+        return true; // nothing changed since the last entry
+    error->clear();
+    // One time stamp for the message and the entry, so that the history list can tell them apart.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QString date = QDateTime::fromSecsSinceEpoch(now).toString(dateFormat);
+    const QString stamp = QString::number(now) + QStringLiteral(" +0000");
+    const QString message =
+        QStringLiteral("Saved %1 (%2)").arg(projectName.isEmpty() ? m_fileName : projectName, date);
+    return runChecked(
+        {QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--no-verify"),
+         QStringLiteral("-m"), message, QStringLiteral("--"), m_fileName},
+        &output, error,
+        {QStringLiteral("GIT_AUTHOR_DATE=") + stamp, QStringLiteral("GIT_COMMITTER_DATE=") + stamp});
+}
+
+std::optional<QList<HistoryEntry>> ProjectHistory::entries(int max, QString* error) const
+{
+    QList<HistoryEntry> list;
+    if (!hasRepository() || max <= 0)
+        return list;
+    QByteArray output;
+    int exitCode = 0;
+    if (!run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+              QStringLiteral("HEAD")},
+             &output, &exitCode, error))
+        return std::nullopt;
+    if (exitCode != 0) {
+        error->clear();
+        return list; // a repository without entries
+    }
+    if (!runChecked({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}, &output,
+                    error))
+        return std::nullopt;
+    const int total = output.trimmed().toInt();
+    if (!runChecked({QStringLiteral("log"), QStringLiteral("-n"), QString::number(max),
+                     QStringLiteral("--date=format-local:%Y-%m-%d %H:%M:%S"),
+                     QStringLiteral("--pretty=format:%H%x1f%ad%x1f%s%x1e"), QStringLiteral("HEAD")},
+                    &output, error))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(output);
+    int index = 0;
+    for (const QString& record : text.split(QChar(0x1e), Qt::SkipEmptyParts)) {
+        const QStringList parts = record.trimmed().split(QChar(0x1f));
+        if (parts.size() != 3)
+            continue;
+        list.append({parts[0], parts[2], parts[1], QString::number(total - index)});
+        ++index;
+    }
+    return list;
+}
+
+bool ProjectHistory::reset(const QString& commitId, QString* error) const
+{
+    QString revision;
+    if (commitId.compare(QStringLiteral("head"), Qt::CaseInsensitive) == 0) {
+        revision = QStringLiteral("HEAD");
+    } else {
+        static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{4,64}$"));
+        if (!hex.match(commitId).hasMatch()) {
+            *error = QStringLiteral("'%1' is not an entry of the project history.").arg(commitId);
+            return false;
+        }
+        revision = commitId;
+    }
+    if (!hasRepository()) {
+        *error = QStringLiteral("%1 has no history.").arg(m_projectFile);
+        return false;
+    }
+    QByteArray content;
+    if (!runChecked({QStringLiteral("show"), revision + u':' + m_fileName}, &content, error)) {
+        *error = QStringLiteral("The history entry %1 cannot be read: %2").arg(commitId, *error);
+        return false;
+    }
+    return writeFileAtomically(m_projectFile, content, error);
+}
+
+} // namespace qelvo

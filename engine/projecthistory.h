@@ -1,0 +1,50 @@
+#pragma once
+// The history of a project file, kept with git in a repository of its own beside the file
+// (".<file name>.history" in the project's folder), so that the history never mixes with a
+// repository the user keeps in that folder. Only the project file is committed. git runs with
+// argument lists, closed standard input, no terminal prompts and a time-out.
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace qelvo {
+
+struct HistoryEntry
+{
+    QString commitId;
+    QString message;
+    QString date; // yyyy-MM-dd HH:mm:ss, local time
+    QString version;
+};
+
+class ProjectHistory
+{
+public:
+    explicit ProjectHistory(QString projectFile);
+
+    QString repositoryPath() const;
+    // Commits the file as it is now. No change since the last entry gives no new entry.
+    bool commit(const QString& projectName, QString* error);
+    // Newest first, at most max entries; an empty list when there is no history yet.
+    std::optional<QList<HistoryEntry>> entries(int max, QString* error) const;
+    // Writes the file as it was in the given entry ("head": the last one) over the file.
+    bool reset(const QString& commitId, QString* error) const;
+
+    // Seconds each git run may take.
+    static void setTimeoutSeconds(int seconds);
+
+private:
+    bool run(const QStringList& arguments, QByteArray* output, int* exitCode, QString* error,
+             const QStringList& environment = {}) const;
+    bool runChecked(const QStringList& arguments, QByteArray* output, QString* error,
+                    const QStringList& environment = {}) const;
+    bool hasRepository() const;
+
+    QString m_projectFile;
+    QString m_folder;
+    QString m_fileName;
+};
+
+} // namespace qelvo
