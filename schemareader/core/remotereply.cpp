@@ -118,7 +118,7 @@ QString messageForUnreadableReply(const QString& reply, const QString& parserMes
     if (const auto text = pageElement(reply, body)) {
         return *text;
     }
-    return reply.isEmpty() ? emptyResponseMessage : reply;
+    return reply.isEmpty() ? emptyResponseMessage() : reply;
 }
 
 // Reads the attributes of one field and remembers the first failure.
@@ -220,18 +220,23 @@ QString scrubbed(const QString& text, const RemoteRequest& request)
 std::optional<QString> replyFailure(const QString& reply, const ParsedReply& parsed)
 {
     if (reply.isEmpty()) {
-        return emptyResponseMessage;
+        return emptyResponseMessage();
     }
     if (!parsed.error.isEmpty()) {
         return parsed.error;
     }
     if (!parsed.loaded) {
-        return emptyResponseMessage;
+        return emptyResponseMessage();
     }
     return std::nullopt;
 }
 
 } // namespace
+
+QString emptyResponseMessage()
+{
+    return QStringLiteral("Empty response from server.");
+}
 
 ParsedReply parseReply(const QString& reply)
 {

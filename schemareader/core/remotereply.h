@@ -70,7 +70,8 @@ struct ConvertedTable
 // ServerType text (MySQL and PostgreSQL columns are typed, others are not).
 ConvertedTable convertRemoteTable(const RemoteTableElement& element, const QString& serverType);
 
-inline const QString emptyResponseMessage = QStringLiteral("Empty response from server.");
+// "Empty response from server."
+QString emptyResponseMessage();
 
 // An entry of the reader's table list.
 struct RemoteTableEntry
