@@ -1,0 +1,220 @@
+// The PostgreSQL column reader: a table's columns, defaults and keys from the
+// system catalogue, or a custom statement's columns from the server's
+// description of the prepared statement.
+
+#include "schemareader/columnreaders.h"
+#include "schemareader/columnreadersupport.h"
+#include "schemareader/core/typemapping.h"
+
+#include "database/data/dbkind.h"
+#include "database/data/queryrunner.h"
+
+#include <exception>
+
+namespace orlenta {
+
+namespace {
+
+QString typeNameOf(const QString& typname)
+{
+    // citext is text that compares without letter case; for the program it is text.
+    return typname == QLatin1String("citext") ? QStringLiteral("text") : typname;
+}
+
+// Columns, defaults and key flags of one relation in one query. The relation
+// is found by schema and name together, and the defaults and indexes are
+// joined by its identifier, so that a table of the same name in another
+// schema never lends its defaults or keys. A relation without columns still
+// gives one row (all column values null), which tells it apart from a name
+// that is not there.
+QString columnQuery(int serverVersion)
+{
+    // Partitioned tables (10), materialised views (9.3), identity columns (10),
+    // included non-key index columns (11).
+    const QString relationKinds = serverVersion >= 100000  ? QStringLiteral("'r','v','m','p'")
+                                  : serverVersion >= 90300 ? QStringLiteral("'r','v','m'")
+                                                           : QStringLiteral("'r','v'");
+    const QString identity =
+        serverVersion >= 100000 ? QStringLiteral("a.attidentity <> ''") : QStringLiteral("false");
+    const QString keyCount =
+        serverVersion >= 110000 ? QStringLiteral("i.indnkeyatts") : QStringLiteral("i.indnatts");
+    return QStringLiteral(
+               "SELECT a.attname, t.typname, a.attlen, a.atttypmod, a.attnotnull, a.atthasdef, a.attnum, "
+               "a.atttypid::int8, pg_catalog.pg_get_expr(d.adbin, d.adrelid), %1, "
+               "EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
+               "AND a.attnum IN (SELECT i.indkey[s.k] FROM pg_catalog.generate_series(0, %2 - 1) AS s(k))), "
+               "EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisunique "
+               "AND %2 = 1 AND i.indkey[0] = a.attnum) "
+               "FROM pg_catalog.pg_class c "
+               "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+               "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 "
+               "AND NOT a.attisdropped "
+               "LEFT JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+               "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+               "WHERE c.relname = $1 AND n.nspname = $2 AND c.relkind IN (%3) "
+               "ORDER BY a.attnum")
+        .arg(identity, keyCount, relationKinds);
+}
+
+enum ColumnQueryField
+{
+    AttName,
+    TypName,
+    AttLen,
+    AttTypMod,
+    AttNotNull,
+    AttHasDef,
+    AttNum,
+    AttTypId,
+    DefaultExpression,
+    IsIdentity,
+    IsPrimaryKey,
+    IsUniqueAlone,
+};
+
+qint32 sizeOf(const QString& dataTypeName, qint64 attlen, qint64 atttypmod)
+{
+    qint64 size = attlen;
+    if (size < 1) {
+        const bool isBit = dataTypeName.compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0 ||
+                           dataTypeName.compare(QLatin1String("varbit"), Qt::CaseInsensitive) == 0;
+        size = isBit ? atttypmod : atttypmod - 4;
+        if (size < 1) {
+            size = 0;
+        }
+        // numeric(p,s) keeps its precision in the upper 16 bits.
+        if (dataTypeName == QLatin1String("numeric")) {
+            size >>= 16;
+        }
+    }
+    return detail::sizeProperty(size);
+}
+
+ColumnDescription tableColumn(const QVariantList& row, DefaultDialect dialect)
+{
+    ColumnDescription field;
+    field.name = detail::catalogueText(row.value(AttName));
+    field.dataTypeName = typeNameOf(detail::catalogueText(row.value(TypName)));
+    field.adoDataType = PgTypeToAdo(field.dataTypeName);
+    field.size =
+        sizeOf(field.dataTypeName, row.value(AttLen).toLongLong(), row.value(AttTypMod).toLongLong());
+
+    const bool hasDefault = row.value(AttHasDef).toBool() && !row.value(DefaultExpression).isNull();
+    QString normalizedDefault;
+    if (hasDefault) {
+        normalizedDefault =
+            NormalizeDefault(detail::catalogueText(row.value(DefaultExpression)), field.adoDataType, dialect);
+        field.defaultValue = QVariant(QString(normalizedDefault));
+    }
+
+    field.isPrimaryKey = row.value(IsPrimaryKey).toBool();
+    field.unique = row.value(IsUniqueAlone).toBool();
+    // Only a key of its own that the server fills counts: a sequence or uuid
+    // generator default, or an identity column, which is the standard form of
+    // the same thing.
+    const bool generated = (hasDefault && (normalizedDefault.startsWith(QLatin1String("nextval(")) ||
+                                           normalizedDefault.startsWith(QLatin1String("uuid_generate_")))) ||
+                           row.value(IsIdentity).toBool();
+    field.autoIncrement = field.unique && field.isPrimaryKey && generated;
+    field.readOnly = field.autoIncrement;
+    field.required = row.value(AttNotNull).toBool();
+    detail::setAttributes(field);
+    field.nativeDataType = qint32(quint32(row.value(AttTypId).toLongLong()));
+    return field;
+}
+
+ColumnReadResult readTable(data::QueryRunner& runner, const QString& name,
+                           const ColumnReaderSettings& settings)
+{
+    const DefaultDialect dialect = settings.defaultDialect.value_or(DefaultDialect::PostgreSql);
+    const QString tableName = detail::unquotedName(name, settings.quoteChar);
+    QStringList schemas = data::splitNameList(settings.schema);
+    if (schemas.isEmpty()) {
+        schemas << QStringLiteral("public");
+    }
+    const QString sql = columnQuery(detail::serverVersionOf(runner, settings));
+
+    ColumnReadResult result;
+    for (const QString& schema : schemas) {
+        const data::QueryResult rows = runner.query(sql, {tableName, schema});
+        if (rows.rows.isEmpty()) {
+            continue;
+        }
+        TableDescription table;
+        table.schema = schema;
+        table.name = name;
+        table.tableType = QStringLiteral("TABLE");
+        for (const QVariantList& row : rows.rows) {
+            if (row.value(AttName).isNull()) {
+                continue; // a relation without columns
+            }
+            table.fields.append(tableColumn(row, dialect));
+        }
+        table.pkField = detail::keyList(table.fields);
+        result.table = table;
+        return result;
+    }
+    result.error = schemas.size() == 1
+                       ? QStringLiteral("The table \"%1\" was not found in the schema \"%2\".")
+                             .arg(tableName, schemas.first())
+                       : QStringLiteral("The table \"%1\" was not found in the schemas %2.")
+                             .arg(tableName, QLatin1Char('"') + schemas.join(QLatin1String("\", \"")) +
+                                                 QLatin1Char('"'));
+    return result;
+}
+
+ColumnReadResult readStatement(data::QueryRunner& runner, const QString& name, const QString& customSql,
+                               const ColumnReaderSettings& settings)
+{
+    const DefaultDialect dialect = settings.defaultDialect.value_or(DefaultDialect::PostgreSql);
+    ColumnReadResult result;
+    const QString statement = PrepareCustomSql(customSql);
+    if (const QString error = detail::emptyStatementError(statement); !error.isEmpty()) {
+        result.error = error;
+        return result;
+    }
+    // Prepared and described, never run: the server plans nothing and
+    // changes nothing, whatever the statement does.
+    const QList<data::ColumnInfo> columns = runner.describe(statement);
+    if (columns.isEmpty()) {
+        result.error = detail::noColumnsError();
+        return result;
+    }
+    TableDescription table;
+    table.name = name;
+    table.tableType = QStringLiteral("CUSTOMVIEW");
+    for (const data::ColumnInfo& column : columns) {
+        ColumnDescription field;
+        field.name = column.name;
+        field.autoIncrement = column.autoIncrement;
+        field.readOnly = field.autoIncrement || column.readOnly;
+        field.required = column.required();
+        detail::setAttributes(field);
+        field.nativeDataType = column.nativeType;
+        field.dataTypeName = typeNameOf(column.nativeTypeName);
+        field.adoDataType = PgTypeToAdo(field.dataTypeName);
+        field.size = detail::sizeProperty(qMax<qint64>(column.length, 0));
+        field.defaultValue =
+            QVariant(QString(NormalizeDefault(column.defaultExpression, field.adoDataType, dialect)));
+        table.fields.append(field);
+    }
+    result.table = table;
+    return result;
+}
+
+} // namespace
+
+ColumnReadResult ReadPostgreSqlColumns(data::QueryRunner& runner, const QString& name,
+                                       const QString& customSql, const ColumnReaderSettings& settings)
+{
+    try {
+        return customSql.isEmpty() ? readTable(runner, name, settings)
+                                   : readStatement(runner, name, customSql, settings);
+    } catch (const std::exception& error) {
+        ColumnReadResult result;
+        result.error = detail::describeFailure(error);
+        return result;
+    }
+}
+
+} // namespace orlenta
