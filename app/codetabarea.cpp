@@ -2,6 +2,8 @@
 
 #include "mainform.h"
 
+#include "formats/aspcodebase.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -41,7 +43,50 @@ CodeTabArea::CodeTabArea(TMainForm& form) : MainFormArea(form)
     layout->addWidget(splitter);
 }
 
-void CodeTabArea::LoadCodeBase() {}
+namespace {
+constexpr int scriptRole = Qt::UserRole + 1;
+}
+
+void CodeTabArea::LoadCodeBase()
+{
+    using namespace formats::aspcodebase;
+    const QString file = form().state().workingFolder + QStringLiteral("src/tavrincodebase.xml");
+    auto codeBase = std::make_shared<TXMLHelvanecodebaseType>(Loadtavrincodebase(file));
+
+    m_events->clear();
+    m_scripts.clear();
+    for (const TXMLCustomscriptsType& group : codeBase->customscripts) {
+        auto* groupItem = new QTreeWidgetItem(m_events, {group.desc});
+        for (const TXMLScriptcodeType& code : group.scriptcodes) {
+            auto* codeItem = new QTreeWidgetItem(groupItem, {code.desc});
+            for (const TXMLScriptsType& scripts : code.scripts) {
+                auto* scriptsItem = new QTreeWidgetItem(codeItem, {scripts.forKind});
+                for (const TXMLScriptType& script : scripts.scripts) {
+                    auto* leaf = new QTreeWidgetItem(scriptsItem, {script.name});
+                    auto custom = std::make_shared<TCustomScript>(
+                        TCustomScript{group.type, code.type, scripts.id, script.name});
+                    leaf->setData(0, scriptRole, QVariant::fromValue(quintptr(custom.get())));
+                    m_scripts.append(custom);
+                }
+            }
+        }
+    }
+    m_codeBase = codeBase;
+    m_events->expandAll();
+    if (m_events->topLevelItemCount() > 0)
+        m_events->setCurrentItem(m_events->topLevelItem(0));
+}
+
+const TCustomScript* CodeTabArea::scriptOf(const QTreeWidgetItem* item) const
+{
+    if (!item)
+        return nullptr;
+    const auto pointer = item->data(0, scriptRole).value<quintptr>();
+    for (const auto& script : m_scripts)
+        if (quintptr(script.get()) == pointer)
+            return script.get();
+    return nullptr;
+}
 
 void CodeTabArea::showBuiltInEditor()
 {

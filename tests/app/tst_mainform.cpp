@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -87,12 +88,14 @@ private slots:
     void projectNames_data();
     void projectNames();
     void workingFolder();
+    void codeBaseBuildsEventsTree();
 
 private:
     std::unique_ptr<RecordingMainForm> makeForm(const QStringList& arguments = {});
     QStringList npmCalls() const;
     QString m_scratch;
     QString m_project;
+    QString m_workingFolder;
     ScriptedPrompter m_prompter;
     FakeEngineFactory m_factory;
     bool m_webEngine = true;
@@ -127,6 +130,19 @@ void TestMainForm::initTestCase()
     QFile project(m_project);
     QVERIFY(project.open(QIODevice::WriteOnly));
     project.write("<project/>");
+
+    // A working folder with the template's code base.
+    m_workingFolder = QDir(m_scratch).filePath(QStringLiteral("template"));
+    QVERIFY(QDir().mkpath(m_workingFolder + QStringLiteral("/src")));
+    QFile codeBase(m_workingFolder + QStringLiteral("/src/tavrincodebase.xml"));
+    QVERIFY(codeBase.open(QIODevice::WriteOnly));
+    codeBase.write(
+        "<?xml version=\"1.0\"?>\n"
+        "<tavrin.codebase version=\"2023\">"
+        "<customscripts type=\"Server\" desc=\"Server Events\" id=\"s\">"
+        "<scriptcode type=\"Global\" desc=\"Global\">"
+        "<scripts for=\"all\" id=\"g\"><script name=\"Page_Loading\"/><script name=\"Page_Unloaded\"/>"
+        "</scripts></scriptcode></customscripts></tavrin.codebase>\n");
 }
 
 void TestMainForm::init()
@@ -144,6 +160,8 @@ void TestMainForm::init()
     // Offline unless a test says otherwise: no template update, no editor package.
     store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
                       QStringLiteral("IsConnectedToInternet"), QStringLiteral("False"));
+    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
+                      QStringLiteral("GitPath"), m_workingFolder);
 }
 
 std::unique_ptr<RecordingMainForm> TestMainForm::makeForm(const QStringList& arguments)
@@ -560,6 +578,8 @@ void TestMainForm::projectNames()
 
 void TestMainForm::workingFolder()
 {
+    platform::RegistryStore::instance().deleteValue(
+        platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general, QStringLiteral("GitPath"));
     {
         auto form = makeForm();
         QVERIFY(form->state().workingFolder.endsWith(QStringLiteral("/Tavrin2023/")));
@@ -567,8 +587,29 @@ void TestMainForm::workingFolder()
     platform::RegistryStore::instance().writeString(
         platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general, QStringLiteral("GitPath"),
         m_scratch + QStringLiteral("/work"));
+    m_prompter.clear();
     auto form = makeForm();
     QCOMPARE(form->state().workingFolder, m_scratch + QStringLiteral("/work/"));
+    // No code base there: its error is shown and the rest of start-up runs.
+    QCOMPARE(m_prompter.messages(MsgKind::Error).size(), 1);
+    QVERIFY(m_prompter.messages(MsgKind::Error).first().contains(QLatin1String("tavrincodebase.xml")));
+    QCOMPARE(form->state().chartTypes.allTypes().size(), 16);
+    QVERIFY(form->state().hasEngine());
+}
+
+void TestMainForm::codeBaseBuildsEventsTree()
+{
+    auto form = makeForm();
+    QTreeWidget* events = form->codeTab().tvEvents();
+    QCOMPARE(events->topLevelItemCount(), 1);
+    QTreeWidgetItem* leaf = events->topLevelItem(0)->child(0)->child(0)->child(1);
+    QCOMPARE(leaf->text(0), QStringLiteral("Page_Unloaded"));
+    const TCustomScript* script = form->codeTab().scriptOf(leaf);
+    QVERIFY(script);
+    QCOMPARE(script->FScriptType, QStringLiteral("Server"));
+    QCOMPARE(script->FScriptCodeType, QStringLiteral("Global"));
+    QCOMPARE(script->FScriptID, QStringLiteral("g"));
+    QVERIFY(!form->codeTab().scriptOf(events->topLevelItem(0)));
 }
 
 QTEST_MAIN(TestMainForm)
