@@ -132,7 +132,7 @@ private:
     {
         QFile file(m_keyPath);
         if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray key = file.readAll();
+            QByteArray key = file.readAll();
             if (key.size() != Crypto::KeySize)
                 throw SecretStoreError(
                     QStringLiteral("The secret store key file \"%1\" is damaged (wrong size). "
@@ -145,7 +145,7 @@ private:
             throw SecretStoreError(QStringLiteral("The secret store key file \"%1\" cannot be read: %2")
                                        .arg(m_keyPath, file.errorString())
                                        .toStdString());
-        const QByteArray key = Crypto::randomKey();
+        QByteArray key = Crypto::randomKey();
         const QString temporary = m_keyPath + QLatin1String(".new");
         const int fd =
             ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

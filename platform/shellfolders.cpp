@@ -20,7 +20,7 @@ QString shellFolderPath(ShellFolder folder, QString* errorText)
         location = QStandardPaths::DownloadLocation;
         break;
     }
-    const QString path = QDir::cleanPath(QStandardPaths::writableLocation(location));
+    QString path = QDir::cleanPath(QStandardPaths::writableLocation(location));
     if (path.isEmpty() || QDir::isRelativePath(path)) {
         if (errorText)
             *errorText = QStringLiteral("The folder cannot be determined (is HOME set?).");

@@ -115,6 +115,7 @@ private slots:
             ++total;
         });
         std::vector<std::thread> senders;
+        senders.reserve(4);
         for (int s = 0; s < 4; ++s) {
             senders.emplace_back([s, handle = receiver.handle()] {
                 for (int i = 0; i < 250; ++i)

@@ -49,7 +49,7 @@ private:
                      "mv \"$FAKE_RECORD.tmp\" \"$FAKE_RECORD\"\n");
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(bin) + ":" + m_path);
-        const QString record = m_dir.filePath("record.txt");
+        QString record = m_dir.filePath("record.txt");
         QFile::remove(record);
         qputenv("FAKE_RECORD", QFile::encodeName(record));
         return record;
