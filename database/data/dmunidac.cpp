@@ -1,6 +1,7 @@
 #include "dmunidac.h"
 
 #include "platform/registrystore.h"
+#include "platform/secretstore.h"
 
 #include <QFileInfo>
 
@@ -10,12 +11,6 @@ using data::DbKind;
 using data::TlsSettings;
 
 namespace {
-
-TdmUniDac::SecretLookup& proxyPasswordLookup()
-{
-    static TdmUniDac::SecretLookup lookup;
-    return lookup;
-}
 
 bool anyText(std::initializer_list<QString> texts)
 {
@@ -59,9 +54,12 @@ private:
     data::QueryRunner* m_target = nullptr;
 };
 
-void TdmUniDac::setProxyPasswordLookup(SecretLookup lookup)
+QString TdmUniDac::proxyPasswordSecretName(const QString& registryPath)
 {
-    proxyPasswordLookup() = std::move(lookup);
+    QString path = registryPath;
+    while (path.startsWith(QLatin1Char('\\')))
+        path.remove(0, 1);
+    return QStringLiteral("HKEY_CURRENT_USER\\") + path + QStringLiteral("\\ProxyPassword");
 }
 
 TdmUniDac::TdmUniDac() : m_forwarder(new Forwarder(UniConnection1))
@@ -288,12 +286,14 @@ void TdmUniDac::SetProxyOptions()
     m_proxy.port = read("ProxyPort");
     m_proxy.userName = read("ProxyUsername");
     // The password is kept in the secret store, never in the registry.
-    const SecretLookup& lookup = proxyPasswordLookup();
-    const std::optional<QString> password =
-        lookup ? lookup(FRegistryPath, QStringLiteral("ProxyPassword")) : std::optional<QString>();
+    std::optional<QString> password;
+    try {
+        password = platform::SecretStore::instance().read(proxyPasswordSecretName(FRegistryPath));
+    } catch (const platform::SecretStoreError& error) {
+        throw DataError(QStringLiteral("The proxy password cannot be read: %1").arg(QString::fromUtf8(error.what())));
+    }
     if (!password)
-        throw DataError(
-            QStringLiteral("The proxy password for \"%1\" is not in the secret store.").arg(FRegistryPath));
+        throw DataError(QStringLiteral("The proxy password for \"%1\" is not in the secret store.").arg(FRegistryPath));
     m_proxy.password = *password;
 }
 

@@ -22,7 +22,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class DATA_EXPORT TdmUniDac
@@ -35,12 +34,9 @@ public:
             SslCipherList, SslKey, SslMode, ClientLibrary, EncryptionAlgorithm, EncryptionKey;
     };
 
-    // Where the proxy password of the HTTP tunnel comes from: the secret store,
-    // looked up by the registry path and the value name "ProxyPassword". The
-    // registry holds no password. nullopt: no password is kept.
-    using SecretLookup =
-        std::function<std::optional<QString>(const QString& registryPath, const QString& name)>;
-    static void setProxyPasswordLookup(SecretLookup lookup);
+    // The name under which the secret store keeps the proxy password of the
+    // settings under registryPath (the registry store holds no password).
+    static QString proxyPasswordSecretName(const QString& registryPath);
 
     // The program's own settings key, where the main program's proxy settings live.
     static QString generalSettingsPath() { return QStringLiteral("Software\\Tavrin\\20\\Settings\\General"); }

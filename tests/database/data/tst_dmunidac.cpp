@@ -4,6 +4,7 @@
 #include "database/data/dmunidac.h"
 #include "database/data/recordingqueryrunner.h"
 #include "platform/registrystore.h"
+#include "platform/secretstore.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -46,6 +47,12 @@ class TestDmUniDac : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The encrypted file in this test's own data folder, never a real keyring.
+        qputenv("TAVRIN_SECRET_STORE", "file");
+    }
+
     void portRule_data()
     {
         QTest::addColumn<QString>("text");
@@ -308,22 +315,16 @@ private slots:
         QVERIFY2(message.contains("ProxyPort"), qPrintable(message));
 
         store.writeString(platform::RegRoot::CurrentUser, key, "ProxyPort", "3128");
-        TdmUniDac::setProxyPasswordLookup({});
         QCOMPARE(openFailure(dm, arguments("MySQL"), &message), DataError::Reason::Failed);
+        QVERIFY2(message.contains("secret store"), qPrintable(message));
         QVERIFY(!message.contains("from-registry"));
 
-        TdmUniDac::setProxyPasswordLookup(
-            [&](const QString& path, const QString& name) -> std::optional<QString> {
-                if (path == key && name == "ProxyPassword")
-                    return QString("from-secret-store");
-                return std::nullopt;
-            });
+        platform::SecretStore::instance().write(TdmUniDac::proxyPasswordSecretName(key), "from-secret-store");
         QCOMPARE(openFailure(dm, arguments("MySQL")), DataError::Reason::NotAvailable);
         QCOMPARE(dm.proxySettings().hostName, QString("proxy.example"));
         QCOMPARE(dm.proxySettings().port, QString("3128"));
         QCOMPARE(dm.proxySettings().userName, QString("pu"));
         QCOMPARE(dm.proxySettings().password, QString("from-secret-store"));
-        TdmUniDac::setProxyPasswordLookup({});
     }
 
     void componentsUseTheTestRunner()
