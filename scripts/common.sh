@@ -11,7 +11,7 @@ TAVRIN_PACKAGES="cmake ninja-build g++ git openssl
   libpcre2-dev libmariadb-dev libpq-dev libsqlite3-dev sqlite3
   unixodbc unixodbc-dev odbc-mariadb odbc-postgresql libsqliteodbc tdsodbc
   libssl-dev libsodium-dev qtkeychain-qt6-dev
-  xvfb xauth"
+  xvfb xauth xdg-utils"
 
 # What only the tests need on top: the database servers that scripts/test.sh
 # starts on loopback.

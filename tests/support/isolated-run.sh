@@ -13,5 +13,8 @@ export XDG_CACHE_HOME="$scratch/cache"
 export XDG_RUNTIME_DIR="$scratch/runtime"
 export TAVRIN_REGISTRY_DIR="$scratch/registry"
 export TAVRIN_TEST_SCRATCH="$scratch/work"
+# Secrets go to the encrypted file of the scratch folder, never a desktop keyring.
+export TAVRIN_SECRET_STORE=file
+unset DBUS_SESSION_BUS_ADDRESS
 cd "$scratch/work"
 "$@"
