@@ -40,6 +40,11 @@ enum class FieldKind
 // The ADO type code the engine keeps for a kind of field.
 int adoTypeOf(FieldKind kind);
 
+// The first difference between two projects (every stored property of every object, free settings,
+// collections in order, relationships, menu, scripts, extensions, phrases, locales), or the empty
+// text when they are equal. Run-time state (errors, current names, history entries) is not compared.
+QString projectDifference(const FENProject& a, const FENProject& b);
+
 class FixtureBuilder
 {
 public:

@@ -2,10 +2,11 @@
 
 #include "lumformat.h"
 
+#include "platform/processrunner.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace qelvo {
@@ -41,7 +42,7 @@ bool ProjectHistory::hasRepository() const
 }
 
 bool ProjectHistory::run(const QStringList& arguments, QByteArray* output, int* exitCode, QString* error,
-                         const QStringList& environment) const
+                         const QMap<QString, QString>& environment) const
 {
     QStringList all{QStringLiteral("--git-dir=") + repositoryPath(),
                     QStringLiteral("--work-tree=") + m_folder,
@@ -54,36 +55,34 @@ bool ProjectHistory::run(const QStringList& arguments, QByteArray* output, int* 
                     QStringLiteral("-c"),
                     QStringLiteral("core.autocrlf=false")};
     all += arguments;
-    QProcess process;
-    process.setWorkingDirectory(m_folder);
-    QStringList env = QProcess::systemEnvironment();
-    env << QStringLiteral("GIT_TERMINAL_PROMPT=0") << QStringLiteral("LC_ALL=C") << environment;
-    process.setEnvironment(env);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QStringLiteral("git"), all);
-    if (!process.waitForStarted(timeoutSeconds * 1000)) {
-        *error = QStringLiteral("git could not be started: %1").arg(process.errorString());
+    platform::ProcessRunner::Environment env = environment;
+    env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    platform::ProcessRunner runner;
+    const platform::ProcessResult result =
+        runner.capture(QStringLiteral("git"), all, m_folder, timeoutSeconds * 1000, env);
+    if (!result.started) {
+        *error = QStringLiteral("git could not be started: %1").arg(result.errorText);
         return false;
     }
-    if (!process.waitForFinished(timeoutSeconds * 1000)) {
-        process.kill();
-        process.waitForFinished(5000);
+    if (result.timedOut) {
         *error = QStringLiteral("git did not finish within %1 seconds.").arg(timeoutSeconds);
         return false;
     }
-    if (process.exitStatus() != QProcess::NormalExit) {
-        *error = QStringLiteral("git stopped unexpectedly.");
+    if (result.crashed || result.cancelled) {
+        *error = QStringLiteral("git stopped unexpectedly: %1").arg(result.errorText);
         return false;
     }
-    *output = process.readAllStandardOutput();
-    *exitCode = process.exitCode();
-    if (*exitCode != 0)
-        *error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    // The project file is UTF-8 text, so its bytes come back unchanged through the decoded output.
+    *output = result.stdOut.toUtf8();
+    *exitCode = result.exitCode;
+    if (result.exitCode != 0)
+        *error = result.stdErr.trimmed();
     return true;
 }
 
 bool ProjectHistory::runChecked(const QStringList& arguments, QByteArray* output, QString* error,
-                                const QStringList& environment) const
+                                const QMap<QString, QString>& environment) const
 {
     int exitCode = 0;
     if (!run(arguments, output, &exitCode, error, environment))
@@ -118,11 +117,11 @@ bool ProjectHistory::commit(const QString& projectName, QString* error)
     const QString stamp = QString::number(now) + QStringLiteral(" +0000");
     const QString message =
         QStringLiteral("Saved %1 (%2)").arg(projectName.isEmpty() ? m_fileName : projectName, date);
-    return runChecked(
-        {QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--no-verify"),
-         QStringLiteral("-m"), message, QStringLiteral("--"), m_fileName},
-        &output, error,
-        {QStringLiteral("GIT_AUTHOR_DATE=") + stamp, QStringLiteral("GIT_COMMITTER_DATE=") + stamp});
+    return runChecked({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--no-verify"),
+                       QStringLiteral("-m"), message, QStringLiteral("--"), m_fileName},
+                      &output, error,
+                      QMap<QString, QString>{{QStringLiteral("GIT_AUTHOR_DATE"), stamp},
+                                             {QStringLiteral("GIT_COMMITTER_DATE"), stamp}});
 }
 
 std::optional<QList<HistoryEntry>> ProjectHistory::entries(int max, QString* error) const

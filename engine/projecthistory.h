@@ -1,10 +1,11 @@
 #pragma once
 // The history of a project file, kept with git in a repository of its own beside the file
 // (".<file name>.history" in the project's folder), so that the history never mixes with a
-// repository the user keeps in that folder. Only the project file is committed. git runs with
-// argument lists, closed standard input, no terminal prompts and a time-out.
+// repository the user keeps in that folder. Only the project file is committed. git runs through the
+// platform's process runner: argument lists, closed standard input, no terminal prompts, a time-out.
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -37,9 +38,9 @@ public:
 
 private:
     bool run(const QStringList& arguments, QByteArray* output, int* exitCode, QString* error,
-             const QStringList& environment = {}) const;
+             const QMap<QString, QString>& environment = {}) const;
     bool runChecked(const QStringList& arguments, QByteArray* output, QString* error,
-                    const QStringList& environment = {}) const;
+                    const QMap<QString, QString>& environment = {}) const;
     bool hasRepository() const;
 
     QString m_projectFile;

@@ -1,136 +1,57 @@
 #include "secretkeys.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStandardPaths>
-
-#ifdef TAVRIN_ENGINE_HAVE_REGISTRY
 #include "platform/registrystore.h"
-#endif
+#include "platform/secretstore.h"
+
+#include <QFileInfo>
 
 namespace qelvo {
 
-FileSecretStore::FileSecretStore(QString folder) : m_folder(std::move(folder))
+DefaultSecretKeyProvider::DefaultSecretKeyProvider(platform::SecretStore* secrets,
+                                                   platform::RegistryStore* registry)
+    : m_secrets(secrets), m_registry(registry)
 {
-    if (m_folder.isEmpty())
-        m_folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                   QStringLiteral("/Tavrin/secrets");
 }
 
-QString FileSecretStore::pathFor(const QString& name) const
+platform::SecretStore& DefaultSecretKeyProvider::secrets() const
 {
-    // The file name is a hash of the secret's name, so no name can reach outside the folder.
-    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return m_folder + u'/' + QString::fromLatin1(digest);
+    return m_secrets ? *m_secrets : platform::SecretStore::instance();
 }
 
-std::optional<QByteArray> FileSecretStore::read(const QString& name, QString* error)
+platform::RegistryStore& DefaultSecretKeyProvider::registry() const
 {
-    QFile file(pathFor(name));
-    if (!file.exists())
+    return m_registry ? *m_registry : platform::RegistryStore::instance();
+}
+
+std::optional<SecretKey> DefaultSecretKeyProvider::teamKey(const QString& projectFile) const
+{
+    if (projectFile.isEmpty())
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot read the secret %1: %2").arg(name, file.errorString());
-        return std::nullopt;
-    }
-    return QByteArray::fromBase64(file.readAll().trimmed());
-}
-
-bool FileSecretStore::write(const QString& name, const QByteArray& value, QString* error)
-{
-    if (!QDir().mkpath(m_folder)) {
-        *error = QStringLiteral("Cannot create the folder %1.").arg(m_folder);
-        return false;
-    }
-    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(pathFor(name));
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("Cannot write the secret %1: %2").arg(name, file.errorString());
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(value.toBase64());
-    if (!file.commit()) {
-        *error = QStringLiteral("Cannot write the secret %1: %2").arg(name, file.errorString());
-        return false;
-    }
-    return true;
-}
-
-bool FileSecretStore::remove(const QString& name)
-{
-    return QFile::remove(pathFor(name));
-}
-
-namespace {
-
-#ifdef TAVRIN_ENGINE_HAVE_REGISTRY
-class RegistryTeamKeyDirectory : public TeamKeyDirectory
-{
-public:
-    QString secretNameFor(const QString& projectFileName) override
-    {
-        try {
-            return platform::RegistryStore::instance().readString(
-                platform::RegRoot::CurrentUser, TeamKeys::registryKeyPath(), projectFileName);
-        } catch (const std::exception&) {
-            return {};
-        }
-    }
-};
-#endif
-
-QString fileNameOf(const QString& projectFile)
-{
-    return QFileInfo(projectFile).fileName();
-}
-
-} // namespace
-
-DefaultSecretKeyProvider::DefaultSecretKeyProvider()
-    : DefaultSecretKeyProvider(std::make_shared<FileSecretStore>(), TeamKeys::registryDirectory())
-{
-}
-
-DefaultSecretKeyProvider::DefaultSecretKeyProvider(std::shared_ptr<SecretStore> store,
-                                                   std::shared_ptr<TeamKeyDirectory> teamKeys)
-    : m_store(std::move(store)), m_teamKeys(std::move(teamKeys))
-{
-}
-
-std::optional<SecretKey> DefaultSecretKeyProvider::teamKey(const QString& projectFile)
-{
-    if (!m_teamKeys || projectFile.isEmpty())
-        return std::nullopt;
-    const QString text = TeamKeys::read(*m_store, *m_teamKeys, fileNameOf(projectFile));
+    const QString text = TeamKeys::read(secrets(), registry(), QFileInfo(projectFile).fileName());
     if (text.isEmpty())
         return std::nullopt;
     return SecretKey{QStringLiteral("team"), SecretCipher::keyBytesFromText(text)};
 }
 
-std::optional<SecretKey> DefaultSecretKeyProvider::userKey(bool create, QString* error)
+std::optional<SecretKey> DefaultSecretKeyProvider::userKey(bool create, QString* error) const
 {
-    QString readError;
-    const auto stored = m_store->read(userKeySecretName(), &readError);
-    if (stored && stored->size() == secretKeyLength)
-        return SecretKey{QStringLiteral("user"), *stored};
-    if (!readError.isEmpty()) {
-        *error = readError;
+    try {
+        const auto stored = secrets().read(userKeySecretName());
+        if (stored) {
+            const QByteArray bytes = QByteArray::fromBase64(stored->toLatin1());
+            if (bytes.size() == secretKeyLength)
+                return SecretKey{QStringLiteral("user"), bytes};
+        }
+        if (!create)
+            return std::nullopt;
+        // A missing or unusable key is replaced: what it sealed could not be opened anyway.
+        const QByteArray fresh = SecretCipher::randomKeyBytes();
+        secrets().write(userKeySecretName(), QString::fromLatin1(fresh.toBase64()));
+        return SecretKey{QStringLiteral("user"), fresh};
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
         return std::nullopt;
     }
-    if (!create)
-        return std::nullopt;
-    const QByteArray fresh = SecretCipher::randomKeyBytes();
-    if (fresh.isEmpty()) {
-        *error = QStringLiteral("The cipher library could not make a key.");
-        return std::nullopt;
-    }
-    if (!m_store->write(userKeySecretName(), fresh, error))
-        return std::nullopt;
-    return SecretKey{QStringLiteral("user"), fresh};
 }
 
 std::optional<SecretKey> DefaultSecretKeyProvider::sealingKey(const QString& projectFile, QString* error)
@@ -163,53 +84,38 @@ QString secretName(const QString& projectFileName)
     return QStringLiteral("TeamEncryptionKey/") + projectFileName;
 }
 
-bool store(SecretStore& secrets, const QString& projectFileName, const QString& keyText, QString* error)
+bool store(platform::SecretStore& secrets, platform::RegistryStore& registry, const QString& projectFileName,
+           const QString& keyText, QString* error)
 {
     const QString name = secretName(projectFileName);
-    if (keyText.isEmpty()) {
-        secrets.remove(name);
-#ifdef TAVRIN_ENGINE_HAVE_REGISTRY
-        try {
-            platform::RegistryStore::instance().deleteValue(platform::RegRoot::CurrentUser, registryKeyPath(),
-                                                            projectFileName);
-        } catch (const std::exception& e) {
-            *error = QString::fromUtf8(e.what());
-            return false;
-        }
-#endif
-        return true;
-    }
-    if (!secrets.write(name, keyText.toUtf8(), error))
-        return false;
-#ifdef TAVRIN_ENGINE_HAVE_REGISTRY
     try {
-        platform::RegistryStore::instance().writeString(platform::RegRoot::CurrentUser, registryKeyPath(),
-                                                        projectFileName, name);
+        if (keyText.isEmpty()) {
+            secrets.remove(name);
+            registry.deleteValue(platform::RegRoot::CurrentUser, registryKeyPath(), projectFileName);
+            return true;
+        }
+        secrets.write(name, keyText);
+        registry.writeString(platform::RegRoot::CurrentUser, registryKeyPath(), projectFileName, name);
+        return true;
     } catch (const std::exception& e) {
         *error = QString::fromUtf8(e.what());
         return false;
     }
-#endif
-    return true;
 }
 
-QString read(SecretStore& secrets, TeamKeyDirectory& directory, const QString& projectFileName)
+QString read(platform::SecretStore& secrets, platform::RegistryStore& registry,
+             const QString& projectFileName)
 {
-    const QString name = directory.secretNameFor(projectFileName);
-    if (name.isEmpty())
+    try {
+        const QString name =
+            registry.readString(platform::RegRoot::CurrentUser, registryKeyPath(), projectFileName);
+        if (name.isEmpty())
+            return {};
+        return secrets.read(name).value_or(QString());
+    } catch (const std::exception&) {
+        // An unreadable store means no team key here; the project then says which secrets stayed closed.
         return {};
-    QString ignored;
-    const auto value = secrets.read(name, &ignored);
-    return value ? QString::fromUtf8(*value) : QString();
-}
-
-std::shared_ptr<TeamKeyDirectory> registryDirectory()
-{
-#ifdef TAVRIN_ENGINE_HAVE_REGISTRY
-    return std::make_shared<RegistryTeamKeyDirectory>();
-#else
-    return nullptr;
-#endif
+    }
 }
 
 } // namespace TeamKeys
