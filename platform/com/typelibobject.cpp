@@ -202,7 +202,7 @@ HRESULT TypeInfoObject::GetNames(MEMBERID id, BSTR* names, std::uint32_t maxName
     if (!names || !count)
         return E_INVALIDARG;
     *count = 0;
-    const int index = findMember(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT);
+    const int index = findAnyMember(id);
     if (index < 0)
         return TYPE_E_ELEMENTNOTFOUND;
     const MemberModel& member = model().members[index];
@@ -307,6 +307,12 @@ int TypeInfoObject::findMember(DISPID id, std::uint16_t flags) const
             index = find(MemberKind::Get);
     }
     return index;
+}
+
+int TypeInfoObject::findAnyMember(DISPID id) const
+{
+    const int index = findMember(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+    return index >= 0 ? index : findMember(id, DISPATCH_PROPERTYPUT);
 }
 
 HRESULT TypeInfoObject::Invoke(void* instance, MEMBERID id, std::uint16_t flags, DISPPARAMS* params,
@@ -434,7 +440,7 @@ HRESULT TypeInfoObject::GetDocumentation(MEMBERID id, BSTR* name, BSTR* docStrin
         nameText = model().name;
         help = model().help;
     } else {
-        const int index = findMember(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT);
+        const int index = findAnyMember(id);
         if (index < 0)
             return TYPE_E_ELEMENTNOTFOUND;
         nameText = model().members[index].name;

@@ -51,7 +51,10 @@ public:
     void ReleaseVarDesc(VARDESC* description) override;
 
 private:
+    // The member the flags of a call select, or -1.
     int findMember(DISPID id, std::uint16_t flags) const;
+    // Any member with this id, a method or get before a put.
+    int findAnyMember(DISPID id) const;
     void buildNameIndex();
 
     TypeLibObject* m_library;
