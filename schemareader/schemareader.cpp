@@ -149,6 +149,7 @@ void SchemaReader::LoadDb(const QString& Host, const QString& DatabaseName, cons
                           const QString& Password, qint32 Port, const QString& ConnectionMethod,
                           const QString& URL, const QString& Encoding, const QString& QuoteChr)
 {
+    ++m_generation;
     FHost = Host;
     FDatabaseName = DatabaseName;
     FUser = User;
@@ -196,6 +197,7 @@ void SchemaReader::LoadDb(const QString& Host, const QString& DatabaseName, cons
 
 void SchemaReader::UnLoadDb()
 {
+    ++m_generation;
     m_dataModule.Close();
     FError.clear();
     FXML.clear();
@@ -240,7 +242,12 @@ bool SchemaReader::openConnection(const TdmUniDac::OpenArguments& arguments)
 template <typename Listing> void SchemaReader::readAfterOpen(Listing listing)
 {
     try {
+        // A message handled here may load or unload the reader again; the read
+        // that call started (or the state it left) is then the one that counts.
+        const quint64 generation = m_generation;
         pumpMessages();
+        if (generation != m_generation)
+            return;
         FServerVersion = 0;
         SetServerVersion(m_dataModule.runner().serverVersion());
         listing();

@@ -153,6 +153,9 @@ private:
     TdmUniDac m_dataModule;
     Opener m_opener;
     MessagePump m_pump;
+    // Counts LoadDb and UnLoadDb calls, so that a read can tell that a message
+    // handled while it waited started another one.
+    quint64 m_generation = 0;
 
     qint32 FAppHandle = 0;
     QList<TableListEntry> FTblList;
