@@ -115,9 +115,10 @@ ColumnDescription describeColumn(const data::ColumnInfo& column, const std::opti
     const qint64 length = column.isBinary ? column.length : column.charLength;
     field.size = detail::sizeProperty(length);
     field.nativeDataType = nativeTypeOf(column, field.dataTypeName);
-    // Binary columns are told by their character set (63), not by the binary
-    // flag, which a text column of a binary collation carries too.
-    field.adoDataType = MySqlWireTypeToAdo(column.nativeType, column.isUnsigned, column.isBinary, length);
+    // Mapped from the native code, in which ENUM, SET and the blob sizes are
+    // told apart. Binary columns are told by their character set (63), not by
+    // the binary flag, which a text column of a binary collation carries too.
+    field.adoDataType = MySqlWireTypeToAdo(field.nativeDataType, column.isUnsigned, column.isBinary, length);
 
     const QString longText = field.dataTypeName.toLower();
     if (longText == QLatin1String("tinytext")) {

@@ -1,0 +1,338 @@
+// The columns the schema reader returns for one table of each kind with a
+// column of every type, for the key cases and for custom statements, printed by
+// columndump and compared with the expected files in tests/data/schemareader,
+// which were written by hand from the mapping rules.
+
+#include "scratchdatabase.h"
+#include "testservers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+const QStringList sqliteSchema{
+    QStringLiteral("CREATE TABLE kinds (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
+                   "int_col INT NOT NULL DEFAULT 0, integer_col INTEGER, small_col SMALLINT, big_col BIGINT, "
+                   "real_col REAL DEFAULT 1.5, double_col DOUBLE, float_col FLOAT, numeric_col NUMERIC, "
+                   "decimal_col DECIMAL(10,2), money_col MONEY, bool_col BOOLEAN DEFAULT 1, date_col DATE, "
+                   "time_col TIME, datetime_col DATETIME DEFAULT CURRENT_TIMESTAMP, timestamp_col TIMESTAMP, "
+                   "char_col CHAR(5), nchar_col NCHAR(3), varchar_col VARCHAR(40) DEFAULT 'it''s', "
+                   "nvarchar_col NVARCHAR(20), text_col TEXT NOT NULL DEFAULT '', clob_col CLOB, "
+                   "blob_col BLOB, guid_col GUID, untyped_col, unique_col TEXT UNIQUE, c1 INT, c2 INT, "
+                   "UNIQUE (c1, c2))"),
+    QStringLiteral("CREATE TABLE plain_key (id INTEGER PRIMARY KEY, v TEXT)"),
+    QStringLiteral("CREATE TABLE desc_key (id INTEGER PRIMARY KEY DESC, v TEXT)"),
+    QStringLiteral("CREATE TABLE pairs (a TEXT, b INT, PRIMARY KEY (a, b))"),
+};
+
+const QStringList mariaDbSchema{
+    QStringLiteral(
+        "CREATE TABLE kinds (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+        "tiny_col TINYINT NOT NULL DEFAULT 0, utiny_col TINYINT UNSIGNED, small_col SMALLINT DEFAULT -1, "
+        "medium_col MEDIUMINT, big_col BIGINT UNSIGNED, zero_col INT(6) UNSIGNED ZEROFILL, "
+        "float_col FLOAT, double_col DOUBLE DEFAULT 2.5, decimal_col DECIMAL(12,3) DEFAULT 1.250, "
+        "bit_col BIT(4) DEFAULT b'1010', year_col YEAR, date_col DATE DEFAULT '2020-01-31', "
+        "time_col TIME, datetime_col DATETIME DEFAULT CURRENT_TIMESTAMP, timestamp_col TIMESTAMP NULL, "
+        "char_col CHAR(10) DEFAULT 'ab\"c', varchar_col VARCHAR(300) NOT NULL DEFAULT 'it''s', "
+        "short_varchar VARCHAR(255), bin_collation VARCHAR(20) COLLATE utf8mb4_bin, "
+        "binary_col BINARY(16), varbinary_col VARBINARY(100), tinytext_col TINYTEXT, text_col TEXT, "
+        "mediumtext_col MEDIUMTEXT, longtext_col LONGTEXT, tinyblob_col TINYBLOB, blob_col BLOB, "
+        "mediumblob_col MEDIUMBLOB, longblob_col LONGBLOB, json_col JSON, "
+        "enum_col ENUM('small','it''s','a,b','say \"hi\"') NOT NULL DEFAULT 'small', "
+        "set_col SET('x','y''z') DEFAULT 'x', unique_col VARCHAR(50) UNIQUE, geometry_col GEOMETRY) "
+        "CHARACTER SET utf8mb4"),
+    QStringLiteral(
+        "CREATE TABLE pairs (a INT NOT NULL, b VARCHAR(10) NOT NULL, note VARCHAR(10) DEFAULT 'n/a', "
+        "PRIMARY KEY (a, b)) CHARACTER SET utf8mb4"),
+    QStringLiteral(
+        "CREATE TABLE tokens (id CHAR(36) NOT NULL DEFAULT uuid(), label VARCHAR(20), PRIMARY KEY (id)) "
+        "CHARACTER SET utf8mb4"),
+    QStringLiteral("CREATE TABLE customers (id INT AUTO_INCREMENT PRIMARY KEY, "
+                   "name VARCHAR(60) NOT NULL DEFAULT 'anon') CHARACTER SET utf8mb4"),
+    QStringLiteral("CREATE TABLE orders (id INT AUTO_INCREMENT PRIMARY KEY, customer_id INT NOT NULL, "
+                   "total DECIMAL(10,2) NOT NULL DEFAULT 0.00) CHARACTER SET utf8mb4"),
+};
+
+const QStringList postgresSchema{
+    QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
+    QStringLiteral(
+        "CREATE TABLE public.kinds (id serial PRIMARY KEY, small_col smallint DEFAULT 1, "
+        "int_col integer NOT NULL DEFAULT 0, big_col bigint, real_col real, "
+        "double_col double precision DEFAULT 1.5, numeric_col numeric(12,4) DEFAULT 0, "
+        "plain_numeric numeric, money_col money, bool_col boolean DEFAULT true, "
+        "char_col char(5) DEFAULT 'ab', varchar_col varchar(40) DEFAULT 'it''s', "
+        "text_col text DEFAULT 'x', citext_col citext, bytea_col bytea, "
+        "date_col date DEFAULT CURRENT_DATE, time_col time, timestamp_col timestamp DEFAULT now(), "
+        "timestamptz_col timestamptz, interval_col interval, uuid_col uuid UNIQUE, json_col json, "
+        "jsonb_col jsonb, xml_col xml, bit_col bit(8), varbit_col bit varying(16), inet_col inet, "
+        "int_array integer[])"),
+    // Two tables of one name in two schemas, with different keys and defaults.
+    QStringLiteral("CREATE SCHEMA north"),
+    QStringLiteral("CREATE SCHEMA south"),
+    QStringLiteral("CREATE TABLE north.same (id serial PRIMARY KEY, label varchar(10) DEFAULT 'first')"),
+    QStringLiteral("CREATE TABLE south.same (code text PRIMARY KEY, label varchar(20) DEFAULT 'second', "
+                   "id int UNIQUE)"),
+    QStringLiteral("CREATE TABLE north.ident (id bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, "
+                   "always_id int GENERATED ALWAYS AS IDENTITY, label text)"),
+    QStringLiteral("CREATE TABLE north.pairs (a int, b text, note text DEFAULT 'n/a', PRIMARY KEY (a, b))"),
+    QStringLiteral("INSERT INTO north.pairs (a, b) VALUES (1, 'one'), (2, 'two')"),
+    QStringLiteral("CREATE TABLE north.measures (id int NOT NULL, region text NOT NULL, v int DEFAULT 5, "
+                   "PRIMARY KEY (id, region)) PARTITION BY LIST (region)"),
+    QStringLiteral("CREATE TABLE north.measures_eu PARTITION OF north.measures FOR VALUES IN ('eu')"),
+};
+
+QString dataFile(const QString& name)
+{
+    return QDir(qEnvironmentVariable("TAVRIN_SOURCE_DIR"))
+        .filePath(QStringLiteral("tests/data/schemareader/") + name);
+}
+
+QStringList expectedLines(const QString& file, const QString& citextOid)
+{
+    QFile expected(dataFile(file));
+    if (!expected.open(QIODevice::ReadOnly)) {
+        return {QStringLiteral("cannot read ") + expected.fileName()};
+    }
+    QString text = QString::fromUtf8(expected.readAll());
+    text.replace(QLatin1String("<citext>"), citextOid);
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+struct DumpOutput
+{
+    QStringList lines;
+    int exitCode = -1;
+    QString errors;
+};
+
+DumpOutput runColumnDump(const QStringList& arguments, const QString& password)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TAVRIN_COLUMNDUMP_PASSWORD"), password);
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QDir(qEnvironmentVariable("TAVRIN_BIN_DIR")).filePath(QStringLiteral("columndump")),
+                  arguments);
+    DumpOutput output;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        output.errors = QStringLiteral("columndump did not finish: ") + process.errorString();
+        return output;
+    }
+    output.lines =
+        QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    output.errors = QString::fromUtf8(process.readAllStandardError());
+    output.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return output;
+}
+
+// The database with the statements run, or null with the reason in error.
+std::unique_ptr<ScratchDatabase> createDatabase(data::DbKind kind, const TestServer& server,
+                                                const QStringList& statements, QString& error)
+{
+    try {
+        auto database = std::make_unique<ScratchDatabase>(kind, server);
+        database->run(statements);
+        return database;
+    } catch (const data::DataError& failure) {
+        error = failure.message();
+        return nullptr;
+    }
+}
+
+QStringList serverArguments(const QString& serverType, const ScratchDatabase& database)
+{
+    const TestServer& server = database.server();
+    QStringList arguments{QStringLiteral("--server-type"), serverType,
+                          QStringLiteral("--host"),        server.host,
+                          QStringLiteral("--port"),        QString::number(server.port),
+                          QStringLiteral("--user"),        server.user,
+                          QStringLiteral("--database"),    database.name()};
+    if (!server.sslCa.isEmpty()) {
+        arguments << QStringLiteral("--ssl-ca") << server.sslCa;
+    }
+    return arguments;
+}
+
+} // namespace
+
+class TestColumnDump : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sqlite_data();
+    void sqlite();
+    void mariaDb_data();
+    void mariaDb();
+    void postgreSql_data();
+    void postgreSql();
+    void postgreSqlStatementChangesNothing();
+
+private:
+    void addCases();
+};
+
+void TestColumnDump::initTestCase()
+{
+    const QString tool = QDir(qEnvironmentVariable("TAVRIN_BIN_DIR")).filePath(QStringLiteral("columndump"));
+    QVERIFY2(QFileInfo(tool).isExecutable(), qPrintable(tool + QStringLiteral(" is missing")));
+    QVERIFY2(QFileInfo::exists(dataFile(QStringLiteral("sqlite_types.tsv"))), "TAVRIN_SOURCE_DIR is not set");
+}
+
+void TestColumnDump::addCases()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expectedFile");
+    QTest::addColumn<int>("exitCode");
+}
+
+void TestColumnDump::sqlite_data()
+{
+    addCases();
+    QTest::newRow("a column of each type") << QStringList{QStringLiteral("--table"), QStringLiteral("kinds")}
+                                           << QStringLiteral("sqlite_types.tsv") << 0;
+    QTest::newRow("keys and unique indexes")
+        << QStringList{QStringLiteral("--table"),  QStringLiteral("plain_key"), QStringLiteral("--table"),
+                       QStringLiteral("desc_key"), QStringLiteral("--table"),   QStringLiteral("pairs")}
+        << QStringLiteral("sqlite_keys.tsv") << 0;
+    QTest::newRow("custom statement with comment lines")
+        << QStringList{QStringLiteral("--view"), QStringLiteral("labels"), QStringLiteral("--sql-file"),
+                       dataFile(QStringLiteral("sqlite_view.sql"))}
+        << QStringLiteral("sqlite_view.tsv") << 0;
+}
+
+void TestColumnDump::sqlite()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expectedFile);
+    QFETCH(int, exitCode);
+
+    QString error;
+    const auto database = createDatabase(data::DbKind::SQLite, {}, sqliteSchema, error);
+    QVERIFY2(database, qPrintable(error));
+    database->connection().close();
+
+    const DumpOutput output =
+        runColumnDump(QStringList{QStringLiteral("--server-type"), QStringLiteral("SQLite"),
+                                  QStringLiteral("--host"), database->name()} +
+                          arguments,
+                      {});
+    QVERIFY2(output.errors.isEmpty(), qPrintable(output.errors));
+    QCOMPARE(output.lines, expectedLines(expectedFile, {}));
+    QCOMPARE(output.exitCode, exitCode);
+}
+
+void TestColumnDump::mariaDb_data()
+{
+    addCases();
+    QTest::newRow("a column of each type") << QStringList{QStringLiteral("--table"), QStringLiteral("kinds")}
+                                           << QStringLiteral("mariadb_types.tsv") << 0;
+    QTest::newRow("composite and uuid keys")
+        << QStringList{QStringLiteral("--table"), QStringLiteral("pairs"), QStringLiteral("--table"),
+                       QStringLiteral("tokens")}
+        << QStringLiteral("mariadb_keys.tsv") << 0;
+    QTest::newRow("join with a computed column and comment lines")
+        << QStringList{QStringLiteral("--view"), QStringLiteral("order_lines"), QStringLiteral("--sql-file"),
+                       dataFile(QStringLiteral("mariadb_view.sql"))}
+        << QStringLiteral("mariadb_view.tsv") << 0;
+}
+
+void TestColumnDump::mariaDb()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expectedFile);
+    QFETCH(int, exitCode);
+
+    const auto server = mariaDbServer();
+    TAVRIN_REQUIRE_SERVER(server, "MariaDB");
+    QString error;
+    const auto database = createDatabase(data::DbKind::MySQL, *server, mariaDbSchema, error);
+    QVERIFY2(database, qPrintable(error));
+
+    const DumpOutput output =
+        runColumnDump(serverArguments(QStringLiteral("MySQL"), *database) + arguments, server->password);
+    QVERIFY2(output.errors.isEmpty(), qPrintable(output.errors));
+    QCOMPARE(output.lines, expectedLines(expectedFile, {}));
+    QCOMPARE(output.exitCode, exitCode);
+}
+
+void TestColumnDump::postgreSql_data()
+{
+    addCases();
+    QTest::newRow("a column of each type, empty schema")
+        << QStringList{QStringLiteral("--table"), QStringLiteral("kinds")}
+        << QStringLiteral("postgres_types.tsv") << 0;
+    QTest::newRow("serial, identity, composite and partitioned")
+        << QStringList{QStringLiteral("--schema"), QStringLiteral("north"),   QStringLiteral("--table"),
+                       QStringLiteral("same"),     QStringLiteral("--table"), QStringLiteral("ident"),
+                       QStringLiteral("--table"),  QStringLiteral("pairs"),   QStringLiteral("--table"),
+                       QStringLiteral("measures")}
+        << QStringLiteral("postgres_north.tsv") << 0;
+    QTest::newRow("the same name in another schema")
+        << QStringList{QStringLiteral("--schema"), QStringLiteral("south"), QStringLiteral("--table"),
+                       QStringLiteral("same")}
+        << QStringLiteral("postgres_south.tsv") << 0;
+    QTest::newRow("empty schema is public, not any schema")
+        << QStringList{QStringLiteral("--table"), QStringLiteral("same")}
+        << QStringLiteral("postgres_missing.tsv") << 2;
+    QTest::newRow("data-modifying statement with comment lines")
+        << QStringList{QStringLiteral("--schema"),   QStringLiteral("north"),
+                       QStringLiteral("--view"),     QStringLiteral("changed"),
+                       QStringLiteral("--sql-file"), dataFile(QStringLiteral("postgres_view.sql"))}
+        << QStringLiteral("postgres_view.tsv") << 0;
+}
+
+void TestColumnDump::postgreSql()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expectedFile);
+    QFETCH(int, exitCode);
+
+    const auto server = postgresServer();
+    TAVRIN_REQUIRE_SERVER(server, "PostgreSQL");
+    QString error;
+    const auto database = createDatabase(data::DbKind::PostgreSQL, *server, postgresSchema, error);
+    QVERIFY2(database, qPrintable(error));
+    // The extension's type gets its identifier when the extension is created.
+    const QString citextOid = database->connection()
+                                  .query(QStringLiteral("SELECT 'citext'::regtype::oid::int8"))
+                                  .rows.value(0)
+                                  .value(0)
+                                  .toString();
+
+    const DumpOutput output =
+        runColumnDump(serverArguments(QStringLiteral("PostgreSQL"), *database) + arguments, server->password);
+    QVERIFY2(output.errors.isEmpty(), qPrintable(output.errors));
+    QCOMPARE(output.lines, expectedLines(expectedFile, citextOid));
+    QCOMPARE(output.exitCode, exitCode);
+}
+
+void TestColumnDump::postgreSqlStatementChangesNothing()
+{
+    const auto server = postgresServer();
+    TAVRIN_REQUIRE_SERVER(server, "PostgreSQL");
+    QString error;
+    const auto database = createDatabase(data::DbKind::PostgreSQL, *server, postgresSchema, error);
+    QVERIFY2(database, qPrintable(error));
+
+    const DumpOutput output = runColumnDump(
+        serverArguments(QStringLiteral("PostgreSQL"), *database) +
+            QStringList{QStringLiteral("--schema"), QStringLiteral("north"), QStringLiteral("--view"),
+                        QStringLiteral("changed"), QStringLiteral("--sql-file"),
+                        dataFile(QStringLiteral("postgres_view.sql"))},
+        server->password);
+    QCOMPARE(output.exitCode, 0);
+    const data::QueryResult notes =
+        database->connection().query(QStringLiteral("SELECT a, note FROM north.pairs ORDER BY a"));
+    QCOMPARE(notes.rows, (QList<QVariantList>{{1LL, QStringLiteral("n/a")}, {2LL, QStringLiteral("n/a")}}));
+}
+
+QTEST_GUILESS_MAIN(TestColumnDump)
+#include "tst_columndump.moc"
