@@ -232,6 +232,9 @@ bool Connection::inTransaction() const
 namespace {
 
 // The lower-cased words of a statement outside literals, quoted names and comments.
+// Where the kinds differ (a backslash inside a literal, "#"), the text is read so
+// that words are found rather than skipped: a missed word could let a write pass
+// for a read.
 QStringList statementWords(const QString& sql)
 {
     QStringList words;
@@ -242,19 +245,12 @@ QStringList statementWords(const QString& sql)
         if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
             while (i < n && sql.at(i) != QLatin1Char('\n'))
                 ++i;
-        } else if (c == QLatin1Char('#')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
         } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
             const int end = sql.indexOf(QStringLiteral("*/"), i + 2);
             i = end < 0 ? n : end + 2;
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
             ++i;
             while (i < n) {
-                if (sql.at(i) == QLatin1Char('\\') && c == QLatin1Char('\'')) {
-                    i += 2;
-                    continue;
-                }
                 if (sql.at(i) == c) {
                     if (i + 1 < n && sql.at(i + 1) == c) {
                         i += 2;

@@ -290,10 +290,12 @@ void TdmUniDac::SetProxyOptions()
     try {
         password = platform::SecretStore::instance().read(proxyPasswordSecretName(FRegistryPath));
     } catch (const platform::SecretStoreError& error) {
-        throw DataError(QStringLiteral("The proxy password cannot be read: %1").arg(QString::fromUtf8(error.what())));
+        throw DataError(
+            QStringLiteral("The proxy password cannot be read: %1").arg(QString::fromUtf8(error.what())));
     }
     if (!password)
-        throw DataError(QStringLiteral("The proxy password for \"%1\" is not in the secret store.").arg(FRegistryPath));
+        throw DataError(
+            QStringLiteral("The proxy password for \"%1\" is not in the secret store.").arg(FRegistryPath));
     m_proxy.password = *password;
 }
 

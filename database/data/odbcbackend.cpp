@@ -36,6 +36,12 @@ QString fromWide(const SQLWCHAR* text, qsizetype length = -1)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
 }
 
+// ODBC passes integer attribute values in its pointer argument.
+SQLPOINTER integerAttribute(SQLULEN value)
+{
+    return reinterpret_cast<SQLPOINTER>(value); // NOLINT(performance-no-int-to-ptr)
+}
+
 bool succeeded(SQLRETURN rc)
 {
     return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
@@ -195,7 +201,7 @@ public:
 
         if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env)))
             throw DataError(QStringLiteral("The ODBC driver manager could not be initialised."));
-        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, integerAttribute(SQL_OV_ODBC3), 0);
         if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc))) {
             const DataError error =
                 diagnostics(SQL_HANDLE_ENV, m_env, QStringLiteral("ODBC connection failed."));
@@ -203,8 +209,7 @@ public:
             throw error;
         }
         SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(settings.connectTimeoutSeconds)),
-                          0);
+                          integerAttribute(SQLULEN(settings.connectTimeoutSeconds)), 0);
         SQLSMALLINT outLength = 0;
         const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, wide(connectionString), SQL_NTS, nullptr, 0,
                                                &outLength, SQL_DRIVER_NOPROMPT);
@@ -320,8 +325,8 @@ public:
     void beginTransaction() override
     {
         requireConnection();
-        if (!succeeded(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
-                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+        if (!succeeded(
+                SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, integerAttribute(SQL_AUTOCOMMIT_OFF), 0)))
             throw diagnostics(SQL_HANDLE_DBC, m_dbc, QStringLiteral("Cannot start a transaction."));
         m_inTransaction = true;
     }
@@ -349,7 +354,7 @@ private:
         requireConnection();
         const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, completion);
         m_inTransaction = false;
-        SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, integerAttribute(SQL_AUTOCOMMIT_ON), 0);
         if (!succeeded(rc))
             throw diagnostics(SQL_HANDLE_DBC, m_dbc, QStringLiteral("The transaction could not be ended."));
     }

@@ -69,10 +69,7 @@ FieldType fieldTypeOf(unsigned type)
         return FieldType::Bcd;
     case oid::Uuid:
         return FieldType::Guid;
-    case oid::Bit:
-    case oid::Varbit:
-        return FieldType::WideString;
-    default:
+    default: // bit strings and every other type read as text
         return FieldType::WideString;
     }
 }
