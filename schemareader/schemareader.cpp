@@ -228,6 +228,13 @@ bool SchemaReader::databaseNameGiven() const
     return !FDatabaseName.trimmed().isEmpty();
 }
 
+// A name of blanks only means no database: handed to a server it would name a
+// database that cannot exist.
+QString SchemaReader::databaseArgument() const
+{
+    return databaseNameGiven() ? FDatabaseName : QString();
+}
+
 bool SchemaReader::openConnection(const TdmUniDac::OpenArguments& arguments)
 {
     try {
@@ -271,7 +278,7 @@ void SchemaReader::ReadMySqlTables()
     arguments.Port = QString::number(FPort);
     arguments.Username = FUser;
     arguments.Password = FPassword;
-    arguments.Database = FDatabaseName;
+    arguments.Database = databaseArgument();
     arguments.SslCaCert = FSSLCACert;
     arguments.SslCert = FSSLCert;
     arguments.SslCipherList = FSSLCipherList;
@@ -310,7 +317,7 @@ void SchemaReader::ReadPostgreSqlTables()
     arguments.Port = QString::number(FPort);
     arguments.Username = FUser;
     arguments.Password = FPassword;
-    arguments.Database = FDatabaseName;
+    arguments.Database = databaseArgument();
     arguments.Schema = FSchema;
     arguments.SslCaCert = FSSLCACert;
     arguments.SslCert = FSSLCert;
@@ -318,6 +325,11 @@ void SchemaReader::ReadPostgreSqlTables()
     arguments.SslKey = FSSLKey;
     arguments.SslMode = FSSLMode;
     m_dataModule.HttpUrl = FURL;
+    // Listing the databases needs a connection to one of them; without a name
+    // the client would pick the user's name, which is rarely a database. The
+    // maintenance database is there on every server.
+    if (!databaseNameGiven())
+        arguments.Database = QStringLiteral("postgres");
     if (!openConnection(arguments))
         return;
     readAfterOpen([this] {
@@ -400,7 +412,7 @@ void SchemaReader::ReadOracleTables()
     arguments.Port = QStringLiteral("-1");
     arguments.Username = FUser;
     arguments.Password = FPassword;
-    arguments.Database = FDatabaseName;
+    arguments.Database = databaseArgument();
     if (databaseGiven) {
         arguments.Schema = FDatabaseName;
         FSchema = FDatabaseName;
@@ -428,7 +440,7 @@ void SchemaReader::ReadSqlServerTables()
     arguments.Port = QString::number(FPort);
     arguments.Username = FUser;
     arguments.Password = FPassword;
-    arguments.Database = FDatabaseName;
+    arguments.Database = databaseArgument();
     arguments.Schema = FSchema;
     if (!openConnection(arguments))
         return;

@@ -141,6 +141,7 @@ private:
     void ReadAdoTables();
 
     bool databaseNameGiven() const;
+    QString databaseArgument() const;
     // Opens the data module; on failure sets FError to the trimmed message.
     bool openConnection(const TdmUniDac::OpenArguments& arguments);
     // Runs the steps after a successful open under one trap: version, then the

@@ -428,9 +428,10 @@ void TestSchemaReader::mySqlDatabases()
     QCOMPARE(f.reader.TableCount(), 0);
     QCOMPARE(f.runner.statements(), QStringList({"SHOW DATABASES"}));
     QCOMPARE(f.opens.size(), 1);
-    // MySQL gets no SSL mode and no client library; the direct method clears the tunnel.
+    // MySQL gets no SSL mode and no client library; the direct method clears the
+    // tunnel; a name of blanks is no database.
     QCOMPARE(openText(f.opens.first()),
-             QStringList({"MySQL", "db.example", "3307", "ann", "s3cret", "  ", "", "/ca.pem", "/cert.pem",
+             QStringList({"MySQL", "db.example", "3307", "ann", "s3cret", "", "", "/ca.pem", "/cert.pem",
                           "HIGH", "/key.pem", "", "", "", ""}));
     QCOMPARE(f.reader.dataModule().HttpUrl, QString());
     QCOMPARE(f.pumps, 1);
@@ -485,8 +486,9 @@ void TestSchemaReader::postgreSqlDatabases()
         QStringList(
             {"SELECT datname FROM pg_database WHERE datname NOT IN ('template0','template1') ORDER BY 1"}));
     QCOMPARE(f.reader.DatabaseNames(), QStringLiteral("postgres\r\nshop\r\n"));
-    QCOMPARE(openText(f.opens.first()), QStringList({"PostgreSQL", "pg.example", "5433", "ann", "s3cret", "",
-                                                     "sales", "", "", "", "", "Require", "", "", ""}));
+    QCOMPARE(openText(f.opens.first()),
+             QStringList({"PostgreSQL", "pg.example", "5433", "ann", "s3cret", "postgres", "sales", "", "",
+                          "", "", "Require", "", "", ""}));
 }
 
 void TestSchemaReader::postgreSqlTables_data()
