@@ -57,6 +57,116 @@ int adoTypeOf(FieldKind kind)
     return infoOf(kind).adoType;
 }
 
+namespace {
+
+QString objectDifference(const QString& where, const FENObject& a, const FENObject& b)
+{
+    for (const PropDef& def : PropertyCatalogue::instance().properties(a.kind())) {
+        if (!def.isStored())
+            continue;
+        const PropValue va = a.bag().value(def.index);
+        const PropValue vb = b.bag().value(def.index);
+        if (va != vb)
+            return QStringLiteral("%1.%2: '%3' against '%4'")
+                .arg(where, def.name, valueToText(va), valueToText(vb));
+    }
+    if (a.bag().extras() != b.bag().extras())
+        return QStringLiteral("%1: free settings differ").arg(where);
+    return {};
+}
+
+template <typename List, typename Name, typename Compare>
+QString listDifference(const QString& what, const List& a, const List& b, Name name, Compare compare)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("%1: %2 against %3 entries").arg(what).arg(a.size()).arg(b.size());
+    for (std::size_t i = 0; i < std::size_t(a.size()); ++i) {
+        if (name(*a[i]) != name(*b[i]))
+            return QStringLiteral("%1: position %2 holds %3 against %4")
+                .arg(what)
+                .arg(i + 1)
+                .arg(name(*a[i]), name(*b[i]));
+        const QString difference = compare(QStringLiteral("%1 %2").arg(what, name(*a[i])), *a[i], *b[i]);
+        if (!difference.isEmpty())
+            return difference;
+    }
+    return {};
+}
+
+QString tableDifference(const QString& where, const FENTable& a, const FENTable& b)
+{
+    QString difference = objectDifference(where, a, b);
+    if (difference.isEmpty())
+        difference = listDifference(
+            where + QStringLiteral(" field"), a.Fields()->items(), b.Fields()->items(),
+            [](const FENField& f) { return f.FldName(); }, objectDifference);
+    if (difference.isEmpty())
+        difference = listDifference(
+            where + QStringLiteral(" chart"), a.Charts()->items(), b.Charts()->items(),
+            [](const FENChart& c) { return c.ChartName(); }, objectDifference);
+    if (difference.isEmpty())
+        difference = listDifference(
+            where + QStringLiteral(" dashboard item"), a.dashboards(), b.dashboards(),
+            [](const FENDashboard& d) { return d.Name(); }, objectDifference);
+    return difference;
+}
+
+QString relationshipDifference(const QString& where, const FENMasterDetail& a, const FENMasterDetail& b)
+{
+    const QString difference = objectDifference(where, a, b);
+    if (!difference.isEmpty())
+        return difference;
+    if (a.masterFields() != b.masterFields() || a.detailFields() != b.detailFields())
+        return where + QStringLiteral(": field pairs differ");
+    return {};
+}
+
+} // namespace
+
+QString projectDifference(const FENProject& a, const FENProject& b)
+{
+    QString difference = objectDifference(QStringLiteral("Project"), a, b);
+    if (difference.isEmpty())
+        difference = objectDifference(QStringLiteral("ProjectVariables"), a.variables(), b.variables());
+    if (difference.isEmpty() && bool(a.DB()) != bool(b.DB()))
+        difference = QStringLiteral("only one project has a database");
+    if (difference.isEmpty() && a.DB()) {
+        difference = objectDifference(QStringLiteral("Database"), *a.DB(), *b.DB());
+        if (difference.isEmpty())
+            difference = listDifference(
+                QStringLiteral("object"), a.DB()->Tables()->items(), b.DB()->Tables()->items(),
+                [](const FENTable& t) { return t.TblName(); }, tableDifference);
+    }
+    if (difference.isEmpty())
+        difference = listDifference(
+            QStringLiteral("linked database"), a.LINKDBS()->items(), b.LINKDBS()->items(),
+            [](const FENDatabase& d) { return d.DBID(); }, objectDifference);
+    if (difference.isEmpty())
+        difference = listDifference(
+            QStringLiteral("relationship"), a.masterDetails().items(), b.masterDetails().items(),
+            [](const FENMasterDetail& m) { return m.MasterTable() + u'-' + m.DetailTable(); },
+            relationshipDifference);
+    if (difference.isEmpty())
+        difference = listDifference(
+            QStringLiteral("menu item"), a.menus()->items(), b.menus()->items(),
+            [](const FENMenu& m) { return QString::number(m.MenuId()); }, objectDifference);
+    if (difference.isEmpty())
+        difference = listDifference(
+            QStringLiteral("script"), a.scripts(), b.scripts(),
+            [](const FENCustomScript& s) { return s.key().parts().join(u'/'); }, objectDifference);
+    if (difference.isEmpty())
+        difference = listDifference(
+            QStringLiteral("extension"), a.Extensions()->items(), b.Extensions()->items(),
+            [](const FENExtension& e) { return e.Name(); }, objectDifference);
+    if (difference.isEmpty() && !(a.extensionAttributes().store() == b.extensionAttributes().store()))
+        difference = QStringLiteral("extension attributes differ");
+    if (difference.isEmpty() && !(a.Language()->store() == b.Language()->store()))
+        difference = QStringLiteral("language phrases differ");
+    if (difference.isEmpty() && !(a.locales() == b.locales()))
+        difference = QStringLiteral("customised locales differ");
+    return difference;
+}
+
 FixtureBuilder::FixtureBuilder(FEN& fen, const QString& projectName, const QString& databaseType) : m_fen(fen)
 {
     m_fen.AddProj(projectName);

@@ -1,0 +1,453 @@
+// The project file: byte-identical save/load/save, exact texts, sealed secrets, strict reading that
+// leaves the current project alone, and saves that fail without harming the old file.
+
+#include "enginetestsupport.h"
+#include "fixturebuilder.h"
+#include "lumformat.h"
+
+#include "platform/registrystore.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace qelvo;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+const QString dbPassword = QStringLiteral("db-pässword \"<&>\"");
+const QString linkPassword = QStringLiteral("link-password");
+const QString gitPassword = QStringLiteral("git-password");
+const QString adminPassword = QStringLiteral("admin-password");
+const QString smtpPassword = QStringLiteral("smtp-password");
+
+// The standard fixture with everything the file must carry: secrets, a linked database, free
+// settings, dashboards, texts that need escaping.
+void buildRichProject(FEN& fen)
+{
+    FixtureBuilder::buildStandardProject(fen);
+    const auto project = fen.Project();
+    project->setAppRelatedProject(QStringLiteral("C:\\Reports\\shop.dov"));
+    project->DB()->setDBPwd(dbPassword);
+    project->setSecPasswd(adminPassword);
+    project->setSMTPServerPassword(smtpPassword);
+    project->setCssStyles(QStringLiteral(".a {\n\tcolor: red;\n}\r\n"));
+    fen.SetV(QStringLiteral("GitPassword"), gitPassword);
+    fen.SetV(QStringLiteral("UseProjectVersioning"), false);
+    fen.SetV(QStringLiteral("Field.Id of the template"), QStringLiteral("Audit Date"));
+    auto link = std::make_shared<FENDatabase>(project->context(), true);
+    link->bag().setValue(DatabaseProp::DBID, PropValue(QStringLiteral("DB2")));
+    project->LINKDBS()->append(link);
+    link->setDBName(QStringLiteral("warehouse"));
+    link->setDBPwd(linkPassword);
+    const auto orders = project->table(QStringLiteral("Orders"));
+    orders->setTblFilter(QStringLiteral("Freight > 10\nAND \"Ship Country\" <> 'x'"));
+    orders->setTblPageCaptions(QStringLiteral("General|Details||Other"));
+    orders->SetV(QStringLiteral("CalendarTitleField"), QStringLiteral("OrderDate"));
+    orders->Fields()->Item(QStringLiteral("Freight"))->setFldTagValues(QStringLiteral("1=One&#44;|2=Two"));
+    orders->Fields()
+        ->Item(QStringLiteral("Freight"))
+        ->SetV(QStringLiteral("TemplateSetting"), QStringLiteral("x"));
+    fen.LoadReport(QStringLiteral("Board"), QString());
+    const auto board = project->table(QStringLiteral("Board"));
+    board->setTblReportType(QStringLiteral("dashboard"));
+    board->AddDashboard(QStringLiteral("Item1"), QStringLiteral("Chart"), QStringLiteral("OrdersByCustomer"),
+                        QStringLiteral("OrdersPerCustomer"), 400, 300);
+    board->AddDashboard(QStringLiteral("Item2"), QStringLiteral("Table"), QStringLiteral("Orders"), QString(),
+                        0, 0);
+    fen.AddExtension(QStringLiteral("@tavrin/captcha"), QStringLiteral("File"),
+                     QStringLiteral("captcha.xml"));
+    project->Extensions()->Item(QStringLiteral("@tavrin/captcha"))->setEnabled(true);
+    fen.SetExtProjAtt(QStringLiteral("@tavrin/captcha"), QStringLiteral("size"), QVariant(6));
+    fen.SetExtFldAtt(QStringLiteral("@tavrin/captcha"), QStringLiteral("Orders"), QStringLiteral("Freight"),
+                     QStringLiteral("scale"), QVariant(1.25));
+    fen.SetExtTblAtt(QStringLiteral("@tavrin/captcha"), QStringLiteral("Orders"), QStringLiteral("big"),
+                     QVariant(qlonglong(1) << 40));
+    project->AddMenu(900, QStringLiteral("Help"), -1, false, QString(),
+                     QStringLiteral("https://example.org/?a=1&b=2"), 8, QString(), QString(), true, 0, true,
+                     9000, QStringLiteral("fa-help"), true);
+    project->Language()->SetMenuPhrase(QStringLiteral("de"), 900, QStringLiteral("MenuText"),
+                                       QStringLiteral("Hilfe"));
+}
+
+} // namespace
+
+class tst_LumFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void saveLoadSaveIsByteIdentical();
+    void valuesKeepTheirExactText_data();
+    void valuesKeepTheirExactText();
+    void fileLayout();
+    void secretsAreSealed();
+    void projectOpenedWithoutTheKey();
+    void teamKeyIsSharedAcrossUsers();
+    void malformedFileLeavesProjectAlone_data();
+    void malformedFileLeavesProjectAlone();
+    void saveIntoFolderThatCannotBeCreated();
+    void failedWriteLeavesOldFileIntact();
+
+private:
+    QString m_folder;
+};
+
+void tst_LumFormat::init()
+{
+    m_folder =
+        enginetest::scratchFolder() + QStringLiteral("/") + QString::fromLatin1(QTest::currentTestFunction());
+    QDir(m_folder).removeRecursively();
+    QVERIFY(QDir().mkpath(m_folder));
+}
+
+void tst_LumFormat::saveLoadSaveIsByteIdentical()
+{
+    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
+    FEN fen;
+    fen.setSecretKeyProvider(keys.provider);
+    buildRichProject(fen);
+    const auto original = fen.Project();
+    const QString first = m_folder + QStringLiteral("/first.lum");
+    const QString second = m_folder + QStringLiteral("/second.lum");
+    QVERIFY2(fen.Save(first), qPrintable(fen.ProjErr()));
+
+    QVERIFY2(fen.Load(first, true), qPrintable(fen.ProjErr()));
+    QVERIFY(fen.Project() != original);
+    QCOMPARE(fen.Project()->ProjErrDb(), QString());
+    const QString difference = projectDifference(*original, *fen.Project());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(fen.Project()->DB()->DBPwd(), dbPassword);
+    QCOMPARE(fen.Project()->LINKDBS()->Item(QStringLiteral("db2"))->DBPwd(), linkPassword);
+
+    QVERIFY2(fen.Save(second), qPrintable(fen.ProjErr()));
+    const QByteArray a = readAll(first);
+    const QByteArray b = readAll(second);
+    QVERIFY(!a.isEmpty());
+    QCOMPARE(b, a);
+
+    // And once more from the second file, with a fresh engine on the same key ring.
+    FEN again;
+    again.setSecretKeyProvider(keys.provider);
+    QVERIFY(again.Load(second, false));
+    QVERIFY(projectDifference(*original, *again.Project()).isEmpty());
+}
+
+void tst_LumFormat::valuesKeepTheirExactText_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("CR LF line breaks") << QStringLiteral("first\r\nsecond\r\n");
+    QTest::newRow("LF and CR alone") << QStringLiteral("a\nb\rc");
+    QTest::newRow("pipe lists") << QStringLiteral("a|b||c|");
+    QTest::newRow("escaped list items") << QStringLiteral("x&#61;1&#44;2&#124;3");
+    QTest::newRow("JSON") << QStringLiteral(
+        "{\"name\": \"v\", \"list\": [1, 2.5, null], \"nested\": {\"q\": \"\\\"\"}}");
+    QTest::newRow("leading and trailing blanks and tabs") << QStringLiteral("\t  padded  \t");
+    QTest::newRow("markup") << QStringLiteral("<div class=\"c\">&amp; 'q'</div>");
+    QTest::newRow("control characters") << QStringLiteral("bell\x07 nul-free \x1b[0m");
+    QTest::newRow("non-Latin and emoji") << QStringLiteral("Grüße, 東京, \U0001F600");
+    QTest::newRow("only blanks") << QStringLiteral("   ");
+}
+
+void tst_LumFormat::valuesKeepTheirExactText()
+{
+    QFETCH(QString, value);
+    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
+    FEN fen;
+    fen.setSecretKeyProvider(keys.provider);
+    FixtureBuilder b(fen);
+    b.table(QStringLiteral("T")).field(QStringLiteral("F"), FieldKind::Text);
+    fen.Project()->table(QStringLiteral("T"))->setTblFilter(value);
+    fen.Project()->table(QStringLiteral("T"))->Fields()->Item(QStringLiteral("F"))->setFldDefault(value);
+    fen.SetV(QStringLiteral("Free variable"), value);
+    fen.Project()->DB()->setDBPwd(value);
+    const QString file = m_folder + QStringLiteral("/exact.lum");
+    QVERIFY2(fen.Save(file), qPrintable(fen.ProjErr()));
+    QVERIFY2(fen.Load(file, false), qPrintable(fen.ProjErr()));
+    QCOMPARE(fen.Project()->table(QStringLiteral("T"))->TblFilter(), value);
+    QCOMPARE(fen.Project()->table(QStringLiteral("T"))->Fields()->Item(QStringLiteral("F"))->FldDefault(),
+             value);
+    QCOMPARE(fen.GetV(QStringLiteral("Free variable")).toString(), value);
+    QCOMPARE(fen.Project()->DB()->DBPwd(), value);
+}
+
+void tst_LumFormat::fileLayout()
+{
+    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
+    FEN fen;
+    fen.setSecretKeyProvider(keys.provider);
+    buildRichProject(fen);
+    const QString file = m_folder + QStringLiteral("/layout.lum");
+    QVERIFY(fen.Save(file));
+    const QString text = QString::fromUtf8(readAll(file));
+    QVERIFY(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
+    // The program reads the related project with a plain search of the text.
+    static const QRegularExpression related(QStringLiteral("AppRelatedProject=\"([^\"]+)\""));
+    const auto match = related.match(text);
+    QVERIFY(match.hasMatch());
+    QCOMPARE(match.captured(1), QStringLiteral("C:\\Reports\\shop.dov"));
+    QVERIFY(text.contains(QStringLiteral("<Project FormatVersion=\"1\" AppRelatedProject=")));
+    // Only values that differ from the defaults are written.
+    QVERIFY(!text.contains(QStringLiteral("TblAdd=\"True\"")));
+    QVERIFY(!text.contains(QStringLiteral("ProjErr")));
+    QVERIFY(!text.contains(QStringLiteral("TblKey=")));
+}
+
+void tst_LumFormat::secretsAreSealed()
+{
+    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
+    FEN fen;
+    fen.setSecretKeyProvider(keys.provider);
+    buildRichProject(fen);
+    const QString file = m_folder + QStringLiteral("/sealed.lum");
+    QVERIFY(fen.Save(file));
+    const QByteArray text = readAll(file);
+    for (const QString& secret : {dbPassword, linkPassword, gitPassword, adminPassword, smtpPassword}) {
+        QVERIFY2(!text.contains(secret.toUtf8()), qPrintable(secret));
+        QVERIFY2(!text.contains(secret.toUtf8().toBase64()), qPrintable(secret));
+    }
+    QCOMPARE(text.count("$sealed1$user$"), 5);
+
+    // A sealed value moved to another property does not open there.
+    QByteArray moved = text;
+    const QRegularExpression dbPwd(QStringLiteral("DBPwd=\"([^\"]+)\""));
+    const QString sealedDbPwd = dbPwd.match(QString::fromUtf8(text)).captured(1);
+    moved.replace("SecType=\"Use Table\"", ("SecType=\"Use Table\" SecLoginID=\"x\"" + QString()).toUtf8());
+    const QRegularExpression secPasswd(QStringLiteral("SecPasswd=\"([^\"]+)\""));
+    const QString sealedSecPasswd = secPasswd.match(QString::fromUtf8(text)).captured(1);
+    moved.replace(sealedSecPasswd.toUtf8(), sealedDbPwd.toUtf8());
+    const QString movedFile = m_folder + QStringLiteral("/moved.lum");
+    writeAll(movedFile, moved);
+    QVERIFY(fen.Load(movedFile, false));
+    QCOMPARE(fen.Project()->SecPasswd(), QString());
+    QVERIFY(fen.Project()->ProjErrDb().contains(QStringLiteral("SecPasswd")));
+    QCOMPARE(fen.Project()->DB()->DBPwd(), dbPassword);
+}
+
+void tst_LumFormat::projectOpenedWithoutTheKey()
+{
+    enginetest::KeyRing alice(m_folder + QStringLiteral("/alice"));
+    enginetest::KeyRing bob(m_folder + QStringLiteral("/bob"));
+    FEN fen;
+    fen.setSecretKeyProvider(alice.provider);
+    buildRichProject(fen);
+    const auto original = fen.Project();
+    const QString file = m_folder + QStringLiteral("/shared.lum");
+    QVERIFY(fen.Save(file));
+
+    FEN other;
+    other.setSecretKeyProvider(bob.provider);
+    QVERIFY2(other.Load(file, true), qPrintable(other.ProjErr()));
+    const auto loaded = other.Project();
+    QCOMPARE(other.ProjErr(), QString());
+    const QString warning = loaded->ProjErrDb();
+    for (const char* name : {"DBPwd", "GitPassword", "SecPasswd", "SMTPServerPassword"})
+        QVERIFY2(warning.contains(QLatin1String(name)), qPrintable(warning));
+    QCOMPARE(loaded->DB()->DBPwd(), QString());
+    QCOMPARE(loaded->LINKDBS()->Item(QStringLiteral("DB2"))->DBPwd(), QString());
+    QCOMPARE(other.GetV(QStringLiteral("GitPassword")).toString(), QString());
+    QVERIFY(!other.IsDirty());
+    // Nothing else is lost.
+    const auto expected = original;
+    expected->DB()->setDBPwd(QString());
+    expected->setSecPasswd(QString());
+    expected->setSMTPServerPassword(QString());
+    expected->variables().setGitPassword(QString());
+    expected->LINKDBS()->Item(QStringLiteral("DB2"))->setDBPwd(QString());
+    const QString difference = projectDifference(*expected, *loaded);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    // Saved on the other computer, the unopened secrets are written back as they were, and a secret
+    // set there anew is sealed with that computer's key.
+    loaded->setSecPasswd(QStringLiteral("bob's admin password"));
+    const QString copy = m_folder + QStringLiteral("/copy.lum");
+    QVERIFY2(other.Save(copy), qPrintable(other.ProjErr()));
+    FEN back;
+    back.setSecretKeyProvider(alice.provider);
+    QVERIFY(back.Load(copy, false));
+    QCOMPARE(back.Project()->DB()->DBPwd(), dbPassword);
+    QCOMPARE(back.Project()->LINKDBS()->Item(QStringLiteral("DB2"))->DBPwd(), linkPassword);
+    QCOMPARE(back.GetV(QStringLiteral("GitPassword")).toString(), gitPassword);
+    QCOMPARE(back.Project()->SecPasswd(), QString()); // sealed for bob now
+    QVERIFY(back.Project()->ProjErrDb().contains(QStringLiteral("SecPasswd")));
+}
+
+void tst_LumFormat::teamKeyIsSharedAcrossUsers()
+{
+    enginetest::KeyRing alice(m_folder + QStringLiteral("/alice"));
+    enginetest::KeyRing bob(m_folder + QStringLiteral("/bob"));
+    auto& registry = platform::RegistryStore::instance();
+    const QString file = m_folder + QStringLiteral("/team.lum");
+    QString error;
+    QVERIFY2(TeamKeys::store(*alice.store, registry, QStringLiteral("team.lum"),
+                             QStringLiteral("correct horse"), &error),
+             qPrintable(error));
+    // The registry names the secret; the key itself is not there.
+    const QString named = registry.readString(platform::RegRoot::CurrentUser, TeamKeys::registryKeyPath(),
+                                              QStringLiteral("team.lum"));
+    QCOMPARE(named, TeamKeys::secretName(QStringLiteral("team.lum")));
+
+    FEN fen;
+    fen.setSecretKeyProvider(alice.provider);
+    FixtureBuilder::buildStandardProject(fen);
+    fen.Project()->DB()->setDBPwd(dbPassword);
+    QVERIFY(fen.Save(file));
+    QVERIFY(readAll(file).contains("$sealed1$team$"));
+
+    FEN withoutTeamKey;
+    withoutTeamKey.setSecretKeyProvider(bob.provider);
+    QVERIFY(withoutTeamKey.Load(file, false));
+    QCOMPARE(withoutTeamKey.Project()->DB()->DBPwd(), QString());
+    QVERIFY(withoutTeamKey.Project()->ProjErrDb().contains(QStringLiteral("team encryption key")));
+
+    QVERIFY(TeamKeys::store(*bob.store, registry, QStringLiteral("team.lum"), QStringLiteral("correct horse"),
+                            &error));
+    FEN withTeamKey;
+    withTeamKey.setSecretKeyProvider(bob.provider);
+    QVERIFY(withTeamKey.Load(file, false));
+    QCOMPARE(withTeamKey.Project()->DB()->DBPwd(), dbPassword);
+    QCOMPARE(withTeamKey.Project()->ProjErrDb(), QString());
+}
+
+void tst_LumFormat::malformedFileLeavesProjectAlone_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray good =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Project FormatVersion=\"1\" ProjName=\"Good\">\n"
+        " <Database DBName=\"d\">\n"
+        "  <Table TblName=\"T\" TblSeq=\"1\"><Field FldName=\"F\" FldSeq=\"1\"/></Table>\n"
+        " </Database>\n"
+        "</Project>\n";
+    QByteArray withUnknownAttribute = good;
+    withUnknownAttribute.replace("TblSeq=\"1\"", "TblSeq=\"1\" TblColour=\"red\"");
+    QByteArray withBadBoolean = good;
+    withBadBoolean.replace("TblSeq=\"1\"", "TblSeq=\"1\" TblAdd=\"maybe\"");
+    QByteArray withBadInteger = good;
+    withBadInteger.replace("TblSeq=\"1\"", "TblSeq=\"one\"");
+    QByteArray withRunTimeValue = good;
+    withRunTimeValue.replace("ProjName=\"Good\"", "ProjName=\"Good\" ProjErr=\"x\"");
+    QByteArray withTwoTables = good;
+    withTwoTables.replace("</Database>", "  <Table TblName=\"t\"/>\n </Database>");
+    QByteArray withUnknownElement = good;
+    withUnknownElement.replace("</Database>", "</Database>\n <Spreadsheet/>");
+    QByteArray newer = good;
+    newer.replace("FormatVersion=\"1\"", "FormatVersion=\"99\"");
+    QByteArray withoutVersion = good;
+    withoutVersion.replace(" FormatVersion=\"1\"", "");
+    QByteArray badBase64 = good;
+    badBase64.replace("ProjName=\"Good\"", "ProjName.b64=\"***\"");
+
+    QTest::newRow("truncated") << good.left(good.size() / 2) << QStringLiteral("line");
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("line");
+    QTest::newRow("not XML") << QByteArray("PK\x03\x04 zip data") << QStringLiteral("line");
+    QTest::newRow("wrong root") << QByteArray("<?xml version=\"1.0\"?><vy-setting/>")
+                                << QStringLiteral("root element is vy-setting");
+    QTest::newRow("unknown attribute") << withUnknownAttribute << QStringLiteral("TblColour");
+    QTest::newRow("bad Boolean value") << withBadBoolean << QStringLiteral("TblAdd");
+    QTest::newRow("bad integer value") << withBadInteger << QStringLiteral("TblSeq");
+    QTest::newRow("run-time value in the file") << withRunTimeValue << QStringLiteral("ProjErr");
+    QTest::newRow("two objects of one name") << withTwoTables << QStringLiteral("twice");
+    QTest::newRow("unknown element") << withUnknownElement << QStringLiteral("Spreadsheet");
+    QTest::newRow("newer format") << newer << QStringLiteral("newer");
+    QTest::newRow("no format version") << withoutVersion << QStringLiteral("FormatVersion");
+    QTest::newRow("damaged base64") << badBase64 << QStringLiteral("base64");
+    QTest::newRow("trailing garbage") << good + "<Project/>" << QStringLiteral("line");
+}
+
+void tst_LumFormat::malformedFileLeavesProjectAlone()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
+    FEN fen;
+    fen.setSecretKeyProvider(keys.provider);
+    FixtureBuilder::buildStandardProject(fen);
+    const auto before = fen.Project();
+    before->setRecPerPage(33);
+    const QString bad = m_folder + QStringLiteral("/bad.lum");
+    writeAll(bad, content);
+
+    QVERIFY(!fen.Load(bad, true));
+    QVERIFY2(fen.ProjErr().contains(reason), qPrintable(fen.ProjErr()));
+    QVERIFY(fen.ProjErr().contains(bad));
+    QCOMPARE(fen.Project()->ProjErr(), fen.ProjErr());
+    QVERIFY(fen.Project() == before);
+    QVERIFY(fen.ProjInit());
+    QCOMPARE(before->RecPerPage(), 33);
+    QCOMPARE(before->DB()->TableCount(), 9);
+    QVERIFY(fen.IsDirty()); // the change made before the failed load is still pending
+
+    QVERIFY(!fen.Load(m_folder + QStringLiteral("/missing.lum"), false));
+    QVERIFY(fen.Project() == before);
+}
+
+void tst_LumFormat::saveIntoFolderThatCannotBeCreated()
+{
+    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
+    FEN fen;
+    fen.setSecretKeyProvider(keys.provider);
+    FixtureBuilder::buildStandardProject(fen);
+    fen.Project()->setRecPerPage(44);
+    // Tests run as root, whom permissions do not stop: a folder whose parent is a regular file
+    // cannot be written by anyone.
+    const QString blocker = m_folder + QStringLiteral("/plain-file");
+    writeAll(blocker, "not a folder");
+    QVERIFY(!fen.Save(blocker + QStringLiteral("/project.lum")));
+    QVERIFY2(fen.ProjErr().contains(QStringLiteral("could not be saved")), qPrintable(fen.ProjErr()));
+    QVERIFY(fen.IsDirty());
+    QCOMPARE(readAll(blocker), QByteArray("not a folder"));
+}
+
+void tst_LumFormat::failedWriteLeavesOldFileIntact()
+{
+    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
+    FEN fen;
+    fen.setSecretKeyProvider(keys.provider);
+    FixtureBuilder::buildStandardProject(fen);
+    const QString file = m_folder + QStringLiteral("/project.lum");
+    QVERIFY(fen.Save(file));
+    const QByteArray old = readAll(file);
+
+    fen.Project()->setFooterText(QString(20000, u'x'));
+    // A file size limit below the new file makes the write fail half-way (as a full disk would).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = rlim_t(old.size() + 1000);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool saved2 = fen.Save(file);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    QVERIFY(!saved2);
+    QVERIFY2(fen.ProjErr().contains(QStringLiteral("could not be saved")), qPrintable(fen.ProjErr()));
+    QCOMPARE(readAll(file), old);
+    QVERIFY(fen.IsDirty());
+    const QStringList left = QDir(m_folder).entryList(QDir::Files);
+    QCOMPARE(left, QStringList{QStringLiteral("project.lum")});
+}
+
+QTEST_GUILESS_MAIN(tst_LumFormat)
+#include "tst_lumformat.moc"
