@@ -89,9 +89,16 @@ inline QString postgresDsnName()
     return QStringLiteral("TavrinPostgreSQL");
 }
 
-// Braces keep a value with ';' or '=' from breaking an ODBC connection string.
+// Braces keep a value with ';', '=' or surrounding blanks from breaking an ODBC
+// connection string; plain values go bare, since some drivers (PostgreSQL's) take
+// a braced user name literally.
 inline QString odbcConnectionValue(const QString& value)
 {
+    const bool needsBraces = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('=')) ||
+                             value.contains(QLatin1Char('{')) || value.contains(QLatin1Char('}')) ||
+                             value != value.trimmed();
+    if (!needsBraces)
+        return value;
     return QLatin1Char('{') + QString(value).replace(QLatin1Char('}'), QLatin1String("}}")) +
            QLatin1Char('}');
 }
