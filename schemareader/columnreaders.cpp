@@ -180,7 +180,7 @@ QString emptyStatementError(const QString& preparedSql)
 
 QString noColumnsError()
 {
-    return QStringLiteral("The custom SQL statement returns no columns.");
+    return QStringLiteral("The custom SQL statement gives no columns that can be read without running it.");
 }
 
 QString describeFailure(const std::exception& error)
