@@ -432,8 +432,8 @@ bool ProjectReader::readValues(FENObject& object, const QStringList& skipped)
     for (const auto& [name, text] : list) {
         if (skipped.contains(name))
             continue;
-        const PropDef* def = catalogue.find(object.kind(), name);
-        if (!def || def->name != name)
+        const PropDef* def = catalogue.findExact(object.kind(), name);
+        if (!def)
             return fail(QStringLiteral("unknown attribute %1 on element %2").arg(name, elementName()));
         if (!def->isStored())
             return fail(QStringLiteral("attribute %1 on element %2 is not kept in project files")

@@ -88,14 +88,18 @@ public:
     // Appends a new member; it gets the next ordering number when it has none yet.
     void append(const Ptr& member)
     {
-        if (m_orderIndex >= 0 && member->number(m_orderIndex) <= 0) {
-            qint64 highest = 0;
-            for (const Ptr& other : m_items)
-                highest = std::max(highest, other->number(m_orderIndex));
-            member->bag().setValue(m_orderIndex, PropValue(highest + 1));
+        if (m_orderIndex < 0) {
+            adopt(member);
+            return;
         }
+        // Members are kept in ascending order, so the last one holds the highest number.
+        const qint64 highest = m_items.empty() ? 0 : m_items.back()->number(m_orderIndex);
+        if (member->number(m_orderIndex) <= 0)
+            member->bag().setValue(m_orderIndex, PropValue(highest + 1));
+        const bool staysSorted = member->number(m_orderIndex) >= highest;
         adopt(member);
-        sortByOrder();
+        if (!staysSorted)
+            sortByOrder();
     }
     // Appends a member as read from a project file: its ordering number is kept and the collection
     // is sorted once by the caller when all are read.

@@ -116,7 +116,8 @@ std::pair<const RawDef*, std::size_t> rawDefs(ObjectKind kind)
 struct PropertyCatalogue::Impl
 {
     std::array<std::vector<PropDef>, objectKindCount> defs;
-    std::array<QHash<QString, int>, objectKindCount> byName; // case-folded name -> index
+    std::array<QHash<QString, int>, objectKindCount> byName;      // case-folded name -> index
+    std::array<QHash<QString, int>, objectKindCount> byExactName; // name -> index
 };
 
 PropertyCatalogue::~PropertyCatalogue() = default;
@@ -145,6 +146,7 @@ PropertyCatalogue::PropertyCatalogue() : m_impl(std::make_unique<Impl>())
             if (m_impl->byName[k].contains(folded))
                 throw std::logic_error("catalogue names a property twice: " + std::string(raw[i].name));
             m_impl->byName[k].insert(folded, int(i));
+            m_impl->byExactName[k].insert(def.name, int(i));
             list.push_back(std::move(def));
         }
     }
@@ -169,6 +171,12 @@ const PropDef& PropertyCatalogue::property(ObjectKind kind, int index) const
 const PropDef* PropertyCatalogue::find(ObjectKind kind, QStringView name) const
 {
     const int index = indexOf(kind, name);
+    return index < 0 ? nullptr : &m_impl->defs[int(kind)][std::size_t(index)];
+}
+
+const PropDef* PropertyCatalogue::findExact(ObjectKind kind, const QString& name) const
+{
+    const int index = m_impl->byExactName[int(kind)].value(name, -1);
     return index < 0 ? nullptr : &m_impl->defs[int(kind)][std::size_t(index)];
 }
 

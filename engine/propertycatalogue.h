@@ -94,6 +94,8 @@ public:
     // Case-insensitive; nullptr when the kind has no such property.
     const PropDef* find(ObjectKind kind, QStringView name) const;
     int indexOf(ObjectKind kind, QStringView name) const;
+    // Spelled exactly as in the catalogue (the project file's attribute names).
+    const PropDef* findExact(ObjectKind kind, const QString& name) const;
 
     static QString kindName(ObjectKind kind);
     static QString typeName(PropType type);

@@ -1,0 +1,98 @@
+// Saves and loads a project of 1,000 tables with 20 fields each and prints the times and the file
+// size, for comparison between versions. Figures only; it never fails on a time.
+//
+//     bench_enginefile [tables] [fields] [folder]
+
+#include "fixturebuilder.h"
+
+#include "platform/secretstore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace qelvo;
+
+namespace {
+
+void build(FEN& fen, int tables, int fields)
+{
+    FixtureBuilder b(fen, QStringLiteral("Benchmark"));
+    const FieldKind kinds[] = {FieldKind::Integer, FieldKind::Text,    FieldKind::DateTime,
+                               FieldKind::Decimal, FieldKind::Boolean, FieldKind::Memo};
+    for (int t = 1; t <= tables; ++t) {
+        b.table(QStringLiteral("Table%1").arg(t, 4, 10, QLatin1Char('0')));
+        b.caption(QStringLiteral("Table number %1").arg(t));
+        for (int f = 1; f <= fields; ++f) {
+            b.field(QStringLiteral("Field%1").arg(f, 2, 10, QLatin1Char('0')), kinds[f % 6], 50);
+            if (f == 1)
+                b.primaryKey().autoIncrement();
+            if (f % 5 == 0)
+                b.currentField()->setFldSearch(true);
+        }
+        if (t % 50 == 0)
+            b.chart(QStringLiteral("Chart%1").arg(t), QStringLiteral("Field02"), QStringLiteral("Field01"));
+    }
+    fen.Project()->DB()->setDBPwd(QStringLiteral("benchmark password"));
+}
+
+double ms(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1.0e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int tables = args.size() > 1 ? args[1].toInt() : 1000;
+    const int fields = args.size() > 2 ? args[2].toInt() : 20;
+    QTemporaryDir temporary;
+    const QString folder = args.size() > 3 ? args[3] : temporary.path();
+    const auto secrets = platform::SecretStore::openFileStore(folder + QStringLiteral("/keys"));
+    const auto keys = std::make_shared<DefaultSecretKeyProvider>(secrets.get());
+
+    FEN fen;
+    fen.setSecretKeyProvider(keys);
+    QElapsedTimer timer;
+    timer.start();
+    build(fen, tables, fields);
+    const double buildMs = ms(timer);
+
+    const QString file = folder + QStringLiteral("/benchmark.lum");
+    timer.restart();
+    if (!fen.Save(file)) {
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(fen.ProjErr()));
+        return 1;
+    }
+    const double saveMs = ms(timer);
+
+    FEN loader;
+    loader.setSecretKeyProvider(keys);
+    timer.restart();
+    if (!loader.Load(file, false)) {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(loader.ProjErr()));
+        return 1;
+    }
+    const double loadMs = ms(timer);
+
+    timer.restart();
+    if (!loader.Save(file)) {
+        std::fprintf(stderr, "second save failed: %s\n", qPrintable(loader.ProjErr()));
+        return 1;
+    }
+    const double resaveMs = ms(timer);
+
+    std::printf("engine project file: %d tables x %d fields\n", tables, fields);
+    std::printf("  build   %10.1f ms\n", buildMs);
+    std::printf("  save    %10.1f ms\n", saveMs);
+    std::printf("  load    %10.1f ms\n", loadMs);
+    std::printf("  resave  %10.1f ms\n", resaveMs);
+    std::printf("  size    %10lld bytes\n", static_cast<long long>(QFileInfo(file).size()));
+    return 0;
+}
