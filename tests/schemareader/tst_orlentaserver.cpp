@@ -173,7 +173,7 @@ QString documentation(ITypeLib* library, int index, QString* help = nullptr)
     BSTR doc = nullptr;
     if (FAILED(library->GetDocumentation(index, &name, &doc, nullptr, nullptr)))
         return QStringLiteral("<no documentation>");
-    const QString result = com::toQString(name);
+    QString result = com::toQString(name);
     if (help)
         *help = com::toQString(doc);
     SysFreeString(name);
