@@ -191,6 +191,7 @@ class AutomationObject : public Iface, public ISupportErrorInfo, public Extra...
 {
 public:
     static_assert(std::is_base_of_v<IDispatch, Iface>, "the default interface derives from IDispatch");
+    using DefaultInterface = Iface;
 
     AutomationObject() noexcept { serverModule().objectCreated(); }
     virtual ~AutomationObject() { serverModule().objectDestroyed(); }
@@ -347,7 +348,7 @@ public:
         *object = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        return runGuarded(IUnknown::iid, [&] {
+        return runGuarded(Impl::DefaultInterface::iid, [&] {
             ComPtr<Impl> created = Impl::create();
             return created->QueryInterface(riid, object);
         });

@@ -31,19 +31,19 @@ list(APPEND PLATFORM_SOURCES
 # tavrin_add_com_server(<target> SOURCES ... [LIBS ...])
 # An in-process COM server: a shared library that exports exactly
 # DllGetClassObject, DllCanUnloadNow, DllRegisterServer and DllUnregisterServer
-# (defined by COM_SERVER in platform/com/automation.h). Built without unique
-# global symbols, because those would keep the library loaded for good and
-# CoFreeUnusedLibraries could never unload it.
+# (defined by COM_SERVER in platform/com/automation.h). Everything else is
+# hidden: besides keeping the exports to those four, this keeps the compiler's
+# unique global symbols (inline variables, statics of inline functions) out of
+# the dynamic symbol table; the loader would otherwise refuse ever to unload the
+# library, and CoFreeUnusedLibraries could not work.
 function(tavrin_add_com_server target)
   cmake_parse_arguments(S "" "" "SOURCES;LIBS" ${ARGN})
   set(map ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/comserver.map)
   add_library(${target} SHARED ${S_SOURCES})
   target_link_libraries(${target} PRIVATE tavrin_platform ${S_LIBS})
-  target_compile_options(${target} PRIVATE -fno-gnu-unique)
   set_target_properties(${target} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    PREFIX "lib")
+    VISIBILITY_INLINES_HIDDEN ON)
   target_link_options(${target} PRIVATE
     "-Wl,--version-script=${map}" "-Wl,--no-undefined")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})

@@ -529,8 +529,8 @@ bool parseGuid(QStringView text, GUID* guid)
 
 QString hresultText(HRESULT hr)
 {
-    const QString hex = QStringLiteral("0x") +
-                        QString::number(static_cast<std::uint32_t>(hr), 16).toUpper().rightJustified(8, u'0');
+    QString hex = QStringLiteral("0x") +
+                  QString::number(static_cast<std::uint32_t>(hr), 16).toUpper().rightJustified(8, u'0');
     for (const KnownCode& known : knownCodes)
         if (known.code == hr)
             return QStringLiteral("%1 (%2)").arg(hex, QLatin1String(known.name));

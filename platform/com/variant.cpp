@@ -307,8 +307,6 @@ HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, std::uint16_t,
         hr = copyValue(&result, view);
     } else if (type == VT_EMPTY) {
         hr = S_OK;
-    } else if (view.vt == VT_NULL || view.vt == VT_ERROR || type == VT_NULL) {
-        hr = DISP_E_TYPEMISMATCH;
     } else if (isNumberSource(view.vt) && isNumberTarget(type)) {
         hr = convertNumber(view, type, &result);
     } else if (type == VT_UNKNOWN && (view.vt == VT_DISPATCH || view.vt == VT_EMPTY)) {

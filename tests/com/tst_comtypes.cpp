@@ -142,7 +142,7 @@ private slots:
         QVERIFY(copy.get() != held.get());
         QCOMPARE(copy.toQString(), surrogates);
         BStr moved = std::move(copy);
-        QVERIFY(!copy.get());
+        QVERIFY(!copy.get()); // NOLINT(bugprone-use-after-move): the emptied source is the point
         BSTR released = moved.release();
         QVERIFY(!moved.get());
         SysFreeString(released);
@@ -274,7 +274,7 @@ private slots:
             QCOMPARE(object.references.load(), 2);
             ComPtr<IDispatch> third = std::move(second);
             QCOMPARE(object.references.load(), 2);
-            QVERIFY(!second);
+            QVERIFY(!second); // NOLINT(bugprone-use-after-move): the emptied source is the point
             ComPtr<IUnknown> unknown = first.as<IUnknown>();
             QCOMPARE(object.references.load(), 3);
             QVERIFY(!first.as<IEnumVARIANT>());

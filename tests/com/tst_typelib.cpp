@@ -71,7 +71,7 @@ HRESULT loadFile(const QString& path, ComPtr<ITypeLib>* typeLib, QString* error)
 
 QString scratchFile(const QString& name, const QByteArray& contents)
 {
-    const QString path = qEnvironmentVariable("TAVRIN_TEST_SCRATCH") + u'/' + name;
+    QString path = qEnvironmentVariable("TAVRIN_TEST_SCRATCH") + u'/' + name;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
         return QString();
