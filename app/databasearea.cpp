@@ -1,16 +1,103 @@
 #include "databasearea.h"
 
+#include "fieldsgridarea.h"
+#include "generationarea.h"
+#include "guards.h"
 #include "mainform.h"
+#include "tablesgridarea.h"
+#include "utilities.h"
 
+#include "database/data/dmunidac.h"
+#include "database/databaseengine.h"
+#include "database/databaselists.h"
+#include "database/databasetab.h"
+#include "database/dropdowncombobox.h"
+#include "database/odbcsources.h"
+#include "database/urlrequester.h"
+
+#include "platform/processrunner.h"
+#include "platform/secretstore.h"
+#include "platform/settingsstore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace tavrin {
 
-DatabaseArea::DatabaseArea(TMainForm& form) : MainFormArea(form)
+namespace {
+
+const QString generalSection = QStringLiteral("Settings\\General");
+// Two blanks close the texts of the status bar's panels.
+const QString panelGap = QStringLiteral("  ");
+
+bool sameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isIntegerText(const QString& text)
+{
+    bool ok = false;
+    text.toInt(&ok);
+    return ok;
+}
+
+QString comboText(const QComboBox* box)
+{
+    return box->currentText();
+}
+
+// Shows the mouse-move hint of a control.
+class HintFilter : public QObject
+{
+public:
+    HintFilter(QObject* parent, std::function<void()> onMove) : QObject(parent), m_onMove(std::move(onMove))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+            m_onMove();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onMove;
+};
+
+// Runs the action at the end of the scope, also when an exception leaves it.
+class ScopeExit
+{
+public:
+    explicit ScopeExit(std::function<void()> action) : m_action(std::move(action)) {}
+    ~ScopeExit() { m_action(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+DatabaseArea::DatabaseArea(TMainForm& form)
+    : MainFormArea(form), m_requester(new UrlRequester(this)), m_fetcher(new DatabaseListFetcher(this))
 {
     m_plTreeView = new QWidget;
     m_plTreeView->setObjectName(QStringLiteral("plTreeView"));
@@ -26,36 +113,1174 @@ DatabaseArea::DatabaseArea(TMainForm& form) : MainFormArea(form)
     paneLayout->addWidget(m_search);
     paneLayout->addWidget(m_tree, 1);
 
-    m_tabDatabase = new QWidget;
-    m_tabDatabase->setObjectName(QStringLiteral("TabDatabase"));
-    m_dbType = new QComboBox(m_tabDatabase);
-    m_dbType->setObjectName(QStringLiteral("cbDbType"));
-    auto* tabLayout = new QFormLayout(m_tabDatabase);
-    tabLayout->addRow(tr("Database type"), m_dbType);
+    m_tab = new DatabaseTab;
+    const auto guardedCall = [this](void (DatabaseArea::*handler)()) {
+        return [this, handler] { this->form().guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(m_tab, &DatabaseTab::kindChanged, this, guardedCall(&DatabaseArea::cbDbTypeChange));
+    connect(m_tab->edDbPort(), &QLineEdit::textChanged, this, guardedCall(&DatabaseArea::edDbPortChange));
+    connect(m_tab->edMappath(), &QLineEdit::textChanged, this, guardedCall(&DatabaseArea::edMappathChange));
+    m_tab->edMappath()->installEventFilter(new HintFilter(this, [this] { edMappathMouseMove(); }));
+    connect(m_tab->edConnectUrl(), &QComboBox::editTextChanged, this,
+            guardedCall(&DatabaseArea::edConnectURLChange));
+    connect(m_tab->btnTestURL(), &QPushButton::clicked, this, guardedCall(&DatabaseArea::btnTestURLClick));
+    connect(m_tab->chkDynamicLoad(), &QCheckBox::toggled, this,
+            guardedCall(&DatabaseArea::chkDynamicLoadChange));
+    connect(m_tab->FileOpenEditButton(), &QToolButton::clicked, this,
+            guardedCall(&DatabaseArea::FileOpenEditButtonClick));
+    connect(m_tab->BtnODBC(), &QToolButton::clicked, this, guardedCall(&DatabaseArea::BtnODBCClick));
+    const auto sslButton = [this](QLineEdit* editor) {
+        return m_tab->findChild<QToolButton*>(editor->objectName() + QStringLiteral("Button"));
+    };
+    connect(sslButton(m_tab->edSslCaCert()), &QToolButton::clicked, this,
+            guardedCall(&DatabaseArea::edSslCaCertPropertiesButtonClick));
+    connect(sslButton(m_tab->edSslCert()), &QToolButton::clicked, this,
+            guardedCall(&DatabaseArea::edSslCertPropertiesButtonClick));
+    connect(sslButton(m_tab->edSslKey()), &QToolButton::clicked, this,
+            guardedCall(&DatabaseArea::edSslKeyPropertiesButtonClick));
+    connect(m_tab->BtnConnect(), &QPushButton::clicked, this, guardedCall(&DatabaseArea::BtnConnectClick));
+
+    const auto dropDown = [this](void (DatabaseArea::*handler)()) {
+        return [this, handler] {
+            this->form().guarded([this, handler] { (this->*handler)(); });
+            return true;
+        };
+    };
+    m_tab->FileOpenEdit()->setDropDownHandler(dropDown(&DatabaseArea::FileOpenEditDropDown));
+    m_tab->cbDbServer()->setDropDownHandler(dropDown(&DatabaseArea::cbDbServerDropDown));
+    m_tab->edConnectUrl()->setDropDownHandler(dropDown(&DatabaseArea::edConnectURLDropDown));
+    m_tab->edDSN()->setDropDownHandler(dropDown(&DatabaseArea::edDSNDropDown));
+    // The database and schema lists come in the background and open the list themselves.
+    m_tab->cbDbName()->setDropDownHandler([this] {
+        this->form().guarded([this] { cbDbNameDropDown(); });
+        return false;
+    });
+    m_tab->cbSchema()->setDropDownHandler([this] {
+        this->form().guarded([this] { cbSchemaDropDown(); });
+        return false;
+    });
 }
 
-void DatabaseArea::TabDatabaseShow() {}
+DatabaseArea::~DatabaseArea()
+{
+    m_fetcher->wait();
+}
+
+void DatabaseArea::cancelAndJoinWorkers()
+{
+    m_fetcher->wait();
+}
+
+QWidget* DatabaseArea::TabDatabase() const
+{
+    return m_tab;
+}
+
+QComboBox* DatabaseArea::cbDbType() const
+{
+    return m_tab->cbDbType();
+}
+
+DatabaseEngine& DatabaseArea::requireEngine() const
+{
+    if (!m_engine)
+        throw std::runtime_error("This command needs the project engine, which is not available.");
+    return *m_engine;
+}
+
+bool DatabaseArea::connected() const
+{
+    return m_engine && m_engine->DBCnt() > 0;
+}
+
+TdmUniDac& DatabaseArea::dmUniDac()
+{
+    if (!m_dmUniDac) {
+        m_dmUniDac = std::make_unique<TdmUniDac>();
+        m_dmUniDac->FRegistryPath = TdmUniDac::generalSettingsPath();
+    }
+    return *m_dmUniDac;
+}
+
+// ---------------------------------------------------------------- pane
+
+void DatabaseArea::ClearTree()
+{
+    m_tree->clear();
+}
+
+void DatabaseArea::BrowseData()
+{
+    // The database node; the object tree work hangs the groups and objects below it.
+    ClearTree();
+    if (!connected() || !m_engine->hasDatabase())
+        return;
+    QString name = form().state().databaseName;
+    if (name.isEmpty())
+        name = m_engine->databaseValue(QStringLiteral("DBName"));
+    auto* root = new QTreeWidgetItem(m_tree, {name});
+    root->setExpanded(true);
+}
+
+void DatabaseArea::TreeView1Change(QTreeWidgetItem* node)
+{
+    // The node's captions carry no engine state yet; the object tree work
+    // redraws the node's fields here once it builds them.
+    Q_UNUSED(node);
+}
+
+// ---------------------------------------------------------------- kinds
+
+DbKindFacts DatabaseArea::kindFacts() const
+{
+    DbKindFacts facts;
+    facts.tabKind = m_tab->selectedKind();
+    if (m_engine && m_engine->DBCnt() >= 1 && m_engine->hasDatabase()) {
+        facts.connected = true;
+        facts.storedType = m_engine->databaseValue(QStringLiteral("DBType"));
+        facts.dbmsName = m_engine->databaseValue(QStringLiteral("DBDBMSName"));
+    }
+    return facts;
+}
+
+void DatabaseArea::GetSQLQuote(QString& sDlmtS, QString& sDlmtE) const
+{
+    const QuotePair pair = tavrin::GetSQLQuote(GetDbType());
+    sDlmtS = pair.start;
+    sDlmtE = pair.end;
+}
+
+QString DatabaseArea::QuotedName(const QString& name) const
+{
+    if (!connected() || !m_engine->hasDatabase())
+        return name;
+    return tavrin::QuotedName(name, m_engine->databaseValue(QStringLiteral("DBQuoteS")),
+                              m_engine->databaseValue(QStringLiteral("DBQuoteE")));
+}
+
+QString DatabaseArea::UnquotedName(const QString& name) const
+{
+    if (!connected() || !m_engine->hasDatabase())
+        return name;
+    return tavrin::UnquotedName(name, m_engine->databaseValue(QStringLiteral("DBQuoteS")),
+                                m_engine->databaseValue(QStringLiteral("DBQuoteE")));
+}
 
 bool DatabaseArea::IsSQLServerDriverInstalled() const
 {
-    return false;
+    const OdbcListing listing = odbcDrivers();
+    return listing.error.isEmpty() && sqlServerDriverInstalled(listing.drivers);
 }
 
 QStringList DatabaseArea::databaseKinds() const
 {
     QStringList kinds;
     if (IsSQLServerDriverInstalled())
-        kinds << QStringLiteral("Microsoft SQL Server");
-    kinds << QStringLiteral("MySQL") << QStringLiteral("PostgreSQL") << QStringLiteral("Oracle")
-          << QStringLiteral("SQLite") << QStringLiteral("ODBC");
+        kinds << dbkind::MSSQL;
+    kinds << dbkind::MySQL << dbkind::PostgreSQL << dbkind::Oracle << dbkind::SQLite << dbkind::ODBC;
     return kinds;
 }
 
 void DatabaseArea::fillDatabaseKinds()
 {
-    m_dbType->clear();
-    m_dbType->addItems(databaseKinds());
-    m_dbType->setCurrentIndex(-1);
+    // The window fills the kinds once its commands exist, so the area's own
+    // commands are bound at the same point.
+    bindCommands();
+    m_tab->setDatabaseKinds(databaseKinds());
+}
+
+void DatabaseArea::bindCommands()
+{
+    if (m_commandsBound)
+        return;
+    m_commandsBound = true;
+    if (form().command(QStringLiteral("dxBarBtnSync")))
+        form().setCommandHandler(QStringLiteral("dxBarBtnSync"), [this] { dxBarBtnSyncClick(); });
+    if (form().command(QStringLiteral("dxBarBtnAutoSync")))
+        form().setCommandHandler(QStringLiteral("dxBarBtnAutoSync"), [this] { dxBarBtnAutoSyncClick(); });
+    if (form().command(QStringLiteral("dxBarBtnSyncTable")))
+        form().setCommandHandler(QStringLiteral("dxBarBtnSyncTable"),
+                                 [this] { dxBarBtnSyncTableClick(true); });
+}
+
+// ---------------------------------------------------------------- reading, filling, checking
+
+QString DatabaseArea::GetDatabaseName() const
+{
+    const QString kind = m_tab->selectedKind();
+    if (kind == dbkind::SQLite)
+        return QFileInfo(comboText(m_tab->FileOpenEdit())).fileName().toUpper();
+    if (kind == dbkind::Oracle)
+        return comboText(m_tab->cbSchema());
+    if (kind == dbkind::ODBC)
+        return comboText(m_tab->edDSN()).toUpper();
+    if (kind == dbkind::MSSQL || kind == dbkind::MySQL || kind == dbkind::PostgreSQL)
+        return comboText(m_tab->cbDbName());
+    return {};
+}
+
+void DatabaseArea::GetConnectionInfo(TConnectionInfo& info) const
+{
+    info = TConnectionInfo();
+    info.dbName = GetDatabaseName();
+    info.dbUID = m_tab->edUID()->text();
+    info.dbPWD = m_tab->edPWD()->text();
+
+    const QString kind = m_tab->selectedKind();
+    if (kind == dbkind::MySQL || kind == dbkind::PostgreSQL) {
+        const bool mysql = kind == dbkind::MySQL;
+        info.dbType = mysql ? dbkind::MySQL : dbkind::PostgreSQL;
+        info.dbHost = comboText(m_tab->cbDbServer()).trimmed();
+        bool ok = false;
+        const int port = m_tab->edDbPort()->text().trimmed().toInt(&ok);
+        info.dbPort = ok ? port : (mysql ? 3306 : 5432);
+        info.dbConnectMethod =
+            m_tab->chkURLConnect()->isChecked() ? QStringLiteral("URL") : QStringLiteral("DIRECT");
+        info.URL = comboText(m_tab->edConnectUrl()).trimmed();
+        info.dbSslCaCert = m_tab->edSslCaCert()->text();
+        info.dbSslCert = m_tab->edSslCert()->text();
+        info.dbSslCipherList = m_tab->edSslCipherList()->text();
+        info.dbSslKey = m_tab->edSslKey()->text();
+        info.dbSslMode = m_tab->cbSslMode()->currentText();
+        if (!mysql)
+            info.dbSchema = comboText(m_tab->cbSchema());
+        return;
+    }
+    if (kind == dbkind::MSSQL) {
+        info.dbType = kind;
+        info.dbHost = comboText(m_tab->cbDbServer()).trimmed();
+        info.dbPort = m_tab->edDbPort()->text().trimmed();
+        info.dbConnStr.clear();
+    } else if (kind == dbkind::Oracle) {
+        info.dbType = dbkind::Oracle;
+        info.dbHost = m_tab->edOracleServiceName()->text().trimmed();
+    } else if (kind == dbkind::SQLite) {
+        info.dbType = QStringLiteral("SQLITE");
+    } else if (kind == dbkind::ODBC) {
+        info.dbType = dbkind::ODBC;
+        // The password travels once, in dbPWD, which the engine keeps as a secret.
+        info.dbConnStr = odbcConnectionString(comboText(m_tab->edDSN()), m_tab->edUID()->text());
+    } else {
+        return;
+    }
+    info.dbPath = m_tab->edMappath()->text();
+    info.dbPhyPath = comboText(m_tab->FileOpenEdit());
+    info.dbSchema = comboText(m_tab->cbSchema());
+}
+
+TConnectionInfo DatabaseArea::connectionInfo() const
+{
+    TConnectionInfo info;
+    GetConnectionInfo(info);
+    return info;
+}
+
+void DatabaseArea::TabDatabaseShow()
+{
+    m_showing = true;
+    ScopeExit done([this] { m_showing = false; });
+    DatabaseTab& tab = *m_tab;
+    const auto setCombo = [](QComboBox* box, const QString& text) { box->setEditText(text); };
+
+    if (connected() && m_engine->hasDatabase()) {
+        DatabaseEngine& engine = *m_engine;
+        const auto value = [&engine](const char* name) {
+            return engine.databaseValue(QString::fromLatin1(name));
+        };
+        const QString t = value("DBType");
+        const QString c = value("DBConnstr");
+        if (t == QLatin1String("ACCESS")) {
+            // Access is not offered: no kind is selected, and the first one is taken below.
+            tab.selectKind(QStringLiteral("Microsoft Access"));
+            tab.edMappath()->setText(value("DBPath"));
+            setCombo(tab.FileOpenEdit(), value("DBPhyPath"));
+            tab.edPWD()->setText(value("DBPwd"));
+        } else if (sameText(t, dbkind::SQLite)) {
+            tab.selectKind(dbkind::SQLite);
+            tab.edMappath()->setText(value("DBPath"));
+            setCombo(tab.FileOpenEdit(), value("DBPhyPath"));
+        } else if (t.contains(dbkind::MSSQL, Qt::CaseInsensitive)) {
+            tab.selectKind(dbkind::MSSQL);
+            setCombo(tab.cbDbServer(), value("DBHost"));
+            tab.edDbPort()->setText(value("DBPort"));
+            tab.edUID()->setText(value("DBUID"));
+            tab.edPWD()->setText(value("DBPwd"));
+            setCombo(tab.cbDbName(), value("DBName"));
+            setCombo(tab.cbSchema(), value("DBSchema"));
+        } else if (sameText(t, dbkind::MySQL) || sameText(t, dbkind::PostgreSQL)) {
+            const bool mysql = sameText(t, dbkind::MySQL);
+            tab.selectKind(mysql ? dbkind::MySQL : dbkind::PostgreSQL);
+            tab.chkURLConnect()->setChecked(sameText(value("DBConnectionMethod"), QStringLiteral("URL")));
+            setCombo(tab.edConnectUrl(), value("DBURL"));
+            if (!c.trimmed().isEmpty()) {
+                setCombo(tab.cbDbServer(), GetConnStrValue(c, QStringLiteral("Server")));
+                tab.edDbPort()->setText(GetConnStrValue(c, QStringLiteral("Port")));
+                tab.edUID()->setText(GetConnStrValue(c, QStringLiteral("Uid")));
+                tab.edPWD()->setText(GetConnStrValue(c, QStringLiteral("Pwd")));
+                setCombo(tab.cbDbName(), GetConnStrValue(c, QStringLiteral("Database")));
+            } else {
+                setCombo(tab.cbDbServer(), value("DBHost"));
+                tab.edDbPort()->setText(value("DBPort"));
+                tab.edUID()->setText(value("DBUID"));
+                tab.edPWD()->setText(value("DBPwd"));
+                setCombo(tab.cbDbName(), value("DBName"));
+            }
+            tab.edSslCaCert()->setText(value("DBSslCaCert"));
+            tab.edSslCert()->setText(value("DBSslCert"));
+            tab.edSslCipherList()->setText(value("DBSslCipherList"));
+            tab.edSslKey()->setText(value("DBSslKey"));
+            tab.cbSslMode()->setCurrentIndex(
+                tab.cbSslMode()->findText(value("DBSslMode"), Qt::MatchExactly | Qt::MatchCaseSensitive));
+            if (!mysql)
+                setCombo(tab.cbSchema(), value("DBSchema"));
+        } else if (t == QLatin1String("ODBC")) {
+            tab.selectKind(dbkind::ODBC);
+            setCombo(tab.edDSN(), value("DBName"));
+            tab.edUID()->setText(value("DBUID"));
+            tab.edPWD()->setText(value("DBPwd"));
+        } else if (t == QLatin1String("Oracle")) {
+            tab.selectKind(dbkind::Oracle);
+            if (!value("DBHost").isEmpty()) {
+                tab.edOracleServiceName()->setText(value("DBHost"));
+                tab.edUID()->setText(value("DBUID"));
+                tab.edPWD()->setText(value("DBPwd"));
+            } else {
+                tab.edOracleServiceName()->setText(GetConnStrValue(c, QStringLiteral("Data Source")));
+                tab.edUID()->setText(GetConnStrValue(c, QStringLiteral("User Id")));
+                tab.edPWD()->setText(GetConnStrValue(c, QStringLiteral("Password")));
+            }
+            setCombo(tab.cbSchema(), value("DBSchema"));
+        }
+    }
+
+    if (tab.selectedKind().isEmpty() && tab.cbDbType()->count() > 0)
+        tab.cbDbType()->setCurrentIndex(0);
+    tab.chkURLConnectChange();
+    if (m_engine && m_engine->ProjInit())
+        tab.chkDynamicLoad()->setChecked(m_engine->DynamicLoadDB());
+}
+
+bool DatabaseArea::focusIfPossible(QWidget* editor)
+{
+    if (editor && editor->isEnabled() && editor->isVisibleTo(editor->window()))
+        editor->setFocus();
+    return false;
+}
+
+bool DatabaseArea::CheckConnectionInfo(bool checkDb)
+{
+    DatabaseTab& tab = *m_tab;
+    Prompter& prompter = form().prompter();
+    const QString kind = tab.selectedKind();
+
+    if (kind == dbkind::MySQL || kind == dbkind::PostgreSQL) {
+        if (comboText(tab.cbDbServer()).trimmed().isEmpty()) {
+            prompter.warning(QStringLiteral("Please enter host or server name or IP."));
+            return focusIfPossible(tab.cbDbServer());
+        }
+        if (checkDb && comboText(tab.cbDbName()).trimmed().isEmpty()) {
+            prompter.warning(QStringLiteral("Please select a database."));
+            return focusIfPossible(tab.cbDbName());
+        }
+        return true;
+    }
+    if (kind.isEmpty()) {
+        prompter.information(QStringLiteral("Please select a database type first."));
+        return focusIfPossible(tab.cbDbType());
+    }
+    if (kind == dbkind::SQLite && comboText(tab.FileOpenEdit()).trimmed().isEmpty()) {
+        prompter.information(QStringLiteral("Please select a database first."));
+        return focusIfPossible(tab.FileOpenEdit());
+    }
+    if (kind == dbkind::ODBC && comboText(tab.edDSN()).trimmed().isEmpty()) {
+        prompter.information(QStringLiteral("Please select a database first."));
+        return focusIfPossible(tab.edDSN());
+    }
+    if (kind == dbkind::Oracle && tab.edOracleServiceName()->text().trimmed().isEmpty()) {
+        prompter.information(QStringLiteral("Please enter ") +
+                             tab.itemCaption(QStringLiteral("lciOracleServiceName")) + QStringLiteral("."));
+        return focusIfPossible(tab.edOracleServiceName());
+    }
+    const bool mssql = IsMSSQL();
+    if (mssql && comboText(tab.cbDbServer()).trimmed().isEmpty()) {
+        prompter.information(QStringLiteral("Please enter server name or IP."));
+        return focusIfPossible(tab.cbDbServer());
+    }
+    if (checkDb && mssql && comboText(tab.cbDbName()).trimmed().isEmpty()) {
+        prompter.information(QStringLiteral("Please enter database name."));
+        return focusIfPossible(tab.cbDbName());
+    }
+    if (checkDb && kind == dbkind::Oracle && comboText(tab.cbSchema()).trimmed().isEmpty()) {
+        prompter.information(QStringLiteral("Please enter schema name."));
+        return focusIfPossible(tab.cbSchema());
+    }
+    if (kind == dbkind::SQLite && !QFileInfo(comboText(tab.FileOpenEdit()).trimmed()).isFile()) {
+        prompter.error(QStringLiteral("Database does not exist."));
+        tab.FileOpenEdit()->lineEdit()->selectAll();
+        return focusIfPossible(tab.FileOpenEdit());
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- URL method
+
+QString DatabaseArea::GetHttpUrl() const
+{
+    if (!connected() || !m_engine->hasDatabase())
+        return {};
+    const QString url = m_engine->databaseValue(QStringLiteral("DBURL")).trimmed();
+    if (sameText(m_engine->databaseValue(QStringLiteral("DBConnectionMethod")), QStringLiteral("URL")) &&
+        !url.isEmpty())
+        return url;
+    return {};
+}
+
+void DatabaseArea::applyProxySettings()
+{
+    const platform::SettingsStore& settings = form().settings();
+    const QString host = settings.readString(generalSection, QStringLiteral("ProxyHostname")).trimmed();
+    if (host.isEmpty()) {
+        m_requester->setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+        return;
+    }
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, host,
+                        quint16(settings.readString(generalSection, QStringLiteral("ProxyPort")).toUInt()));
+    proxy.setUser(settings.readString(generalSection, QStringLiteral("ProxyUsername")));
+    // The password is kept in the secret store only.
+    try {
+        const std::optional<QString> password = platform::SecretStore::instance().read(
+            TdmUniDac::proxyPasswordSecretName(TdmUniDac::generalSettingsPath()));
+        proxy.setPassword(password.value_or(QString()));
+    } catch (const platform::SecretStoreError& error) {
+        throw std::runtime_error(std::string("The proxy password cannot be read: ") + error.what());
+    }
+    m_requester->setProxy(proxy);
+}
+
+QString DatabaseArea::HTTPGet(const QString& url)
+{
+    applyProxySettings();
+    const HttpOutcome outcome = m_requester->getAndWait(url);
+    if (!outcome.ok)
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(url.trimmed(), outcome.error).toStdString());
+    return outcome.body;
+}
+
+bool DatabaseArea::IsHttpTunnel(const QString& url)
+{
+    QString address = url;
+    if (address.isEmpty())
+        address = comboText(m_tab->edConnectUrl());
+    if (address.isEmpty())
+        return false;
+    return HTTPGet(address).contains(QStringLiteral("HttpTunnel"), Qt::CaseInsensitive);
+}
+
+void DatabaseArea::btnTestURLClick()
+{
+    if (!CheckConnectionInfo(false))
+        return;
+    const QString url = comboText(m_tab->edConnectUrl()).trimmed();
+    if (url.isEmpty()) {
+        form().prompter().warning(QStringLiteral("Please enter the URL."));
+        focusIfPossible(m_tab->edConnectUrl());
+        return;
+    }
+    applyProxySettings();
+    m_tab->btnTestURL()->setEnabled(false);
+    m_requester->get(url, [this](const HttpOutcome& outcome) {
+        m_tab->btnTestURL()->setEnabled(true);
+        form().guarded([this, &outcome] {
+            if (outcome.ok) {
+                form().prompter().information(QStringLiteral("Test URL succeeded."));
+                return;
+            }
+            QString text = QStringLiteral("Test URL failed: ") + outcome.error;
+            if (!outcome.body.isEmpty())
+                text += QStringLiteral("\r\n\r\n") + outcome.body.left(2000);
+            // Plain text: a remote page is never rendered here.
+            MessageRequest request;
+            request.kind = MsgKind::Error;
+            request.text = text;
+            request.markup = false;
+            form().prompter().message(request);
+        });
+        emit testUrlFinished(outcome.ok);
+    });
+}
+
+// ---------------------------------------------------------------- other handlers
+
+void DatabaseArea::cbDbTypeChange()
+{
+    m_tab->cbDbTypeChange(form().isActiveWindow());
+}
+
+void DatabaseArea::edDbPortChange()
+{
+    if (m_showing)
+        return;
+    const QString text = m_tab->edDbPort()->text().trimmed();
+    if (!text.isEmpty() && !isIntegerText(text)) {
+        form().prompter().error(QStringLiteral("Port number is not a valid integer"));
+        focusIfPossible(m_tab->edDbPort());
+    }
+}
+
+void DatabaseArea::edMappathChange()
+{
+    if (m_showing || !connected() || !m_engine->hasDatabase())
+        return;
+    m_engine->setDatabaseValue(QStringLiteral("DBPath"),
+                               CleanPath(m_tab->edMappath()->text(), QStringLiteral("\\")));
+}
+
+void DatabaseArea::edMappathMouseMove()
+{
+    form().showStatusHint(m_tab->edMappath(), QStringLiteral("This path is relative to wwwroot."));
+}
+
+void DatabaseArea::edConnectURLChange()
+{
+    if (m_showing || !connected() || !m_engine->hasDatabase())
+        return;
+    m_engine->setDatabaseValue(QStringLiteral("DBURL"), comboText(m_tab->edConnectUrl()));
+}
+
+void DatabaseArea::chkDynamicLoadChange()
+{
+    if (m_showing || !m_engine || !m_engine->ProjInit())
+        return;
+    m_engine->setDynamicLoadDB(m_tab->chkDynamicLoad()->isChecked());
+}
+
+void DatabaseArea::FileOpenEditButtonClick()
+{
+    FileDialogRequest request;
+    request.title = tr("Open");
+    if (m_tab->selectedKind() == dbkind::SQLite)
+        request.filter = QStringLiteral("SQLite database (*.db *.db3 *.sqlite *.sqlite3 *.DB *.DB3 *.SQLITE "
+                                        "*.SQLITE3);;All files (*)");
+    const QString folder = QFileInfo(comboText(m_tab->FileOpenEdit())).absolutePath();
+    if (!comboText(m_tab->FileOpenEdit()).trimmed().isEmpty() && QFileInfo(folder).isDir())
+        request.folder = folder;
+    const QString file = form().prompter().openFile(request);
+    if (!file.isEmpty())
+        m_tab->FileOpenEdit()->setEditText(file);
+}
+
+void DatabaseArea::pickFileInto(QLineEdit* editor)
+{
+    FileDialogRequest request;
+    request.title = tr("Open");
+    const QString folder = QFileInfo(editor->text()).absolutePath();
+    if (!editor->text().trimmed().isEmpty() && QFileInfo(folder).isDir())
+        request.folder = folder;
+    const QString file = form().prompter().openFile(request);
+    if (!file.isEmpty())
+        editor->setText(file);
+}
+
+void DatabaseArea::edSslCaCertPropertiesButtonClick()
+{
+    pickFileInto(m_tab->edSslCaCert());
+}
+
+void DatabaseArea::edSslCertPropertiesButtonClick()
+{
+    pickFileInto(m_tab->edSslCert());
+}
+
+void DatabaseArea::edSslKeyPropertiesButtonClick()
+{
+    pickFileInto(m_tab->edSslKey());
+}
+
+void DatabaseArea::FileOpenEditDropDown()
+{
+    replaceComboItems(m_tab->FileOpenEdit(), form().settings().readList(dbMRUList(), DbMRUListSize));
+}
+
+void DatabaseArea::cbDbServerDropDown()
+{
+    QStringList servers = form().settings().readList(serverMRUList(), ServerMRUListSize);
+    if (!servers.contains(QStringLiteral("localhost"), Qt::CaseInsensitive))
+        servers << QStringLiteral("localhost");
+    replaceComboItems(m_tab->cbDbServer(), servers);
+}
+
+void DatabaseArea::edConnectURLDropDown()
+{
+    replaceComboItems(m_tab->edConnectUrl(), form().settings().readList(urlMRUList(), URLMRUListSize));
+}
+
+void DatabaseArea::edDSNDropDown()
+{
+    const OdbcListing listing = odbcDataSources();
+    if (!listing.error.isEmpty()) {
+        form().prompter().error(listing.error);
+        return;
+    }
+    replaceComboItems(m_tab->edDSN(), listing.dataSources);
+}
+
+void DatabaseArea::BtnODBCClick()
+{
+    // The driver manager's own administrator, where one is installed; without
+    // one nothing starts (the data sources live in odbc.ini).
+    for (const QString& tool :
+         {QStringLiteral("ODBCManageDataSourcesQ5"), QStringLiteral("ODBCManageDataSourcesQ4")}) {
+        const QString program = QStandardPaths::findExecutable(tool);
+        if (!program.isEmpty()) {
+            form().processRunner().startDetached(program, {}, QDir::homePath());
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- database and schema lists
+
+bool DatabaseArea::cbDbNameDropDown()
+{
+    if (!CheckConnectionInfo(false) || m_fetcher->busy())
+        return false;
+    DatabaseTab& tab = *m_tab;
+    const QString kind = tab.selectedKind();
+    QString defaultPort;
+    if (kind == dbkind::MySQL)
+        defaultPort = QStringLiteral("3306");
+    else if (kind == dbkind::PostgreSQL)
+        defaultPort = QStringLiteral("5432");
+    else if (kind == dbkind::MSSQL)
+        defaultPort = QStringLiteral("1433");
+    else
+        return false;
+    replaceComboItems(tab.cbDbName(), {});
+
+    DatabaseListRequest request;
+    request.what = DatabaseListRequest::What::Databases;
+    request.kind = kind;
+    request.server = comboText(tab.cbDbServer()).trimmed();
+    request.port = tab.edDbPort()->text().trimmed();
+    if (request.port.isEmpty())
+        request.port = defaultPort;
+    request.user = tab.edUID()->text().trimmed();
+    // As typed, the way Connect passes it: blanks can be part of a password.
+    request.password = tab.edPWD()->text();
+    request.database = comboText(tab.cbDbName()).trimmed();
+    if ((kind == dbkind::MySQL || kind == dbkind::PostgreSQL) && tab.chkURLConnect()->isChecked())
+        request.httpUrl = comboText(tab.edConnectUrl()).trimmed();
+    request.sslCaCert = tab.edSslCaCert()->text().trimmed();
+    request.sslCert = tab.edSslCert()->text().trimmed();
+    request.sslCipherList = tab.edSslCipherList()->text().trimmed();
+    request.sslKey = tab.edSslKey()->text().trimmed();
+    request.sslMode = tab.cbSslMode()->currentText().trimmed();
+    request.registryPath = TdmUniDac::generalSettingsPath();
+
+    tab.cbDbName()->setCursor(Qt::BusyCursor);
+    return m_fetcher->start(request, [this](const DatabaseListResult& result) {
+        DropDownComboBox* box = m_tab->cbDbName();
+        box->unsetCursor();
+        if (!result.error.isEmpty()) {
+            form().guarded([this, &result] { form().prompter().error(result.error); });
+        } else {
+            replaceComboItems(box, result.names);
+            if (box->hasFocus())
+                box->showPopupNow();
+        }
+        emit databaseListFinished(result.error.isEmpty());
+    });
+}
+
+bool DatabaseArea::cbSchemaDropDown()
+{
+    if (!CheckConnectionInfo(false) || m_fetcher->busy())
+        return false;
+    DatabaseTab& tab = *m_tab;
+    const QString kind = tab.selectedKind();
+    DatabaseListRequest request;
+    request.what = DatabaseListRequest::What::Schemas;
+    request.kind = kind;
+    request.registryPath = TdmUniDac::generalSettingsPath();
+    if (kind.contains(dbkind::MSSQL, Qt::CaseInsensitive) || kind == dbkind::PostgreSQL) {
+        if (kind == dbkind::PostgreSQL) {
+            // A PostgreSQL list starts afresh: the schema typed before may not exist in this database.
+            tab.cbSchema()->clear();
+            tab.cbSchema()->setEditText(QString());
+            if (tab.chkURLConnect()->isChecked())
+                request.httpUrl = comboText(tab.edConnectUrl()).trimmed();
+        } else {
+            replaceComboItems(tab.cbSchema(), {});
+        }
+        request.server = comboText(tab.cbDbServer());
+        request.port = tab.edDbPort()->text();
+        request.user = tab.edUID()->text();
+        request.password = tab.edPWD()->text();
+        request.database = comboText(tab.cbDbName());
+        request.sslCaCert = tab.edSslCaCert()->text();
+        request.sslCert = tab.edSslCert()->text();
+        request.sslCipherList = tab.edSslCipherList()->text();
+        request.sslKey = tab.edSslKey()->text();
+        request.sslMode = tab.cbSslMode()->currentText();
+    } else if (kind == dbkind::Oracle) {
+        tab.cbSchema()->clear();
+        tab.cbSchema()->setEditText(QString());
+        request.server = tab.edOracleServiceName()->text().trimmed();
+        request.user = tab.edUID()->text();
+        request.password = tab.edPWD()->text();
+    } else {
+        return false;
+    }
+
+    tab.cbSchema()->setCursor(Qt::BusyCursor);
+    return m_fetcher->start(request, [this](const DatabaseListResult& result) {
+        DropDownComboBox* box = m_tab->cbSchema();
+        box->unsetCursor();
+        // What was read before a failure is still offered.
+        replaceComboItems(box, result.names);
+        if (!result.error.isEmpty())
+            form().guarded([this, &result] { form().prompter().error(result.error); });
+        else if (box->hasFocus())
+            box->showPopupNow();
+        emit schemaListFinished(result.error.isEmpty());
+    });
+}
+
+// ---------------------------------------------------------------- connecting
+
+void DatabaseArea::addRecentEntry(const QString& section, const QString& entry, int maxCount)
+{
+    if (entry.isEmpty())
+        return;
+    form().settings().appendIfMissing(section, entry, maxCount, Qt::CaseInsensitive);
+}
+
+bool DatabaseArea::prepareConnect()
+{
+    DatabaseEngine& engine = requireEngine();
+    AppState& state = form().state();
+    if (!state.hasProject())
+        form().FileNew();
+    engine.setDynamicLoadDB(m_tab->chkDynamicLoad()->isChecked());
+    const QString newName = GetDatabaseName();
+    if (!state.databaseName.isEmpty()) {
+        QString text;
+        if (state.databaseName != newName)
+            text = FormatText(
+                QStringLiteral("Are you sure you want to remove the current database '%s' and connect "
+                               "to '%s'?\r\n\r\nWARNING: If you continue, all current settings (except "
+                               "project level settings) will be lost."),
+                {state.databaseName, newName});
+        else
+            text = FormatText(
+                QStringLiteral(
+                    "Are you sure you want to connect to the database '%s' again?\r\n\r\nWARNING: If you "
+                    "continue, all current settings (except project level settings) will be lost. If you "
+                    "have altered the database and just want to update the project, you should click "
+                    "Tools -> Synchronize."),
+                {state.databaseName});
+        if (form().prompter().ask(text, MsgKind::Warning, {DlgButton::Ok, DlgButton::Cancel}) !=
+            DlgButton::Ok)
+            return false;
+        RemoveDB(false);
+    }
+    state.databaseName = newName;
+    return !newName.isEmpty();
+}
+
+void DatabaseArea::connectFailed(const QString& message)
+{
+    form().prompter().error(message);
+    form().state().databaseName.clear();
+    form().UpdateStatusBar(true);
+}
+
+void DatabaseArea::BtnConnectClick()
+{
+    if (!CheckConnectionInfo(true))
+        return;
+    if (IsMySQLSelected() || IsPostgreSQLSelected()) {
+        btnConnectSqlClick();
+        return;
+    }
+    if (!prepareConnect())
+        return;
+    form().setStatusPanel(4, QStringLiteral("Connecting to database, please wait...") + panelGap,
+                          form().statusPanel(4).image);
+    try {
+        CheckConnection(true);
+        const QString error = m_engine->ProjErr();
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+        BrowseData();
+        if (m_tree->topLevelItemCount() > 0)
+            m_tree->setCurrentItem(m_tree->topLevelItem(0));
+        const QString kind = m_tab->selectedKind();
+        if (kind == dbkind::SQLite)
+            addRecentEntry(dbMRUList(), comboText(m_tab->FileOpenEdit()).trimmed(), DbMRUListSize);
+        else if (kind == dbkind::MSSQL)
+            addRecentEntry(serverMRUList(), comboText(m_tab->cbDbServer()).trimmed(), ServerMRUListSize);
+        if (QAction* autoSync = form().command(QStringLiteral("dxBarBtnAutoSync")))
+            autoSync->setChecked(m_engine->AutoSync());
+    } catch (const std::exception& failure) {
+        connectFailed(QString::fromUtf8(failure.what()));
+    }
+}
+
+void DatabaseArea::btnConnectSqlClick()
+{
+    if (comboText(m_tab->cbDbName()).trimmed().isEmpty()) {
+        form().prompter().warning(QStringLiteral("Please select a database."));
+        focusIfPossible(m_tab->cbDbName());
+        return;
+    }
+    if (!prepareConnect())
+        return;
+    form().setStatusPanel(4,
+                          QStringLiteral("Connecting to '") + form().state().databaseName +
+                              QStringLiteral("', please wait...") + panelGap,
+                          form().statusPanel(4).image);
+    const bool urlMethod = m_tab->chkURLConnect()->isChecked();
+    try {
+        CheckConnection(true);
+        const QString error = m_engine->ProjErr();
+        if (!error.isEmpty()) {
+            if (urlMethod && error.startsWith(QStringLiteral("<?xml"), Qt::CaseInsensitive) &&
+                error.contains(QLatin1Char('>')) && !IsHttpTunnel(QString())) {
+                // The remote script's error page, shown as the text it is: a
+                // message box never renders a remote page or loads what it links.
+                MessageRequest request;
+                request.kind = MsgKind::Error;
+                request.text = error;
+                request.markup = false;
+                form().prompter().message(request);
+                form().state().databaseName.clear();
+                form().UpdateStatusBar(true);
+                return;
+            }
+            throw std::runtime_error(error.toStdString());
+        }
+        BrowseData();
+        addRecentEntry(serverMRUList(), comboText(m_tab->cbDbServer()).trimmed(), ServerMRUListSize);
+        if (QAction* autoSync = form().command(QStringLiteral("dxBarBtnAutoSync")))
+            autoSync->setChecked(m_engine->AutoSync());
+        if (urlMethod && m_engine->tableCount() == 0 && !IsHttpTunnel(QString()))
+            form().prompter().warning(QStringLiteral(
+                "No tables found. Make sure the database name is correct and that the database has "
+                "table(s).\r\n"
+                "Use Internet Explorer to test the connection script by going to the URL of the script\r\n"
+                "on your server, make sure you can view the database schema in XML. See the help file\r\n"
+                "for tutorial and details."));
+    } catch (const std::exception& failure) {
+        connectFailed(QString::fromUtf8(failure.what()));
+    }
+}
+
+bool DatabaseArea::CheckConnection(bool closeFirst)
+{
+    DatabaseEngine& engine = requireEngine();
+    if (!closeFirst && connected())
+        return true;
+    OverrideCursorScope cursor;
+    engine.UnLoadDB();
+    m_tab->BtnConnect()->setEnabled(false);
+    ScopeExit restore([this] {
+        m_tab->BtnConnect()->setEnabled(true);
+        form().setStatusPanel(4, QString(), form().statusPanel(4).image);
+    });
+    TConnectionInfo info;
+    GetConnectionInfo(info);
+    engine.LoadDB(loadDbArguments(info));
+    if (!engine.ProjErr().isEmpty())
+        return true;
+    SaveConnectionInfo(info);
+    form().setStatusPanel(1, form().state().databaseName + panelGap, 4);
+    return true;
+}
+
+void DatabaseArea::SaveConnectionInfo(const TConnectionInfo& info)
+{
+    DatabaseEngine& engine = requireEngine();
+    if (!engine.hasDatabase())
+        return;
+    const auto set = [&engine](const char* name, const QString& value) {
+        engine.setDatabaseValue(QString::fromLatin1(name), value);
+    };
+    set("DBName", info.dbName);
+    set("DBType", info.dbType);
+    set("DBUID", info.dbUID);
+    set("DBPwd", info.dbPWD);
+    set("DBPath", info.dbPath);
+    set("DBPhyPath", info.dbPhyPath);
+    set("DBSchema", info.dbSchema);
+    set("DBConnstr", info.dbConnStr);
+    const QString t = engine.databaseValue(QStringLiteral("DBType"));
+    if (sameText(t, dbkind::MySQL) || sameText(t, dbkind::PostgreSQL)) {
+        set("DBHost", info.dbHost);
+        set("DBPort", info.portText());
+        set("DBConnectionMethod", info.dbConnectMethod);
+        set("DBURL", info.URL);
+        set("DBEncoding", info.Encoding);
+        set("DBSslCaCert", info.dbSslCaCert);
+        set("DBSslCert", info.dbSslCert);
+        set("DBSslCipherList", info.dbSslCipherList);
+        set("DBSslKey", info.dbSslKey);
+        set("DBSslMode", info.dbSslMode);
+        if (sameText(t, dbkind::PostgreSQL))
+            set("DBSID", engine.databaseValue(QStringLiteral("DBSchema")));
+    } else if (t.contains(dbkind::Oracle, Qt::CaseInsensitive)) {
+        set("DBHost", info.dbHost);
+    } else if (t.contains(dbkind::MSSQL, Qt::CaseInsensitive)) {
+        set("DBHost", info.dbHost);
+        set("DBPort", info.portText());
+    }
+}
+
+void DatabaseArea::RemoveDB(bool closeApp)
+{
+    if (connected()) {
+        OverrideCursorScope cursor;
+        m_plTreeView->setEnabled(false);
+        ScopeExit enable([this] { m_plTreeView->setEnabled(true); });
+        m_engine->UnLoadDB();
+    }
+    if (closeApp)
+        return;
+
+    if (m_engine) {
+        const auto* useTable = form().findChild<QCheckBox*>(QStringLiteral("chkSecuUseTbl"));
+        const auto* hardCode = form().findChild<QCheckBox*>(QStringLiteral("chkSecuHardCode"));
+        const bool table = useTable && useTable->isChecked();
+        const bool hard = hardCode && hardCode->isChecked();
+        if (table && !hard)
+            m_engine->setSecType(QStringLiteral("None"));
+        else if (table && hard)
+            m_engine->setSecType(QStringLiteral("Hard Code"));
+    }
+
+    form().state().databaseName.clear();
+    ClearTree();
+    for (QTreeWidget* grid : {form().fieldsGrid().tlFields(), form().tablesGrid().tlTables()}) {
+        grid->setUpdatesEnabled(false);
+        grid->clear();
+        grid->setUpdatesEnabled(true);
+    }
+    form().UpdateStatusBar(true);
+    form().pcMain()->setCurrentWidget(form().tsSettings());
+    for (const QString& name : {QStringLiteral("dxBarBtnViewTag"), QStringLiteral("dxBarBtnEditTag")})
+        if (QAction* action = form().command(name))
+            action->setEnabled(false);
+    form().generation().BtnGenerate()->setEnabled(connected());
+}
+
+// ---------------------------------------------------------------- synchronising
+
+QStringList DatabaseArea::connectionValueNames() const
+{
+    return {QStringLiteral("DBName"),
+            QStringLiteral("DBType"),
+            QStringLiteral("DBUID"),
+            QStringLiteral("DBPwd"),
+            QStringLiteral("DBPath"),
+            QStringLiteral("DBPhyPath"),
+            QStringLiteral("DBSchema"),
+            QStringLiteral("DBConnstr"),
+            QStringLiteral("DBHost"),
+            QStringLiteral("DBPort"),
+            QStringLiteral("DBConnectionMethod"),
+            QStringLiteral("DBURL"),
+            QStringLiteral("DBEncoding"),
+            QStringLiteral("DBSslCaCert"),
+            QStringLiteral("DBSslCert"),
+            QStringLiteral("DBSslCipherList"),
+            QStringLiteral("DBSslKey"),
+            QStringLiteral("DBSslMode"),
+            QStringLiteral("DBSID")};
+}
+
+void DatabaseArea::openSyncLog()
+{
+    const QString log = m_engine->SyncLog();
+    if (log.isEmpty() || !QFileInfo(log).isFile())
+        return;
+    QString error;
+    if (!form().processRunner().startDetached(QStringLiteral("xdg-open"), {QFileInfo(log).absoluteFilePath()},
+                                              QFileInfo(log).absolutePath(), {}, &error))
+        form().prompter().error(
+            error.isEmpty() ? QStringLiteral("The synchronization report cannot be opened.") : error);
+}
+
+void DatabaseArea::askToOpenSyncLog(MsgKind kind, const QString& text)
+{
+    const DlgButton answer = form().prompter().ask(text + QStringLiteral("\r\n\r\n") +
+                                                       QStringLiteral("Do you want to view the report of "
+                                                                      "synchronization?"),
+                                                   kind, {DlgButton::Yes, DlgButton::No});
+    if (answer == DlgButton::Yes)
+        openSyncLog();
+}
+
+bool DatabaseArea::SynchronizeDB(bool checkLinkDb)
+{
+    DatabaseEngine& engine = requireEngine();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    {
+        OverrideCursorScope cursor;
+        engine.SynchronizeDB(checkLinkDb);
+    }
+    if (engine.ProjErr().isEmpty()) {
+        BrowseData();
+        return true;
+    }
+    if (engine.ProjErrDb() != engine.databaseValue(QStringLiteral("DBVar")))
+        BrowseData();
+    return false;
+}
+
+void DatabaseArea::dxBarBtnSyncClick()
+{
+    if (!form().state().hasProject() || !connected())
+        return;
+    DatabaseEngine& engine = *m_engine;
+    Prompter& prompter = form().prompter();
+    QAction* syncButton = form().command(QStringLiteral("dxBarBtnSync"));
+    const auto enableButton = [syncButton] {
+        if (syncButton)
+            syncButton->setEnabled(true);
+    };
+    if (syncButton)
+        syncButton->setEnabled(false);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    const QString k = m_tab->selectedKind();
+    const QString t = engine.databaseValue(QStringLiteral("DBType"));
+    const bool allowed =
+        sameText(k, t) || (k == dbkind::MSSQL && (dbkind::MSSQL.contains(t, Qt::CaseInsensitive) ||
+                                                  t.contains(dbkind::MSSQL, Qt::CaseInsensitive)));
+    if (!allowed) {
+        prompter.error(
+            QStringLiteral("Changing database type of a project is not allowed. Synchronization cancelled."));
+        enableButton();
+        return;
+    }
+    if (!CheckConnectionInfo(true)) {
+        enableButton();
+        return;
+    }
+
+    // The tab's values are what the check compares with, but they become the
+    // project's only once the user has agreed to synchronise; otherwise the
+    // project's own values come back.
+    QHash<QString, QString> previous;
+    for (const QString& name : connectionValueNames())
+        previous.insert(name, engine.databaseValue(name));
+    const QString previousName = form().state().databaseName;
+    bool keep = false;
+    ScopeExit finish([&] {
+        if (!keep) {
+            for (auto it = previous.cbegin(); it != previous.cend(); ++it)
+                if (engine.databaseValue(it.key()) != it.value())
+                    engine.setDatabaseValue(it.key(), it.value());
+            form().state().databaseName = previousName;
+        }
+        if (m_tree->topLevelItemCount() > 0)
+            m_tree->setCurrentItem(m_tree->topLevelItem(0));
+        enableButton();
+    });
+
+    form().state().databaseName = GetDatabaseName();
+    SaveConnectionInfo(connectionInfo());
+
+    int r = 0;
+    {
+        OverrideCursorScope cursor;
+        r = engine.CheckDB();
+    }
+    const QString synchronized =
+        QStringLiteral("Project has been successfully synchronized with the database.");
+    if (r >= 1) {
+        if (prompter.ask(
+                QStringLiteral("The database has been altered. Do you want to synchronize this project with "
+                               "it?"),
+                MsgKind::Confirmation, {DlgButton::Yes, DlgButton::No}) != DlgButton::Yes)
+            return;
+        keep = true;
+        if (SynchronizeDB(true)) {
+            if (!engine.SyncLog().isEmpty())
+                askToOpenSyncLog(MsgKind::Information, synchronized);
+            else
+                prompter.information(synchronized);
+        } else if (!engine.ProjErr().trimmed().isEmpty()) {
+            askToOpenSyncLog(MsgKind::Error, engine.ProjErr().trimmed());
+        }
+        return;
+    }
+    const QString error = engine.ProjErr().trimmed();
+    if (r == 0) {
+        if (!error.isEmpty())
+            prompter.error(engine.ProjErr());
+        else
+            prompter.information(QStringLiteral("The database has not been altered."));
+    } else if (r == -1) {
+        if (!error.isEmpty())
+            askToOpenSyncLog(MsgKind::Error, error);
+    } else {
+        // Any other failure of the check is reported too, never passed over in silence.
+        prompter.error(
+            error.isEmpty()
+                ? QStringLiteral("The database could not be checked against the project (error %1).").arg(r)
+                : error);
+    }
+}
+
+void DatabaseArea::dxBarBtnSyncTableClick(bool fromButton)
+{
+    QTreeWidgetItem* node = m_tree->currentItem();
+    if (!node)
+        return;
+    const auto level = [](const QTreeWidgetItem* item) {
+        int depth = 0;
+        for (const QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
+            ++depth;
+        return depth;
+    };
+    if (level(node) == 3)
+        node = node->parent();
+    const QString name = node->text(0);
+    DatabaseEngine& engine = requireEngine();
+
+    if (fromButton) {
+        const int r = engine.CheckTable(name);
+        if (r < 1) {
+            const bool linked = node->parent() && node->parent()->text(0) == QLatin1String("Linked Tables");
+            const std::optional<QString> customError =
+                engine.tableValue(name, QStringLiteral("TblCustomError"));
+            if (linked && customError && !customError->isEmpty()) {
+                form().prompter().error(*customError);
+                return;
+            }
+            form().prompter().information(QStringLiteral("The table '") + name +
+                                          QStringLiteral("' has not been altered."));
+            return;
+        }
+    }
+    const std::optional<QString> type = engine.tableValue(name, QStringLiteral("TblType"));
+    if (type && *type == QLatin1String("LINKTABLE"))
+        engine.SyncLinkTable(name);
+    else
+        engine.SyncTable(name);
+    TreeView1Change(node);
+    if (fromButton)
+        form().prompter().information(
+            QStringLiteral("The table '") + name +
+            QStringLiteral("' has been successfully synchronized with the database."));
+}
+
+void DatabaseArea::dxBarBtnAutoSyncClick()
+{
+    QAction* autoSync = form().command(QStringLiteral("dxBarBtnAutoSync"));
+    if (autoSync)
+        requireEngine().setAutoSync(autoSync->isChecked());
 }
 
 } // namespace tavrin

@@ -1,0 +1,7 @@
+#include "databaseengine.h"
+
+namespace tavrin {
+
+DatabaseEngine::~DatabaseEngine() = default;
+
+} // namespace tavrin
