@@ -38,13 +38,17 @@ QString columnQuery(int serverVersion)
         serverVersion >= 100000 ? QStringLiteral("a.attidentity <> ''") : QStringLiteral("false");
     const QString keyCount =
         serverVersion >= 110000 ? QStringLiteral("i.indnkeyatts") : QStringLiteral("i.indnatts");
+    // The key columns come as one array per relation, looked up by the
+    // relation's identifier: a correlated EXISTS per column lets the planner
+    // hash all of pg_index instead, which grows with the database.
     return QStringLiteral(
                "SELECT a.attname, t.typname, a.attlen, a.atttypmod, a.attnotnull, a.atthasdef, a.attnum, "
                "a.atttypid::int8, pg_catalog.pg_get_expr(d.adbin, d.adrelid), %1, "
-               "EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
-               "AND a.attnum IN (SELECT i.indkey[s.k] FROM pg_catalog.generate_series(0, %2 - 1) AS s(k))), "
-               "EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisunique "
-               "AND %2 = 1 AND i.indkey[0] = a.attnum) "
+               "a.attnum = ANY (COALESCE((SELECT (i.indkey::pg_catalog.int2[])[0:%2 - 1] "
+               "FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisprimary), '{}')), "
+               "a.attnum = ANY (COALESCE((SELECT pg_catalog.array_agg(i.indkey[0]) FROM pg_catalog.pg_index "
+               "i "
+               "WHERE i.indrelid = c.oid AND i.indisunique AND %2 = 1), '{}')) "
                "FROM pg_catalog.pg_class c "
                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 "

@@ -28,10 +28,11 @@ struct DeclaredColumn
 QHash<QString, DeclaredColumn> readDeclaredColumns(data::QueryRunner& runner, const QString& table)
 {
     const data::QueryResult result = runner.query(
-        QStringLiteral("SELECT ti.name, ti.type, ti.dflt_value, "
-                       "EXISTS (SELECT 1 FROM pragma_index_list(?1) AS il WHERE il.\"unique\" = 1 "
-                       "AND (SELECT count(*) FROM pragma_index_info(il.name)) = 1 "
-                       "AND (SELECT ii.name FROM pragma_index_info(il.name) AS ii) = ti.name) "
+        // The table's single-column unique indexes are listed once, not per column.
+        QStringLiteral("WITH single AS (SELECT il.name FROM pragma_index_list(?1) AS il "
+                       "WHERE il.\"unique\" = 1 AND (SELECT count(*) FROM pragma_index_info(il.name)) = 1) "
+                       "SELECT ti.name, ti.type, ti.dflt_value, "
+                       "ti.name IN (SELECT ii.name FROM single, pragma_index_info(single.name) AS ii) "
                        "FROM pragma_table_info(?1) AS ti ORDER BY ti.cid"),
         {table});
     QHash<QString, DeclaredColumn> columns;
