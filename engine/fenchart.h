@@ -1,6 +1,7 @@
 #pragma once
 // A chart of a project object and the charts collection of an object.
 
+#include "fencontrolitem.h"
 #include "fenobject.h"
 #include "namedcollection.h"
 
@@ -17,11 +18,20 @@ public:
 #include "catalogue_chart.def"
 #undef PROP
 
+    // The chart's output files, as the generation check lists them.
+    std::shared_ptr<FEControlItems> ControlList() const
+    {
+        return m_controlList;
+    }
+
 protected:
     bool keepsExtras() const override
     {
         return true;
     }
+
+private:
+    std::shared_ptr<FEControlItems> m_controlList = std::make_shared<FEControlItems>();
 };
 
 // Positions follow ascending ChartSeq. Unlike the tables' TableItem, Item makes the chart it finds
