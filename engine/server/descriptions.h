@@ -14,11 +14,13 @@ inline constexpr com::Version interfaceVersion{libraryMajorVersion, libraryMinor
 inline constexpr DISPID dispidGetV = 500;
 inline constexpr DISPID dispidSetV = 501;
 
-#define QELVO20_BY_NAME_MEMBERS(I) COM_METHOD(I, GetV, dispidGetV, "Name"), COM_METHOD(I, SetV, dispidSetV, "Name, Value")
+#define QELVO20_BY_NAME_MEMBERS(I)                                                                           \
+    COM_METHOD(I, GetV, dispidGetV, "Name"), COM_METHOD(I, SetV, dispidSetV, "Name, Value")
 
 inline constexpr com::Member IFEControlItemMembers[] = {
     QELVO20_BY_NAME_MEMBERS(IFEControlItem),
-#define PROP(name, type, def, flags) COM_PROPERTY(IFEControlItem, name, catalogueDispidBase + ControlItemIndex::name),
+#define PROP(name, type, def, flags)                                                                         \
+    COM_PROPERTY(IFEControlItem, name, catalogueDispidBase + ControlItemIndex::name),
 #include "catalogue_controlitem.def"
 #undef PROP
 };
@@ -30,7 +32,8 @@ inline constexpr com::Member IFEControlItemsMembers[] = {
 
 inline constexpr com::Member IFENCommitItemMembers[] = {
     QELVO20_BY_NAME_MEMBERS(IFENCommitItem),
-#define PROP(name, type, def, flags) COM_PROPERTY(IFENCommitItem, name, catalogueDispidBase + CommitIndex::name),
+#define PROP(name, type, def, flags)                                                                         \
+    COM_PROPERTY(IFENCommitItem, name, catalogueDispidBase + CommitIndex::name),
 #include "catalogue_commit.def"
 #undef PROP
 };
@@ -45,14 +48,16 @@ inline constexpr com::Member IFENCustomScriptMembers[] = {
 
 inline constexpr com::Member IFENDashboardMembers[] = {
     QELVO20_BY_NAME_MEMBERS(IFENDashboard),
-#define PROP(name, type, def, flags) COM_PROPERTY(IFENDashboard, name, catalogueDispidBase + DashboardIndex::name),
+#define PROP(name, type, def, flags)                                                                         \
+    COM_PROPERTY(IFENDashboard, name, catalogueDispidBase + DashboardIndex::name),
 #include "catalogue_dashboard.def"
 #undef PROP
 };
 
 inline constexpr com::Member IFENExtensionMembers[] = {
     QELVO20_BY_NAME_MEMBERS(IFENExtension),
-#define PROP(name, type, def, flags) COM_PROPERTY(IFENExtension, name, catalogueDispidBase + ExtensionIndex::name),
+#define PROP(name, type, def, flags)                                                                         \
+    COM_PROPERTY(IFENExtension, name, catalogueDispidBase + ExtensionIndex::name),
 #include "catalogue_extension.def"
 #undef PROP
 };
@@ -170,13 +175,11 @@ inline constexpr com::Member IFENTablesMembers[] = {
 };
 
 inline constexpr com::Member IFENDatabaseMembers[] = {
-    COM_PROPERTY_GET(IFENDatabase, Tables, 1),
-    COM_METHOD(IFENDatabase, TableItem, 2, "Index"),
-    COM_METHOD(IFENDatabase, TableSeq, 3, "Index"),
-    COM_PROPERTY_GET(IFENDatabase, TableCount, 4),
-    COM_METHOD(IFENDatabase, TableLoaded, 5, "Name"),
-    QELVO20_BY_NAME_MEMBERS(IFENDatabase),
-#define PROP(name, type, def, flags) COM_PROPERTY(IFENDatabase, name, catalogueDispidBase + DatabaseIndex::name),
+    COM_PROPERTY_GET(IFENDatabase, Tables, 1),        COM_METHOD(IFENDatabase, TableItem, 2, "Index"),
+    COM_METHOD(IFENDatabase, TableSeq, 3, "Index"),   COM_PROPERTY_GET(IFENDatabase, TableCount, 4),
+    COM_METHOD(IFENDatabase, TableLoaded, 5, "Name"), QELVO20_BY_NAME_MEMBERS(IFENDatabase),
+#define PROP(name, type, def, flags)                                                                         \
+    COM_PROPERTY(IFENDatabase, name, catalogueDispidBase + DatabaseIndex::name),
 #include "catalogue_database.def"
 #undef PROP
 };
@@ -187,9 +190,10 @@ inline constexpr com::Member IFENDatabasesMembers[] = {
     COM_METHOD(IFENDatabases, Item, DISPID_VALUE, "Index").uiDefault(),
 };
 
-inline constexpr char scriptKeyParams[] = "ScriptType, CodeType, Name, CtrlID, L1Key, L2Key";
-inline constexpr char menuParams[] = "Id, Text, ParentId, Group, Source, ExtUrl, Anonymous, Security, Url, "
-                                     "CustomUrl, Level, Show, DisplayOrder, IconClass, Navbar";
+inline constexpr std::string_view scriptKeyParams = "ScriptType, CodeType, Name, CtrlID, L1Key, L2Key";
+inline constexpr std::string_view menuParams =
+    "Id, Text, ParentId, Group, Source, ExtUrl, Anonymous, Security, Url, "
+    "CustomUrl, Level, Show, DisplayOrder, IconClass, Navbar";
 
 inline constexpr com::Member IFENProjectMembers[] = {
     COM_PROPERTY_GET(IFENProject, DB, 1),
@@ -215,20 +219,25 @@ inline constexpr com::Member IFENProjectMembers[] = {
     COM_METHOD(IFENProject, AddScript, 21, scriptKeyParams),
     COM_METHOD(IFENProject, DeleteScript, 22, scriptKeyParams),
     QELVO20_BY_NAME_MEMBERS(IFENProject),
-#define PROP(name, type, def, flags) COM_PROPERTY(IFENProject, name, catalogueDispidBase + ProjectIndex::name),
+#define PROP(name, type, def, flags)                                                                         \
+    COM_PROPERTY(IFENProject, name, catalogueDispidBase + ProjectIndex::name),
 #include "catalogue_project.def"
 #undef PROP
 };
 
-inline constexpr char databaseParams[] =
-    "DbName, DbType, Path, PhyPath, UseServerMapPath, ConnStr, Schema, Host, Port, UID, Pwd, SID, Method, Url, "
+inline constexpr std::string_view databaseParams =
+    "DbName, DbType, Path, PhyPath, UseServerMapPath, ConnStr, Schema, Host, Port, UID, Pwd, SID, Method, "
+    "Url, "
     "Encoding, SslCaCert, SslCert, SslCipherList, SslKey, SslMode";
-inline constexpr char linkDatabaseParams[] =
-    "DBID, DbName, DbType, Path, PhyPath, UseServerMapPath, ConnStr, Schema, Host, Port, UID, Pwd, SID, Method, "
+inline constexpr std::string_view linkDatabaseParams =
+    "DBID, DbName, DbType, Path, PhyPath, UseServerMapPath, ConnStr, Schema, Host, Port, UID, Pwd, SID, "
+    "Method, "
     "Url, Encoding, SslCaCert, SslCert, SslCipherList, SslKey, SslMode";
-inline constexpr char databaseNamesParams[] = "DbType, Host, Port, UID, Pwd, SID, Method, Url, Encoding, "
-                                              "SslCaCert, SslCert, SslCipherList, SslKey, SslMode";
-inline constexpr char customScriptParams[] = "ScriptType, CodeType, Name, CtrlID, L1Key, L2Key, Code";
+inline constexpr std::string_view databaseNamesParams =
+    "DbType, Host, Port, UID, Pwd, SID, Method, Url, Encoding, "
+    "SslCaCert, SslCert, SslCipherList, SslKey, SslMode";
+inline constexpr std::string_view customScriptParams =
+    "ScriptType, CodeType, Name, CtrlID, L1Key, L2Key, Code";
 
 inline constexpr com::Member IFENMembers[] = {
     COM_PROPERTY_GET(IFEN, Project, 1),
@@ -304,7 +313,8 @@ inline constexpr com::Member IFENMembers[] = {
     COM_METHOD(IFEN, GenScript, 101),
     COM_METHOD(IFEN, JsonToFile, 102, "FileName"),
     COM_METHOD(IFEN, ProjJsonToFile, 103, "FileName"),
-#define PROP(name, type, def, flags) COM_PROPERTY(IFEN, name, catalogueDispidBase + ProjectVariableIndex::name),
+#define PROP(name, type, def, flags)                                                                         \
+    COM_PROPERTY(IFEN, name, catalogueDispidBase + ProjectVariableIndex::name),
 #include "catalogue_projectvariable.def"
 #undef PROP
 };

@@ -48,7 +48,8 @@ public:
 #undef PROP
 };
 
-class ControlItemWrapper final : public ObjectWrapper<ControlItemWrapper, IFEControlItem, qelvo::FEControlItem>
+class ControlItemWrapper final
+    : public ObjectWrapper<ControlItemWrapper, IFEControlItem, qelvo::FEControlItem>
 {
 public:
     using ObjectWrapper::ObjectWrapper;
@@ -75,8 +76,8 @@ public:
             const auto item = m_items->Item(keyFromComVariant(Index));
             com::ComPtr<IFEControlItem> result;
             if (item)
-                result = ControlItemWrapper::create(state(), memberAnchor(anchor(), item, QStringLiteral("output file")),
-                                                    item);
+                result = ControlItemWrapper::create(
+                    state(), memberAnchor(anchor(), item, QStringLiteral("output file")), item);
             return result;
         });
     }
@@ -97,7 +98,8 @@ public:
 class ExtensionsWrapper final : public Wrapper<ExtensionsWrapper, IFENExtensions>
 {
 public:
-    ExtensionsWrapper(EngineStatePtr state, AnchorPtr anchor, std::shared_ptr<qelvo::FENExtensions> extensions)
+    ExtensionsWrapper(EngineStatePtr state, AnchorPtr anchor,
+                      std::shared_ptr<qelvo::FENExtensions> extensions)
         : Wrapper(std::move(state), std::move(anchor)), m_extensions(std::move(extensions))
     {
     }
@@ -169,11 +171,12 @@ public:
 
     HRESULT AddRelation(BSTR MasterField, BSTR DetailField, VARIANT_BOOL* value) override
     {
-        return work(value,
-                    QStringLiteral("The field pair %1 = %2 cannot be added: a name is empty or the relationship "
-                                   "has the pair already.")
-                        .arg(text(MasterField), text(DetailField)),
-                    [&] { return object().AddRelation(text(MasterField), text(DetailField)); });
+        return work(
+            value,
+            QStringLiteral("The field pair %1 = %2 cannot be added: a name is empty or the relationship "
+                           "has the pair already.")
+                .arg(text(MasterField), text(DetailField)),
+            [&] { return object().AddRelation(text(MasterField), text(DetailField)); });
     }
     HRESULT get_FieldCount(std::int32_t* value) override
     {
@@ -203,11 +206,13 @@ public:
 
     HRESULT GetTablePhrase(BSTR Lang, BSTR TableName, BSTR Attr, BSTR* value) override
     {
-        return get(value, [&] { return m_language->GetTablePhrase(text(Lang), text(TableName), text(Attr)); });
+        return get(value,
+                   [&] { return m_language->GetTablePhrase(text(Lang), text(TableName), text(Attr)); });
     }
     HRESULT SetTablePhrase(BSTR Lang, BSTR TableName, BSTR Attr, BSTR Phrase) override
     {
-        return call([&] { m_language->SetTablePhrase(text(Lang), text(TableName), text(Attr), text(Phrase)); });
+        return call(
+            [&] { m_language->SetTablePhrase(text(Lang), text(TableName), text(Attr), text(Phrase)); });
     }
     HRESULT GetFieldPhrase(BSTR Lang, BSTR TableName, BSTR FieldName, BSTR Attr, BSTR* value) override
     {
@@ -218,7 +223,8 @@ public:
     HRESULT SetFieldPhrase(BSTR Lang, BSTR TableName, BSTR FieldName, BSTR Attr, BSTR Phrase) override
     {
         return call([&] {
-            m_language->SetFieldPhrase(text(Lang), text(TableName), text(FieldName), text(Attr), text(Phrase));
+            m_language->SetFieldPhrase(text(Lang), text(TableName), text(FieldName), text(Attr),
+                                       text(Phrase));
         });
     }
     HRESULT GetChartPhrase(BSTR Lang, BSTR TableName, BSTR ChartName, BSTR Attr, BSTR* value) override
@@ -230,7 +236,8 @@ public:
     HRESULT SetChartPhrase(BSTR Lang, BSTR TableName, BSTR ChartName, BSTR Attr, BSTR Phrase) override
     {
         return call([&] {
-            m_language->SetChartPhrase(text(Lang), text(TableName), text(ChartName), text(Attr), text(Phrase));
+            m_language->SetChartPhrase(text(Lang), text(TableName), text(ChartName), text(Attr),
+                                       text(Phrase));
         });
     }
     HRESULT GetMenuPhrase(BSTR Lang, std::int32_t MenuId, BSTR Attr, BSTR* value) override
@@ -307,7 +314,9 @@ public:
     }
     HRESULT TableItem(VARIANT Index, IFENTable** value) override
     {
-        return get(value, [&] { return wrapTable(state(), anchor(), object().TableItem(keyFromComVariant(Index))); });
+        return get(value, [&] {
+            return wrapTable(state(), anchor(), object().TableItem(keyFromComVariant(Index)));
+        });
     }
     HRESULT TableSeq(std::int32_t Index, IFENTable** value) override
     {
@@ -345,8 +354,9 @@ public:
     }
     HRESULT Item(VARIANT Index, IFENDatabase** value) override
     {
-        return get(value,
-                   [&] { return wrapDatabase(state(), anchor(), m_databases->Item(keyFromComVariant(Index))); });
+        return get(value, [&] {
+            return wrapDatabase(state(), anchor(), m_databases->Item(keyFromComVariant(Index)));
+        });
     }
 
 private:
@@ -374,7 +384,8 @@ public:
     }
     HRESULT get_Extensions(IFENExtensions** value) override
     {
-        return get(value, [&] { return ExtensionsWrapper::create(state(), anchor(), object().Extensions()); });
+        return get(value,
+                   [&] { return ExtensionsWrapper::create(state(), anchor(), object().Extensions()); });
     }
     HRESULT get_ControlList(IFEControlItems** value) override
     {
@@ -405,20 +416,23 @@ public:
     }
     HRESULT MasterDetailItem(BSTR Master, BSTR Detail, IFENMasterDetail** value) override
     {
-        return get(value, [&] { return wrapMasterDetail(object().MasterDetailItem(text(Master), text(Detail))); });
+        return get(value,
+                   [&] { return wrapMasterDetail(object().MasterDetailItem(text(Master), text(Detail))); });
     }
     HRESULT AddMasterDetail(BSTR Master, BSTR Detail, VARIANT_BOOL* value) override
     {
-        return work(value,
-                    QStringLiteral("The relationship between \"%1\" and \"%2\" cannot be added: a name is empty "
-                                   "or it exists already.")
-                        .arg(text(Master), text(Detail)),
-                    [&] { return object().AddMasterDetail(text(Master), text(Detail)); });
+        return work(
+            value,
+            QStringLiteral("The relationship between \"%1\" and \"%2\" cannot be added: a name is empty "
+                           "or it exists already.")
+                .arg(text(Master), text(Detail)),
+            [&] { return object().AddMasterDetail(text(Master), text(Detail)); });
     }
     HRESULT DeleteMasterDetail(BSTR Master, BSTR Detail, VARIANT_BOOL* value) override
     {
         return work(value,
-                    QStringLiteral("There is no relationship between \"%1\" and \"%2\".").arg(text(Master), text(Detail)),
+                    QStringLiteral("There is no relationship between \"%1\" and \"%2\".")
+                        .arg(text(Master), text(Detail)),
                     [&] { return object().DeleteMasterDetail(text(Master), text(Detail)); });
     }
     HRESULT CheckMasterDetailSequence() override
@@ -432,7 +446,8 @@ public:
     }
     HRESULT MenuItem(std::int32_t Index, IFENMenu** value) override
     {
-        return get(value, [&] { return wrapMenu(state(), anchor(), object().menus(), object().MenuItem(Index)); });
+        return get(value,
+                   [&] { return wrapMenu(state(), anchor(), object().menus(), object().MenuItem(Index)); });
     }
     HRESULT MenuHasId(std::int32_t Id, VARIANT_BOOL* value) override
     {
@@ -444,9 +459,10 @@ public:
                     VARIANT_BOOL Navbar, VARIANT_BOOL* value) override
     {
         return work(value, QStringLiteral("The menu item %1 cannot be added: the id is taken.").arg(Id), [&] {
-            return object().AddMenu(Id, text(Text), ParentId, Group != VARIANT_FALSE, text(Source), text(ExtUrl),
-                                    Anonymous, text(Security), text(Url), CustomUrl != VARIANT_FALSE, Level,
-                                    Show != VARIANT_FALSE, DisplayOrder, text(IconClass), Navbar != VARIANT_FALSE);
+            return object().AddMenu(Id, text(Text), ParentId, Group != VARIANT_FALSE, text(Source),
+                                    text(ExtUrl), Anonymous, text(Security), text(Url),
+                                    CustomUrl != VARIANT_FALSE, Level, Show != VARIANT_FALSE, DisplayOrder,
+                                    text(IconClass), Navbar != VARIANT_FALSE);
         });
     }
     HRESULT ChangeMenu(std::int32_t Id, BSTR Text, std::int32_t ParentId, VARIANT_BOOL Group, BSTR Source,
@@ -465,15 +481,17 @@ public:
     HRESULT ScriptExist(BSTR ScriptType, BSTR CodeType, BSTR Name, BSTR CtrlID, BSTR L1Key, BSTR L2Key,
                         VARIANT_BOOL* value) override
     {
-        return get(value,
-                   [&] { return object().ScriptExist(scriptKey(ScriptType, CodeType, Name, CtrlID, L1Key, L2Key)); });
+        return get(value, [&] {
+            return object().ScriptExist(scriptKey(ScriptType, CodeType, Name, CtrlID, L1Key, L2Key));
+        });
     }
     HRESULT ScriptItem(BSTR ScriptType, BSTR CodeType, BSTR Name, BSTR CtrlID, BSTR L1Key, BSTR L2Key,
                        IFENCustomScript** value) override
     {
         return get(value, [&] {
             com::ComPtr<IFENCustomScript> result;
-            const auto script = object().ScriptItem(scriptKey(ScriptType, CodeType, Name, CtrlID, L1Key, L2Key));
+            const auto script =
+                object().ScriptItem(scriptKey(ScriptType, CodeType, Name, CtrlID, L1Key, L2Key));
             if (script) {
                 const auto project = objectPointer();
                 auto scriptAnchor = std::make_shared<const Anchor>(
@@ -504,14 +522,16 @@ public:
 #undef PROP
 
 private:
-    com::ComPtr<IFENMasterDetail> wrapMasterDetail(const std::shared_ptr<qelvo::FENMasterDetail>& relationship) const
+    com::ComPtr<IFENMasterDetail>
+    wrapMasterDetail(const std::shared_ptr<qelvo::FENMasterDetail>& relationship) const
     {
         com::ComPtr<IFENMasterDetail> result;
         if (!relationship)
             return result;
         const auto project = objectPointer();
         auto relationshipAnchor = std::make_shared<const Anchor>(
-            anchor(), [project, relationship] { return holds(project->masterDetails().items(), relationship); },
+            anchor(),
+            [project, relationship] { return holds(project->masterDetails().items(), relationship); },
             [relationship] {
                 return QStringLiteral("relationship between \"%1\" and \"%2\"")
                     .arg(relationship->MasterTable(), relationship->DetailTable());
@@ -522,7 +542,8 @@ private:
 
 } // namespace
 
-com::ComPtr<IFENProject> wrapProject(const EngineStatePtr& state, const std::shared_ptr<qelvo::FENProject>& project)
+com::ComPtr<IFENProject> wrapProject(const EngineStatePtr& state,
+                                     const std::shared_ptr<qelvo::FENProject>& project)
 {
     return ProjectWrapper::create(state, projectAnchor(state, project), project);
 }

@@ -75,7 +75,9 @@ AnchorPtr memberAnchor(const AnchorPtr& parent, const std::shared_ptr<qelvo::FEN
 template <typename Impl, typename Iface> class Wrapper : public com::AutomationObject<Impl, Iface>
 {
 public:
-    Wrapper(EngineStatePtr state, AnchorPtr anchor) : m_state(std::move(state)), m_anchor(std::move(anchor)) {}
+    Wrapper(EngineStatePtr state, AnchorPtr anchor) : m_state(std::move(state)), m_anchor(std::move(anchor))
+    {
+    }
 
 protected:
     // Runs a member body under the engine's lock once the object is known to be attached. The body
@@ -221,8 +223,9 @@ private:
     {
         const qelvo::PropDef& def = m_object->bag().def(index);
         if (def.is(qelvo::PropFlag::Computed))
-            throw com::ComError(E_ACCESSDENIED,
-                                QStringLiteral("%1 is worked out by the engine and cannot be written.").arg(def.name));
+            throw com::ComError(
+                E_ACCESSDENIED,
+                QStringLiteral("%1 is worked out by the engine and cannot be written.").arg(def.name));
         if (index != m_object->keyIndex()) {
             m_object->setValue(index, std::move(value));
             return;
@@ -240,17 +243,41 @@ private:
 
 // The members of one catalogue line, for use inside an ObjectWrapper (PROP of the .def files).
 #define QELVO20_CATALOGUE_String(name, index)                                                                \
-    HRESULT get_##name(BSTR* value) override { return getText(index, value); }                               \
-    HRESULT put_##name(BSTR value) override { return putText(index, value); }
+    HRESULT get_##name(BSTR* value) override                                                                 \
+    {                                                                                                        \
+        return getText(index, value);                                                                        \
+    }                                                                                                        \
+    HRESULT put_##name(BSTR value) override                                                                  \
+    {                                                                                                        \
+        return putText(index, value);                                                                        \
+    }
 #define QELVO20_CATALOGUE_Integer(name, index)                                                               \
-    HRESULT get_##name(std::int32_t* value) override { return getInteger(index, value); }                    \
-    HRESULT put_##name(std::int32_t value) override { return putInteger(index, value); }
+    HRESULT get_##name(std::int32_t* value) override                                                         \
+    {                                                                                                        \
+        return getInteger(index, value);                                                                     \
+    }                                                                                                        \
+    HRESULT put_##name(std::int32_t value) override                                                          \
+    {                                                                                                        \
+        return putInteger(index, value);                                                                     \
+    }
 #define QELVO20_CATALOGUE_Int64(name, index)                                                                 \
-    HRESULT get_##name(double* value) override { return getInt64(index, value); }                            \
-    HRESULT put_##name(double value) override { return putInt64(index, value); }
+    HRESULT get_##name(double* value) override                                                               \
+    {                                                                                                        \
+        return getInt64(index, value);                                                                       \
+    }                                                                                                        \
+    HRESULT put_##name(double value) override                                                                \
+    {                                                                                                        \
+        return putInt64(index, value);                                                                       \
+    }
 #define QELVO20_CATALOGUE_Boolean(name, index)                                                               \
-    HRESULT get_##name(VARIANT_BOOL* value) override { return getBoolean(index, value); }                    \
-    HRESULT put_##name(VARIANT_BOOL value) override { return putBoolean(index, value); }
+    HRESULT get_##name(VARIANT_BOOL* value) override                                                         \
+    {                                                                                                        \
+        return getBoolean(index, value);                                                                     \
+    }                                                                                                        \
+    HRESULT put_##name(VARIANT_BOOL value) override                                                          \
+    {                                                                                                        \
+        return putBoolean(index, value);                                                                     \
+    }
 
 inline QString text(BSTR value)
 {

@@ -7,7 +7,8 @@
 
 namespace qelvo20::server {
 
-com::ComPtr<IFENProject> wrapProject(const EngineStatePtr& state, const std::shared_ptr<qelvo::FENProject>& project);
+com::ComPtr<IFENProject> wrapProject(const EngineStatePtr& state,
+                                     const std::shared_ptr<qelvo::FENProject>& project);
 com::ComPtr<IFENDatabase> wrapDatabase(const EngineStatePtr& state, const AnchorPtr& parent,
                                        const std::shared_ptr<qelvo::FENDatabase>& database);
 com::ComPtr<IFENDatabases> wrapDatabases(const EngineStatePtr& state, const AnchorPtr& parent,
