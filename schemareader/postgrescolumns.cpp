@@ -131,7 +131,8 @@ ColumnReadResult readTable(data::QueryRunner& runner, const QString& name,
                            const ColumnReaderSettings& settings)
 {
     const DefaultDialect dialect = settings.defaultDialect.value_or(DefaultDialect::PostgreSql);
-    const QString tableName = detail::unquotedName(name, settings.quoteChar);
+    // The name goes to the catalogue as a value, so it is taken as it is.
+    const QString& tableName = name;
     QStringList schemas = data::splitNameList(settings.schema);
     if (schemas.isEmpty()) {
         schemas << QStringLiteral("public");
