@@ -767,7 +767,7 @@ bool DatabaseArea::cbDbNameDropDown()
     request.user = tab.edUID()->text().trimmed();
     // As typed, the way Connect passes it: blanks can be part of a password.
     request.password = tab.edPWD()->text();
-    request.database = comboText(tab.cbDbName()).trimmed();
+    // The list is of the whole server: the database typed so far may not even exist.
     if ((kind == dbkind::MySQL || kind == dbkind::PostgreSQL) && tab.chkURLConnect()->isChecked())
         request.httpUrl = comboText(tab.edConnectUrl()).trimmed();
     request.sslCaCert = tab.edSslCaCert()->text().trimmed();

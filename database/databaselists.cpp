@@ -77,9 +77,9 @@ DatabaseListResult readDatabaseList(const DatabaseListRequest& request)
             arguments.Username = request.user;
             arguments.Password = request.password;
             arguments.Database = request.database;
-            // PostgreSQL always connects to one database; before one is chosen
+            // PostgreSQL always connects to one database; for the list of them
             // the maintenance database, which every server has, answers.
-            if (!schemas && provider == QLatin1String("PostgreSQL") && arguments.Database.trimmed().isEmpty())
+            if (!schemas && provider == QLatin1String("PostgreSQL"))
                 arguments.Database = QStringLiteral("postgres");
             arguments.SslCaCert = request.sslCaCert;
             arguments.SslCert = request.sslCert;

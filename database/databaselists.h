@@ -24,7 +24,8 @@ struct DatabaseListRequest
     };
     What what = What::Databases;
     QString kind; // the tab's kind: "MySQL", "PostgreSQL", "Microsoft SQL Server", "Oracle"
-    QString server, port, user, password, database;
+    QString server, port, user, password;
+    QString database; // the schema lists only: the database whose schemas are listed
     QString sslCaCert, sslCert, sslCipherList, sslKey, sslMode;
     QString httpUrl;      // the tunnel URL when the URL method is on
     QString registryPath; // where the tunnel's proxy settings are kept

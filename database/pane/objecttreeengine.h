@@ -1,0 +1,99 @@
+#pragma once
+// What the Database pane and the object tree commands ask of the project
+// engine. Objects are found by name every time, never kept between calls, as
+// the engine's own callers do; a name the engine does not know reads as "no
+// such object" (nullopt or false). The engine's client stands behind it in the
+// program (ComObjectTreeEngine); tests may put a recording layer in front.
+//
+// Domain failures come back through ProjErr (empty means success); a broken
+// call throws.
+
+#include "app/bookmarks.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace tavrin {
+
+// One master/detail relationship of the project.
+struct MasterDetailPair
+{
+    QString masterTable;
+    QString detailTable;
+};
+
+class ObjectTreeEngine
+{
+public:
+    virtual ~ObjectTreeEngine();
+
+    // FEN
+    virtual int DBCnt() = 0;
+    // Project variables by name; an unknown name reads as an invalid QVariant.
+    virtual QVariant GetV(const QString& name) = 0;
+    virtual bool SetV(const QString& name, const QVariant& value) = 0;
+    virtual bool LoadTable(const QString& name) = 0;
+    virtual bool UnLoadTable(const QString& name) = 0;
+    virtual bool SyncReport(const QString& name) = 0;
+    virtual bool DeleteMasterDetail(const QString& master, const QString& detail) = 0;
+
+    // FENProject
+    virtual bool ProjInit() = 0;
+    virtual QString ProjErr() = 0;
+    virtual bool DynamicLoadDB() = 0;
+    // MasterDetailSeq from 1 to MasterDetailCount.
+    virtual QList<MasterDetailPair> masterDetails() = 0;
+
+    // FENProject.DB
+    virtual bool hasDatabase() = 0;
+    virtual QString databaseValue(const QString& name) = 0;
+    // Tables.Count, and the name of the object at a 1-based position of Tables.Seq (nullopt: none there).
+    virtual int tableCount() = 0;
+    virtual std::optional<QString> tableNameAt(int position) = 0;
+    // TableItem by name is not nil.
+    virtual bool tableExists(const QString& name) = 0;
+    virtual bool TableLoaded(const QString& name) = 0;
+    // Tables.Delete.
+    virtual bool deleteTable(const QString& name) = 0;
+    // Tables.curName; empty when there is no current table.
+    virtual QString currentTableName() = 0;
+    // Tables.SetItem.
+    virtual void setCurrentTable(const QString& name) = 0;
+
+    // Settings of an object by name (FENTable.GetV/SetV); nullopt when there is no such object.
+    virtual std::optional<QVariant> tableValue(const QString& table, const QString& property) = 0;
+    virtual bool setTableValue(const QString& table, const QString& property, const QVariant& value) = 0;
+
+    // The object's fields in the engine's field order (Fields.Seq from 1 to Count); empty for an unknown
+    // object.
+    virtual QStringList fieldNames(const QString& table) = 0;
+    virtual std::optional<QVariant> fieldValue(const QString& table, const QString& field,
+                                               const QString& property) = 0;
+    // Fields.curName of the object; empty when none.
+    virtual QString currentFieldName(const QString& table) = 0;
+    virtual void setCurrentField(const QString& table, const QString& field) = 0;
+
+    // Conveniences over tableValue.
+    QString tableText(const QString& table, const QString& property);
+    bool tableFlag(const QString& table, const QString& property);
+};
+
+// The engine's current table and field, for the bookmark stack.
+class EngineSelection : public CurrentSelection
+{
+public:
+    explicit EngineSelection(ObjectTreeEngine& engine) : m_engine(engine) {}
+    std::optional<QString> currentTableName() const override;
+    QString currentFieldName() const override;
+    void selectTable(const QString& name) override;
+    void selectField(const QString& name) override;
+
+private:
+    ObjectTreeEngine& m_engine;
+};
+
+} // namespace tavrin

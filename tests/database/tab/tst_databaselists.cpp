@@ -1,0 +1,366 @@
+#include "tabfixture.h"
+#include "testservers.h"
+
+#include "database/connectioninfo.h"
+#include "database/data/dataerror.h"
+#include "database/data/dmunidac.h"
+#include "database/databaselists.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+using namespace tavrin;
+
+namespace {
+
+constexpr int listWaitMs = 30000;
+
+QStringList items(const QComboBox* box)
+{
+    QStringList result;
+    for (int index = 0; index < box->count(); ++index)
+        result << box->itemText(index);
+    return result;
+}
+
+void execute(const TestServer& server, const QString& provider, const QString& database, const QString& sql)
+{
+    TdmUniDac dm;
+    dm.Open(provider, server.host, QString::number(server.port), server.user, server.password, database, {},
+            {}, {}, {}, {}, {}, {}, {}, {});
+    dm.UniQuery1.execute(sql);
+    dm.Close();
+}
+
+} // namespace
+
+class TestDatabaseLists : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void mariaDbDatabases();
+    void mariaDbPasswordAsTyped();
+    void mariaDbWrongPassword();
+    void postgresDatabases();
+    void postgresSchemas();
+    void sqlServerSchemaListKeepsTypedSchema();
+    void oracleSchemaListNotAvailable();
+    void incompleteValuesAskNothing_data();
+    void incompleteValuesAskNothing();
+    void kindsWithoutListsAskNothing();
+    void windowRunsWhileListReads();
+    void odbcPasswordWithSemicolonAndBrace();
+
+private:
+    void fillServer(const QString& kind, const TestServer& server);
+    TabFixture m_fixture;
+};
+
+void TestDatabaseLists::init()
+{
+    m_fixture.reset();
+}
+
+void TestDatabaseLists::fillServer(const QString& kind, const TestServer& server)
+{
+    DatabaseTab& tab = m_fixture.tab();
+    m_fixture.select(kind);
+    tab.cbDbServer()->setEditText(server.host);
+    tab.edDbPort()->setText(QString::number(server.port));
+    tab.edUID()->setText(server.user);
+    tab.edPWD()->setText(server.password);
+}
+
+void TestDatabaseLists::mariaDbDatabases()
+{
+    const auto server = mariaDbServer();
+    TAVRIN_REQUIRE_SERVER(server, "MariaDB");
+    execute(*server, QStringLiteral("MySQL"), server->database,
+            QStringLiteral("CREATE DATABASE IF NOT EXISTS tavrin_tab_list"));
+    fillServer(QStringLiteral("MySQL"), *server);
+    DatabaseTab& tab = m_fixture.tab();
+    tab.cbDbName()->setEditText(QStringLiteral("typed"));
+
+    QSignalSpy finished(&m_fixture.area(), &DatabaseArea::databaseListFinished);
+    QVERIFY(m_fixture.area().cbDbNameDropDown());
+    QVERIFY(finished.wait(listWaitMs));
+    QVERIFY2(finished.first().first().toBool(), qPrintable(m_fixture.prompter.messages().join(", ")));
+    const QStringList names = items(tab.cbDbName());
+    QVERIFY2(names.contains(server->database), qPrintable(names.join(", ")));
+    QVERIFY2(names.contains(QStringLiteral("tavrin_tab_list")), qPrintable(names.join(", ")));
+    QCOMPARE(tab.cbDbName()->currentText(), QStringLiteral("typed"));
+    QCOMPARE(m_fixture.prompter.messages(), QStringList{});
+    execute(*server, QStringLiteral("MySQL"), server->database,
+            QStringLiteral("DROP DATABASE tavrin_tab_list"));
+}
+
+void TestDatabaseLists::mariaDbPasswordAsTyped()
+{
+    const auto server = mariaDbServer();
+    TAVRIN_REQUIRE_SERVER(server, "MariaDB");
+    // A password with blanks at its ends, as Connect passes it.
+    execute(*server, QStringLiteral("MySQL"), server->database,
+            QStringLiteral("CREATE OR REPLACE USER 'tab_blank'@'127.0.0.1' IDENTIFIED BY ' two words '"));
+    TestServer blank = *server;
+    blank.user = QStringLiteral("tab_blank");
+    blank.password = QStringLiteral(" two words ");
+    fillServer(QStringLiteral("MySQL"), blank);
+    QSignalSpy finished(&m_fixture.area(), &DatabaseArea::databaseListFinished);
+    QVERIFY(m_fixture.area().cbDbNameDropDown());
+    QVERIFY(finished.wait(listWaitMs));
+    QCOMPARE(m_fixture.prompter.messages(), QStringList{});
+    QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY(items(m_fixture.tab().cbDbName()).contains(QStringLiteral("information_schema")));
+    execute(*server, QStringLiteral("MySQL"), server->database,
+            QStringLiteral("DROP USER 'tab_blank'@'127.0.0.1'"));
+}
+
+void TestDatabaseLists::mariaDbWrongPassword()
+{
+    const auto server = mariaDbServer();
+    TAVRIN_REQUIRE_SERVER(server, "MariaDB");
+    TestServer wrong = *server;
+    wrong.password = QStringLiteral("not-the-password");
+    fillServer(QStringLiteral("MySQL"), wrong);
+    m_fixture.tab().cbDbName()->addItems({"old1", "old2"});
+    QSignalSpy finished(&m_fixture.area(), &DatabaseArea::databaseListFinished);
+    QVERIFY(m_fixture.area().cbDbNameDropDown());
+    QVERIFY(finished.wait(listWaitMs));
+    QCOMPARE(finished.first().first().toBool(), false);
+    const QStringList errors = m_fixture.prompter.messages(MsgKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("Access denied"), Qt::CaseInsensitive),
+             qPrintable(errors.first()));
+    QVERIFY(!errors.first().contains(wrong.password));
+    QCOMPARE(items(m_fixture.tab().cbDbName()), QStringList{});
+}
+
+void TestDatabaseLists::postgresDatabases()
+{
+    const auto server = postgresServer();
+    TAVRIN_REQUIRE_SERVER(server, "PostgreSQL");
+    fillServer(QStringLiteral("PostgreSQL"), *server);
+    QSignalSpy finished(&m_fixture.area(), &DatabaseArea::databaseListFinished);
+    QVERIFY(m_fixture.area().cbDbNameDropDown());
+    QVERIFY(finished.wait(listWaitMs));
+    QCOMPARE(m_fixture.prompter.messages(), QStringList{});
+    const QStringList names = items(m_fixture.tab().cbDbName());
+    QVERIFY2(names.contains(server->database), qPrintable(names.join(", ")));
+    QVERIFY(names.contains(QStringLiteral("postgres")));
+    QVERIFY(!names.contains(QStringLiteral("template0")));
+    QVERIFY(!names.contains(QStringLiteral("template1")));
+}
+
+void TestDatabaseLists::postgresSchemas()
+{
+    const auto server = postgresServer();
+    TAVRIN_REQUIRE_SERVER(server, "PostgreSQL");
+    execute(*server, QStringLiteral("PostgreSQL"), server->database,
+            QStringLiteral("CREATE SCHEMA IF NOT EXISTS tab_sales"));
+    execute(*server, QStringLiteral("PostgreSQL"), server->database,
+            QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"pgnot_system\""));
+    fillServer(QStringLiteral("PostgreSQL"), *server);
+    DatabaseTab& tab = m_fixture.tab();
+    tab.cbDbName()->setEditText(server->database);
+    tab.cbSchema()->setEditText(QStringLiteral("typed"));
+
+    QSignalSpy finished(&m_fixture.area(), &DatabaseArea::schemaListFinished);
+    QVERIFY(m_fixture.area().cbSchemaDropDown());
+    // A PostgreSQL list starts with an empty schema.
+    QCOMPARE(tab.cbSchema()->currentText(), QString());
+    QVERIFY(finished.wait(listWaitMs));
+    QCOMPARE(m_fixture.prompter.messages(), QStringList{});
+    const QStringList names = items(tab.cbSchema());
+    QVERIFY2(names.contains(QStringLiteral("public")), qPrintable(names.join(", ")));
+    QVERIFY(names.contains(QStringLiteral("tab_sales")));
+    QVERIFY(names.contains(QStringLiteral("pgnot_system")));
+    for (const QString& name : names) {
+        QVERIFY2(!name.startsWith(QStringLiteral("pg_")), qPrintable(name));
+        QVERIFY(name != QLatin1String("information_schema"));
+    }
+    execute(*server, QStringLiteral("PostgreSQL"), server->database, QStringLiteral("DROP SCHEMA tab_sales"));
+    execute(*server, QStringLiteral("PostgreSQL"), server->database,
+            QStringLiteral("DROP SCHEMA pgnot_system"));
+}
+
+void TestDatabaseLists::sqlServerSchemaListKeepsTypedSchema()
+{
+    TAVRIN_REQUIRE_ODBC();
+    // No SQL Server runs here: a closed port gives the driver's refusal.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    DatabaseTab& tab = m_fixture.tab();
+    m_fixture.select(QStringLiteral("Microsoft SQL Server"));
+    tab.cbDbServer()->setEditText(QStringLiteral("127.0.0.1"));
+    tab.edDbPort()->setText(QString::number(port));
+    tab.edUID()->setText(QStringLiteral("sa"));
+    tab.edPWD()->setText(QStringLiteral("pw"));
+    tab.cbDbName()->setEditText(QStringLiteral("Shop"));
+    tab.cbSchema()->setEditText(QStringLiteral("typed"));
+    QSignalSpy finished(&m_fixture.area(), &DatabaseArea::schemaListFinished);
+    QVERIFY(m_fixture.area().cbSchemaDropDown());
+    QCOMPARE(tab.cbSchema()->currentText(), QStringLiteral("typed"));
+    QVERIFY(finished.wait(listWaitMs));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(m_fixture.prompter.messages(MsgKind::Error).size(), 1);
+    QCOMPARE(tab.cbSchema()->currentText(), QStringLiteral("typed"));
+}
+
+void TestDatabaseLists::oracleSchemaListNotAvailable()
+{
+    DatabaseTab& tab = m_fixture.tab();
+    m_fixture.select(QStringLiteral("Oracle"));
+    tab.edOracleServiceName()->setText(QStringLiteral("ORCL"));
+    tab.cbSchema()->setEditText(QStringLiteral("typed"));
+    QSignalSpy finished(&m_fixture.area(), &DatabaseArea::schemaListFinished);
+    QVERIFY(m_fixture.area().cbSchemaDropDown());
+    QCOMPARE(tab.cbSchema()->currentText(), QString());
+    QVERIFY(finished.wait(listWaitMs));
+    QCOMPARE(finished.first().first().toBool(), false);
+    const QStringList errors = m_fixture.prompter.messages(MsgKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("Oracle")), qPrintable(errors.first()));
+}
+
+void TestDatabaseLists::incompleteValuesAskNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("schemas");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("MySQL databases without server")
+        << "MySQL" << false << "Please enter host or server name or IP.";
+    QTest::newRow("PostgreSQL schemas without server")
+        << "PostgreSQL" << true << "Please enter host or server name or IP.";
+    QTest::newRow("Oracle schemas without TNS name") << "Oracle" << true << "Please enter TNS name.";
+    QTest::newRow("SQL Server databases without server")
+        << "Microsoft SQL Server" << false << "Please enter server name or IP.";
+}
+
+void TestDatabaseLists::incompleteValuesAskNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, schemas);
+    QFETCH(QString, text);
+    m_fixture.select(kind);
+    m_fixture.tab().cbDbName()->addItems({"kept"});
+    m_fixture.tab().cbSchema()->addItems({"kept"});
+    bool readerRan = false;
+    m_fixture.area().listFetcher().setReader([&readerRan](const DatabaseListRequest&) {
+        readerRan = true;
+        return DatabaseListResult();
+    });
+    QVERIFY(!(schemas ? m_fixture.area().cbSchemaDropDown() : m_fixture.area().cbDbNameDropDown()));
+    QCOMPARE(m_fixture.prompter.messages(), QStringList{text});
+    QVERIFY(!m_fixture.area().listFetcher().busy());
+    QVERIFY(!readerRan);
+    QCOMPARE(items(schemas ? m_fixture.tab().cbSchema() : m_fixture.tab().cbDbName()), QStringList{"kept"});
+}
+
+void TestDatabaseLists::kindsWithoutListsAskNothing()
+{
+    const QString file =
+        QDir(qEnvironmentVariable("TAVRIN_TEST_SCRATCH")).filePath(QStringLiteral("shop.db"));
+    QFile sqlite(file);
+    QVERIFY(sqlite.open(QIODevice::WriteOnly));
+    sqlite.close();
+    m_fixture.select(QStringLiteral("SQLite"));
+    m_fixture.tab().FileOpenEdit()->setEditText(file);
+    QVERIFY(!m_fixture.area().cbDbNameDropDown());
+    QVERIFY(!m_fixture.area().cbSchemaDropDown());
+    m_fixture.select(QStringLiteral("ODBC"));
+    m_fixture.tab().edDSN()->setEditText(QStringLiteral("x"));
+    QVERIFY(!m_fixture.area().cbSchemaDropDown());
+    QCOMPARE(m_fixture.prompter.messages(), QStringList{});
+    QVERIFY(!m_fixture.area().listFetcher().busy());
+}
+
+void TestDatabaseLists::windowRunsWhileListReads()
+{
+    QSemaphore release;
+    DatabaseListRequest seen;
+    m_fixture.area().listFetcher().setReader([&release, &seen](const DatabaseListRequest& request) {
+        seen = request;
+        release.tryAcquire(1, listWaitMs);
+        return DatabaseListResult{{"a", "b"}, {}};
+    });
+    DatabaseTab& tab = m_fixture.tab();
+    m_fixture.select(QStringLiteral("MySQL"));
+    tab.cbDbServer()->setEditText(QStringLiteral(" h1 "));
+    tab.edUID()->setText(QStringLiteral(" u "));
+    tab.edPWD()->setText(QStringLiteral(" p "));
+    tab.chkURLConnect()->setChecked(false);
+    tab.edConnectUrl()->setEditText(QStringLiteral("https://x/t.php"));
+    QSignalSpy finished(&m_fixture.area(), &DatabaseArea::databaseListFinished);
+    QVERIFY(m_fixture.area().cbDbNameDropDown());
+    // While the reader waits, the window's own events still run, and a second drop-down starts nothing.
+    bool timerRan = false;
+    QTimer::singleShot(10, [&timerRan] { timerRan = true; });
+    QTRY_VERIFY(timerRan);
+    QVERIFY(m_fixture.area().listFetcher().busy());
+    QVERIFY(!m_fixture.area().cbDbNameDropDown());
+    release.release();
+    QVERIFY(finished.wait(listWaitMs));
+    QCOMPARE(items(tab.cbDbName()), (QStringList{"a", "b"}));
+    // The request: the default port, the server and user trimmed, the password as typed, no URL.
+    QCOMPARE(seen.port, QStringLiteral("3306"));
+    QCOMPARE(seen.server, QStringLiteral("h1"));
+    QCOMPARE(seen.user, QStringLiteral("u"));
+    QCOMPARE(seen.password, QStringLiteral(" p "));
+    QCOMPARE(seen.httpUrl, QString());
+}
+
+void TestDatabaseLists::odbcPasswordWithSemicolonAndBrace()
+{
+    const auto server = mariaDbServer();
+    TAVRIN_REQUIRE_SERVER(server, "MariaDB");
+    TAVRIN_REQUIRE_ODBC();
+    const QString password = QStringLiteral("p;UID=root}x");
+    execute(*server, QStringLiteral("MySQL"), server->database,
+            QStringLiteral("CREATE OR REPLACE USER 'tab_odbc'@'127.0.0.1' IDENTIFIED BY 'p;UID=root}x'"));
+    execute(*server, QStringLiteral("MySQL"), server->database,
+            QStringLiteral("GRANT SELECT ON `%1`.* TO 'tab_odbc'@'127.0.0.1'").arg(server->database));
+
+    // The tab keeps the data source and the user; the password joins only the live connection.
+    DatabaseTab& tab = m_fixture.tab();
+    m_fixture.select(QStringLiteral("ODBC"));
+    tab.edDSN()->setEditText(mariaDbDsnName());
+    tab.edUID()->setText(QStringLiteral("tab_odbc"));
+    tab.edPWD()->setText(password);
+    const TConnectionInfo info = m_fixture.area().connectionInfo();
+    QVERIFY(!info.dbConnStr.contains(QStringLiteral("root")));
+
+    TdmUniDac dm;
+    try {
+        dm.OpenOdbc(odbcConnectionStringWithPassword(info.dbConnStr, info.dbPWD));
+        dm.ADOQuery1.open(QStringLiteral("SELECT CURRENT_USER()"));
+    } catch (const data::DataError& error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QVERIFY(dm.ADOQuery1.value(0).toString().startsWith(QStringLiteral("tab_odbc@")));
+    dm.Close();
+
+    // Spliced in bare, the same password would end the item early and be refused.
+    bool refused = false;
+    try {
+        dm.OpenOdbc(info.dbConnStr + QStringLiteral(";PWD=") + password);
+    } catch (const data::DataError&) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    dm.Close();
+    execute(*server, QStringLiteral("MySQL"), server->database,
+            QStringLiteral("DROP USER 'tab_odbc'@'127.0.0.1'"));
+}
+
+QTEST_MAIN(TestDatabaseLists)
+#include "tst_databaselists.moc"
