@@ -343,7 +343,7 @@ bool FEN::LoadLinkTable(const QString&, const QString&, const QString&)
 
 std::shared_ptr<FENTable> FEN::requireTable(const QString& name)
 {
-    const auto table = m_project->table(name);
+    auto table = m_project->table(name);
     if (!table)
         fail(m_project->DB() ? QStringLiteral("Object '%1' not found.").arg(name)
                              : QStringLiteral("No database is loaded."));
@@ -353,7 +353,7 @@ std::shared_ptr<FENTable> FEN::requireTable(const QString& name)
 std::shared_ptr<FENField> FEN::requireCustomField(const std::shared_ptr<FENTable>& table,
                                                   const QString& field)
 {
-    const auto found = table->Fields()->find(field);
+    auto found = table->Fields()->find(field);
     if (!found) {
         fail(QStringLiteral("Field '%1' not found in '%2'.").arg(field, table->TblName()));
         return nullptr;

@@ -4,7 +4,7 @@
 
 namespace qelvo {
 
-FENDatabase::FENDatabase(ProjectContextPtr context, bool linked)
+FENDatabase::FENDatabase(const ProjectContextPtr& context, bool linked)
     : FENObject(ObjectKind::Database, context), m_linked(linked),
       m_tables(std::make_shared<FENTables>(context))
 {

@@ -12,7 +12,7 @@ namespace qelvo {
 class FENDatabase : public FENObject
 {
 public:
-    FENDatabase(ProjectContextPtr context, bool linked);
+    FENDatabase(const ProjectContextPtr& context, bool linked);
 
 #define PROP(name, type, def, flags) QELVO_ACCESSOR_##type(name, DatabaseProp::name)
 #include "catalogue_database.def"

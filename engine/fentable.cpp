@@ -58,15 +58,15 @@ QStringList fromCommaText(const QString& text)
     return items;
 }
 
-FENTable::FENTable(ProjectContextPtr context)
+FENTable::FENTable(const ProjectContextPtr& context)
     : FENObject(ObjectKind::Table, context), m_fields(std::make_shared<FENFields>(context)),
       m_charts(std::make_shared<FENCharts>(context)), m_controlList(std::make_shared<FEControlItems>())
 {
 }
 
-std::shared_ptr<FENTable> FENTable::create(ProjectContextPtr context)
+std::shared_ptr<FENTable> FENTable::create(const ProjectContextPtr& context)
 {
-    std::shared_ptr<FENTable> table(new FENTable(std::move(context)));
+    std::shared_ptr<FENTable> table(new FENTable(context));
     table->m_fields->setTable(table);
     table->m_charts->setTable(table);
     return table;

@@ -16,7 +16,7 @@ namespace qelvo {
 class FENTable : public FENObject, public std::enable_shared_from_this<FENTable>
 {
 public:
-    static std::shared_ptr<FENTable> create(ProjectContextPtr context);
+    static std::shared_ptr<FENTable> create(const ProjectContextPtr& context);
 
 #define PROP(name, type, def, flags) QELVO_ACCESSOR_##type(name, TableProp::name)
 #include "catalogue_table.def"
@@ -69,7 +69,7 @@ public:
     }
 
 protected:
-    explicit FENTable(ProjectContextPtr context);
+    explicit FENTable(const ProjectContextPtr& context);
     PropValue computedValue(int index) const override;
     // Template data files name further object settings (calendar field mappings and the like).
     bool keepsExtras() const override

@@ -86,7 +86,7 @@ QString listDifference(const QString& what, const List& a, const List& b, Name n
                 .arg(what)
                 .arg(i + 1)
                 .arg(name(*a[i]), name(*b[i]));
-        const QString difference = compare(QStringLiteral("%1 %2").arg(what, name(*a[i])), *a[i], *b[i]);
+        QString difference = compare(QStringLiteral("%1 %2").arg(what, name(*a[i])), *a[i], *b[i]);
         if (!difference.isEmpty())
             return difference;
     }
@@ -113,7 +113,7 @@ QString tableDifference(const QString& where, const FENTable& a, const FENTable&
 
 QString relationshipDifference(const QString& where, const FENMasterDetail& a, const FENMasterDetail& b)
 {
-    const QString difference = objectDifference(where, a, b);
+    QString difference = objectDifference(where, a, b);
     if (!difference.isEmpty())
         return difference;
     if (a.masterFields() != b.masterFields() || a.detailFields() != b.detailFields())

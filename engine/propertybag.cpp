@@ -108,9 +108,9 @@ SealedSecret* PropertyBag::sealedSecret(int index) const
     return it == m_sealed.end() ? nullptr : &it.value();
 }
 
-void PropertyBag::setSealedSecret(int index, SealedSecret sealed) const
+void PropertyBag::setSealedSecret(int index, const SealedSecret& sealed) const
 {
-    m_sealed.insert(index, std::move(sealed));
+    m_sealed.insert(index, sealed);
 }
 
 } // namespace qelvo

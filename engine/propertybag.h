@@ -56,7 +56,7 @@ public:
     bool operator==(const PropertyBag& other) const;
 
     SealedSecret* sealedSecret(int index) const;
-    void setSealedSecret(int index, SealedSecret sealed) const;
+    void setSealedSecret(int index, const SealedSecret& sealed) const;
 
 private:
     ObjectKind m_kind;

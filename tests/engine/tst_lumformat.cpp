@@ -266,7 +266,7 @@ void tst_LumFormat::projectOpenedWithoutTheKey()
     QCOMPARE(other.GetV(QStringLiteral("GitPassword")).toString(), QString());
     QVERIFY(!other.IsDirty());
     // Nothing else is lost.
-    const auto expected = original;
+    const auto& expected = original;
     expected->DB()->setDBPwd(QString());
     expected->setSecPasswd(QString());
     expected->setSMTPServerPassword(QString());
