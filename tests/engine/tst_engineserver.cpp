@@ -177,7 +177,7 @@ private:
     // A copy of the fixture project that a test may change.
     QString fixtureCopy(const QString& name)
     {
-        const QString path = cet::scratchFolder() + u'/' + name;
+        QString path = cet::scratchFolder() + u'/' + name;
         QFile::remove(path);
         if (!QFile::copy(m_fixture, path))
             return QString();
