@@ -37,6 +37,8 @@ class EngineError : public std::runtime_error
 {
 public:
     EngineError(HRESULT code, const QString& message);
+    // A failure of the caller's own (code E_FAIL), e.g. "no engine installed".
+    explicit EngineError(const QString& message) : EngineError(E_FAIL, message) {}
     HRESULT code() const { return m_code; }
     QString message() const { return m_message; }
 
