@@ -1,5 +1,8 @@
 # The Database tab and its helpers join the main window library (included by app/CMakeLists.txt).
+# The Database pane's folder joins through a gui.cmake of its own.
+include(${CMAKE_CURRENT_LIST_DIR}/pane/gui.cmake OPTIONAL)
 list(APPEND TAVRIN_GUI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/clientdatabaseengine.cpp ${CMAKE_CURRENT_LIST_DIR}/clientdatabaseengine.h
   ${CMAKE_CURRENT_LIST_DIR}/connectioninfo.cpp ${CMAKE_CURRENT_LIST_DIR}/connectioninfo.h
   ${CMAKE_CURRENT_LIST_DIR}/databaseengine.cpp ${CMAKE_CURRENT_LIST_DIR}/databaseengine.h
   ${CMAKE_CURRENT_LIST_DIR}/databaselists.cpp ${CMAKE_CURRENT_LIST_DIR}/databaselists.h
@@ -14,6 +17,9 @@ list(APPEND TAVRIN_GUI_SOURCES
 # folder has been processed.
 find_package(ODBC REQUIRED)
 function(tavrin_link_database_tab)
-  target_link_libraries(tavrin_gui PUBLIC tavrin_data PRIVATE ODBC::ODBC)
+  target_link_libraries(tavrin_gui PUBLIC tavrin_data qelvo20_client PRIVATE ODBC::ODBC)
 endfunction()
 cmake_language(DEFER CALL tavrin_link_database_tab)
+
+# The Database pane with its object tree commands and the filter editor.
+include(${CMAKE_CURRENT_LIST_DIR}/pane/gui.cmake)

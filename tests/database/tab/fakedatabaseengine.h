@@ -35,6 +35,7 @@ public:
     QString secType = QStringLiteral("None");
     QStringList calls;
     QList<tavrin::LoadDbArguments> loads;
+    QHash<QString, QString> valuesAtCheck; // the database values CheckDB saw
 
     // Puts a loaded database of the kind in place, as after a successful load.
     void loadDatabase(const QHash<QString, QString>& properties)
@@ -64,6 +65,7 @@ public:
     int CheckDB() override
     {
         calls << QStringLiteral("CheckDB");
+        valuesAtCheck = values;
         projErr = checkError;
         return checkResult;
     }
