@@ -1,8 +1,16 @@
 #include "schemareader.h"
 
 #include "messagepump.h"
+#include "progresswindow.h"
+#include "schemareader/adocolumns.h"
+#include "schemareader/core/defaultvalues.h"
 #include "schemareader/core/serverversion.h"
 #include "schemareader/core/sqltext.h"
+#include "schemareader/oraclecolumns.h"
+#include "schemareader/remote/remoteschemaclient.h"
+#include "schemareader/sqlservercolumns.h"
+
+#include <QScopeGuard>
 
 #include <stdexcept>
 
@@ -482,6 +490,258 @@ void SchemaReader::ReadAdoTables()
     // as the lister would, so no earlier database stays loaded.
     m_dataModule.Close();
     FError = odbcNotAvailableMessage();
+}
+
+// ---------------------------------------------------------------- tables and views on demand
+
+namespace {
+
+const QString directMethod = QStringLiteral("DIRECT");
+const QString urlMethod = QStringLiteral("URL");
+
+// A table of the remote script's reply in the form the column readers give.
+TableDescription describedTable(const TableData& table)
+{
+    TableDescription described;
+    described.schema = table.schema;
+    described.name = table.name;
+    described.tableType = table.tableType;
+    described.pkField = table.pkField;
+    described.fields.reserve(table.fields.size());
+    for (const FieldData& field : table.fields) {
+        ColumnDescription column;
+        column.name = field.name;
+        column.caption = field.caption;
+        column.size = field.size;
+        column.required = field.required;
+        column.unique = field.unique;
+        column.autoIncrement = field.autoIncrement;
+        column.adoDataType = field.adoDataType;
+        column.adoAttributes = field.adoAttributes;
+        column.readOnly = field.readOnly;
+        column.nativeDataType = field.nativeDataType;
+        column.defaultValue = field.defaultValue;
+        column.fieldTagValues = field.fieldTagValues;
+        column.dataTypeName = field.dataTypeName;
+        column.isPrimaryKey = field.isPrimaryKey;
+        column.zerofill = field.zerofill;
+        column.allowZeroLength = field.allowZeroLength;
+        described.fields.append(std::move(column));
+    }
+    return described;
+}
+
+QString failureName(const QString& schema, const QString& name)
+{
+    return schema.isEmpty() ? name : schema + QLatin1Char('.') + name;
+}
+
+} // namespace
+
+QString SchemaReader::failedTablesMessage(const QList<TableFailure>& failures, qsizetype tablesAsked)
+{
+    QString message = QStringLiteral("Could not read %1 of %2 tables and views:")
+                          .arg(failures.size())
+                          .arg(qMax(tablesAsked, failures.size()));
+    for (const TableFailure& failure : failures)
+        message += QLatin1String("\r\n") + failure.name + QLatin1String(": ") + failure.message;
+    return message;
+}
+
+QString SchemaReader::readSupersededMessage()
+{
+    return QStringLiteral("Reading the tables stopped: the database was unloaded or loaded again meanwhile. "
+                          "Only the tables read before are returned.");
+}
+
+ColumnReadResult SchemaReader::readColumns(const QString& name, const QString& customSql,
+                                           const QString& schema)
+{
+    ColumnReaderSettings settings;
+    settings.schema = schema;
+    settings.serverVersion = FServerVersion;
+    settings.quoteChar = FQuoteChr;
+    settings.defaultDialect = defaultDialectFor(FServerType);
+    data::QueryRunner& runner = m_dataModule.runner();
+    if (IsMySql)
+        return ReadMySqlColumns(runner, name, customSql, settings);
+    if (IsPostgreSql)
+        return ReadPostgreSqlColumns(runner, name, customSql, settings);
+    if (IsOracle)
+        return ReadOracleColumns(runner, name, customSql, settings);
+    if (IsSqlServer)
+        return ReadSqlServerColumns(runner, name, customSql, settings);
+    if (IsSqlite)
+        return ReadSqliteColumns(runner, name, customSql, settings);
+    ado::AdoConnection connection = ado::AdoConnection::over(m_dataModule.ADOConnection1);
+    return ReadAdoColumns(connection, name, customSql, settings);
+}
+
+void SchemaReader::deliver(const TableSink& sink, TableDescription&& table, QList<TableFailure>& failures)
+{
+    const QString name = failureName(table.schema, table.name);
+    try {
+        sink(std::move(table));
+    } catch (const std::exception& error) {
+        failures.append({name, exceptionMessage(error)});
+    }
+}
+
+bool SchemaReader::GetTable(const QString& ATableName, const TableSink& sink)
+{
+    if (FConnectionMethod == urlMethod)
+        return readTablesRemote(ATableName, sink);
+    // Before any LoadDb the table list is empty: an empty collection.
+    return readTablesDirect(ATableName, sink);
+}
+
+bool SchemaReader::readTablesDirect(const QString& ATableName, const TableSink& sink)
+{
+    const bool allTables = ATableName.isEmpty();
+    // A copy and a mark: a message handled between tables may unload or load
+    // the reader, which ends this read (its connection and list are gone).
+    const QList<TableListEntry> entries = FTblList;
+    const quint64 generation = m_generation;
+    const auto superseded = [&] { return generation != m_generation; };
+    // The schema of each table is set for its reader; the caller's setting
+    // comes back afterwards, so that a later LoadDb lists what it listed before.
+    const QString callerSchema = FSchema;
+
+    TDLLForm* form = allTables ? ShowDLLForm(FAppHandle, QStringLiteral("Reading schema")) : nullptr;
+    const auto closeForm = qScopeGuard([&] { CloseDLLForm(form); });
+    pumpMessages();
+    const WaitCursor cursor;
+
+    QList<TableFailure> failures;
+    qsizetype asked = 0;
+    bool stopped = superseded();
+    for (qsizetype i = 0; i < entries.size() && !stopped; ++i) {
+        const TableListEntry& entry = entries.at(i);
+        if (!allTables && entry.name != ATableName)
+            continue;
+        ++asked;
+        const QString schema = entry.info ? entry.info->Schema : QString();
+        const bool view = entry.info && entry.info->TableType == TvyTableInfo::View;
+        FSchema = schema;
+        FError.clear();
+        try {
+            if (allTables)
+                SetDLLFormLabel(form, QLatin1String("Reading ") + entry.name + QLatin1String("..."));
+            pumpMessages();
+            if (superseded()) {
+                stopped = true;
+                break;
+            }
+            ColumnReadResult result = readColumns(entry.name, QString(), schema);
+            if (result.ok()) {
+                TableDescription table = std::move(*result.table);
+                table.schema = schema;
+                if (view)
+                    table.tableType = QStringLiteral("VIEW");
+                deliver(sink, std::move(table), failures);
+            } else {
+                failures.append({failureName(schema, entry.name), result.error});
+            }
+            if (allTables)
+                SetDLLFormPercent(form, int((i + 1) * 100 / entries.size()));
+            pumpMessages();
+            stopped = superseded();
+        } catch (const std::exception& error) {
+            failures.append({failureName(schema, entry.name), exceptionMessage(error)});
+        }
+    }
+
+    QStringList problems;
+    if (stopped) {
+        problems << readSupersededMessage();
+    } else {
+        FSchema = callerSchema;
+    }
+    if (failures.size() == 1 && !allTables && !stopped)
+        problems << failures.constFirst().message;
+    else if (!failures.isEmpty())
+        problems << failedTablesMessage(failures, asked);
+    FError = problems.join(QLatin1String("\r\n"));
+    return true;
+}
+
+RemoteConnection SchemaReader::remoteConnection() const
+{
+    RemoteConnection connection;
+    connection.serverType = FServerType;
+    connection.host = FHost;
+    connection.user = FUser;
+    connection.password = FPassword;
+    connection.port = FPort;
+    connection.encoding = FEncoding;
+    connection.quoteChar = FQuoteChr;
+    connection.url = FURL;
+    connection.databaseName = FDatabaseName;
+    connection.schema = FSchema;
+    return connection;
+}
+
+bool SchemaReader::readTablesRemote(const QString& ATableName, const TableSink& sink)
+{
+    TDLLForm* form = nullptr;
+    const auto closeForm = qScopeGuard([&] { CloseDLLForm(form); });
+    const WaitCursor cursor;
+    RemoteTablesProgress progress;
+    if (ATableName.isEmpty()) {
+        progress.started = [&] {
+            form = ShowDLLForm(FAppHandle, QStringLiteral("Reading schema"));
+            pumpMessages();
+        };
+        progress.reading = [&](const QString& label) {
+            SetDLLFormLabel(form, label);
+            pumpMessages();
+        };
+        progress.percent = [&](int percent) {
+            SetDLLFormPercent(form, percent);
+            pumpMessages();
+        };
+    }
+    const RemoteTablesResult result = RemoteSchemaClient().tables(remoteConnection(), ATableName, progress);
+    FXML = result.reply;
+    FError = result.error;
+    if (!result.hasCollection)
+        return false;
+    QList<TableFailure> failures;
+    for (const TableData& table : result.tables)
+        deliver(sink, describedTable(table), failures);
+    if (!failures.isEmpty())
+        FError = failedTablesMessage(failures, result.tables.size());
+    return true;
+}
+
+std::optional<TableDescription> SchemaReader::GetView(const QString& AName, const QString& ASQL)
+{
+    FError.clear();
+    pumpMessages();
+    try {
+        // Read after the messages ran: one of them may have unloaded the reader.
+        if (FConnectionMethod == directMethod) {
+            ColumnReadResult result = readColumns(AName, ASQL, FSchema);
+            if (!result.ok())
+                FError = result.error;
+            return std::move(result.table);
+        }
+        if (FConnectionMethod == urlMethod)
+            return readViewRemote(AName, ASQL);
+    } catch (const std::exception& error) {
+        FError = exceptionMessage(error);
+    }
+    return std::nullopt;
+}
+
+std::optional<TableDescription> SchemaReader::readViewRemote(const QString& AName, const QString& ASQL)
+{
+    const RemoteViewResult result = RemoteSchemaClient().view(remoteConnection(), AName, ASQL);
+    FXML = result.reply;
+    FError = result.error;
+    if (!result.table)
+        return std::nullopt;
+    return describedTable(*result.table);
 }
 
 } // namespace orlenta

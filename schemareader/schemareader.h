@@ -8,6 +8,8 @@
 // Database and network failures never escape LoadDb: they end up in Error().
 // Caller errors (a table index outside the list) throw std::out_of_range.
 
+#include "schemareader/columnreaders.h"
+
 #include "database/data/dmunidac.h"
 
 #include <QChar>
@@ -19,6 +21,8 @@
 #include <optional>
 
 namespace orlenta {
+
+struct RemoteConnection;
 
 // What a table-list reader knows about one table or view.
 struct TvyTableInfo
@@ -53,6 +57,10 @@ public:
     using Opener = std::function<void(TdmUniDac& dataModule, const TdmUniDac::OpenArguments& arguments)>;
     // Lets pending messages run between the steps of a read.
     using MessagePump = std::function<void()>;
+    // What GetTable does with each table it read (the COM layer makes the
+    // automation objects of it). It may throw: the table then counts as one
+    // that failed.
+    using TableSink = std::function<void(TableDescription&& table)>;
 
     SchemaReader();
     ~SchemaReader();
@@ -69,6 +77,22 @@ public:
                 const QString& Encoding, const QString& QuoteChr);
     void UnLoadDb();
     bool TableExists(const QString& Name) const;
+
+    // ---- tables and views on demand
+    // Reads every entry of the table list (ATableName empty) or the entries of
+    // exactly that name (case-sensitive), handing each table read to the sink;
+    // the progress window shows only while every entry is read. Returns false
+    // when there is no collection to return (a remote reply that failed).
+    // Error names every table that could not be read and why; a read that a
+    // message handled meanwhile superseded (LoadDb, UnLoadDb) stops there and
+    // says so.
+    bool GetTable(const QString& ATableName, const TableSink& sink);
+    // The columns of the table AName (ASQL empty) or of the custom statement
+    // ASQL described as the custom view AName; nothing after a failure (Error
+    // says why) or before any LoadDb.
+    std::optional<TableDescription> GetView(const QString& AName, const QString& ASQL);
+    // The column reader of the kind, in the kind order, for direct access.
+    ColumnReadResult readColumns(const QString& name, const QString& customSql, const QString& schema);
 
     QString Error() const { return FError; }
     void setError(const QString& error) { FError = error; }
@@ -130,6 +154,15 @@ public:
     // Texts of the features that arrive with later work.
     static QString odbcNotAvailableMessage();
     static QString urlNotAvailableMessage();
+    // GetTable's Error when tables failed: "Could not read 2 of 9 tables and
+    // views:" and one "name: message" line per failed table (CR LF between).
+    struct TableFailure
+    {
+        QString name; // schema-qualified when the entry has a schema
+        QString message;
+    };
+    static QString failedTablesMessage(const QList<TableFailure>& failures, qsizetype tablesAsked);
+    static QString readSupersededMessage();
 
 private:
     // The table-list readers, one per kind.
@@ -150,6 +183,13 @@ private:
     void pumpMessages();
     void addTable(const QString& name, const QString& schema, int tableType);
     void readMetaDataTables(bool schemaFromRows);
+    bool readTablesDirect(const QString& ATableName, const TableSink& sink);
+    bool readTablesRemote(const QString& ATableName, const TableSink& sink);
+    std::optional<TableDescription> readViewRemote(const QString& AName, const QString& ASQL);
+    // The reader's settings as the remote schema script takes them.
+    RemoteConnection remoteConnection() const;
+    // Hands a table to the sink; a throwing sink makes it a failed table.
+    static void deliver(const TableSink& sink, TableDescription&& table, QList<TableFailure>& failures);
 
     TdmUniDac m_dataModule;
     Opener m_opener;

@@ -2,14 +2,56 @@
 
 namespace orlenta {
 
+namespace {
+
+// The result objects come from their class factories, found by class id, as
+// a client would make them: all five classes must be registered for a read
+// to give anything.
+com::ComPtr<IvySQLField> makeField(const ColumnDescription& column)
+{
+    const com::ComPtr<IvySQLField> field = CovySQLField::Create();
+    com::check(field->put_Name(com::BStr(column.name).get()));
+    com::check(field->put_Caption(com::BStr(column.caption).get()));
+    com::check(field->put_Size(column.size));
+    com::check(field->put_Required(toVariantBool(column.required)));
+    com::check(field->put_Unique(toVariantBool(column.unique)));
+    com::check(field->put_AutoIncrement(toVariantBool(column.autoIncrement)));
+    com::check(field->put_ADODataType(column.adoDataType));
+    com::check(field->put_ADOAttributes(column.adoAttributes));
+    com::check(field->put_ReadOnly(toVariantBool(column.readOnly)));
+    com::check(field->put_NativeDataType(column.nativeDataType));
+    // A default that was never read stays VT_EMPTY; a read one is a string.
+    if (column.defaultValue.isValid()) {
+        const com::Variant value(column.defaultValue.toString());
+        com::check(field->put_DefaultValue(value.get()));
+    }
+    com::check(field->put_FieldTagValues(com::BStr(column.fieldTagValues).get()));
+    com::check(field->put_DataTypeName(com::BStr(column.dataTypeName).get()));
+    com::check(field->put_IsPrimaryKey(toVariantBool(column.isPrimaryKey)));
+    com::check(field->put_Zerofill(toVariantBool(column.zerofill)));
+    com::check(field->put_AllowZeroLength(toVariantBool(column.allowZeroLength)));
+    return field;
+}
+
+com::ComPtr<IvySQLTable> makeTable(const TableDescription& description)
+{
+    const com::ComPtr<IvySQLFields> fields = CovySQLFields::Create();
+    for (const ColumnDescription& column : description.fields)
+        com::check(fields->Append(makeField(column).get()));
+    const com::ComPtr<IvySQLTable> table = CovySQLTable::Create();
+    com::check(table->put_Name(com::BStr(description.name).get()));
+    com::check(table->put_TableType(com::BStr(description.tableType).get()));
+    com::check(table->put_Schema(com::BStr(description.schema).get()));
+    com::check(table->put_PKField(com::BStr(description.pkField).get()));
+    com::check(table->put_Fields(fields.get()));
+    return table;
+}
+
+} // namespace
+
 TvySQL::TvySQL() : m_reader(std::make_unique<SchemaReader>()) {}
 
 TvySQL::~TvySQL() = default;
-
-QString TvySQL::columnsNotAvailableMessage()
-{
-    return QStringLiteral("Reading the columns of tables and views is not available yet.");
-}
 
 template <typename Body> HRESULT TvySQL::call(Body&& body)
 {
@@ -32,24 +74,23 @@ HRESULT TvySQL::UnLoadDb()
     return call([&] { m_reader->UnLoadDb(); });
 }
 
-HRESULT TvySQL::GetTable(BSTR, IDispatch** value)
+HRESULT TvySQL::GetTable(BSTR ATableName, IDispatch** value)
 {
     return call([&] {
         com::outParam(value) = nullptr;
-        if (m_reader->connectionMethod() != QLatin1String("DIRECT")) {
-            m_reader->setError(SchemaReader::urlNotAvailableMessage());
-            return;
-        }
-        // The collection comes from the class factory, as every result object
-        // does, so an unregistered class shows up here as it will with columns.
-        m_reader->setError(QString());
+        com::ComPtr<IvySQLTables> tables;
         try {
-            const com::ComPtr<IvySQLTables> tables = CovySQLTables::Create();
-            m_reader->setError(columnsNotAvailableMessage());
-            com::setResult(value, tables);
+            tables = CovySQLTables::Create();
         } catch (const com::ComError& error) {
             m_reader->setError(error.message());
+            return;
         }
+        const bool collection =
+            m_reader->GetTable(com::toQString(ATableName), [&tables](TableDescription&& table) {
+                com::check(tables->Append(makeTable(table).get()));
+            });
+        if (collection)
+            com::setResult(value, tables);
     });
 }
 
@@ -98,17 +139,19 @@ HRESULT TvySQL::get_DbQuote(BSTR* value)
     return call([&] { com::setResult(value, m_reader->DbQuote()); });
 }
 
-HRESULT TvySQL::GetView(BSTR, BSTR, IDispatch** value)
+HRESULT TvySQL::GetView(BSTR AName, BSTR ASQL, IDispatch** value)
 {
     return call([&] {
         com::outParam(value) = nullptr;
-        const QString method = m_reader->connectionMethod();
-        if (method == QLatin1String("DIRECT"))
-            m_reader->setError(columnsNotAvailableMessage());
-        else if (method == QLatin1String("URL"))
-            m_reader->setError(SchemaReader::urlNotAvailableMessage());
-        else
-            m_reader->setError(QString());
+        const std::optional<TableDescription> table =
+            m_reader->GetView(com::toQString(AName), com::toQString(ASQL));
+        if (!table)
+            return;
+        try {
+            com::setResult(value, makeTable(*table));
+        } catch (const com::ComError& error) {
+            m_reader->setError(error.message());
+        }
     });
 }
 

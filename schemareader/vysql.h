@@ -59,9 +59,6 @@ public:
     HRESULT get_EncryptionKey(BSTR* value) override;
     HRESULT put_EncryptionKey(BSTR value) override;
 
-    // The message of GetTable and GetView until the column readers arrive.
-    static QString columnsNotAvailableMessage();
-
 private:
     // Runs a member body with a reference to this object held throughout.
     template <typename Body> HRESULT call(Body&& body);

@@ -422,7 +422,7 @@ private slots:
     void readerAppHandleIsWriteOnly();
     void readerLoadBothWays();
     void readerIndexErrors();
-    void readerColumnsNotAvailableYet();
+    void readerColumnsThroughBothBindings();
 
 private:
     std::optional<com::ApartmentScope> m_apartment;
@@ -664,7 +664,7 @@ void TestOrlentaObjects::readerIndexErrors()
     }
 }
 
-void TestOrlentaObjects::readerColumnsNotAvailableYet()
+void TestOrlentaObjects::readerColumnsThroughBothBindings()
 {
     const auto reader = CovySQL::Create();
     // Before any LoadDb, GetView gives nothing and no error.
@@ -682,23 +682,26 @@ void TestOrlentaObjects::readerColumnsNotAvailableYet()
     QCOMPARE(vtableString(reader.get(), &IvySQL::get_Error), QString());
 
     QCOMPARE(reader->GetView(com::BStr("orders").get(), nullptr, view.put()), S_OK);
-    QVERIFY(!view);
-    const QString message = vtableString(reader.get(), &IvySQL::get_Error);
-    QVERIFY2(message.contains(QLatin1String("not available yet")), qPrintable(message));
+    QVERIFY(view.as<IvySQLTable>());
+    QCOMPARE(com::getProperty(view.get(), QStringLiteral("PKField")).toQString(), QStringLiteral("id"));
+    QCOMPARE(vtableString(reader.get(), &IvySQL::get_Error), QString());
 
-    // GetTable hands out an empty collection made through the class factory,
+    // GetTable hands out a collection made through the class factory, also
     // with the optional name left out by a late-bound caller.
     com::ComPtr<IDispatch> tables;
     QCOMPARE(reader->GetTable(nullptr, tables.put()), S_OK);
     QVERIFY(tables.as<IvySQLTables>());
-    QCOMPARE(com::getProperty(tables.get(), QStringLiteral("Count")).toInt(), 0);
+    QCOMPARE(com::getProperty(tables.get(), QStringLiteral("Count")).toInt(), 3);
     const com::Variant late = com::call(reader.get(), QStringLiteral("GetTable"));
     QVERIFY(late.dispatch());
-    QCOMPARE(com::getProperty(late.dispatch(), QStringLiteral("Count")).toInt(), 0);
-    QCOMPARE(com::getProperty(reader.get(), QStringLiteral("Error")).toQString(), message);
-    QVERIFY(!com::call(reader.get(), QStringLiteral("GetView"),
-                       {com::Variant(QStringLiteral("orders")), com::Variant(QString())})
-                 .dispatch());
+    QCOMPARE(com::getProperty(late.dispatch(), QStringLiteral("Count")).toInt(), 3);
+    QCOMPARE(com::getProperty(reader.get(), QStringLiteral("Error")).toQString(), QString());
+    const com::Variant lateView =
+        com::call(reader.get(), QStringLiteral("GetView"),
+                  {com::Variant(QStringLiteral("big_orders")), com::Variant(QString())});
+    QVERIFY(lateView.dispatch());
+    QCOMPARE(com::getProperty(lateView.dispatch(), QStringLiteral("Name")).toQString(),
+             QStringLiteral("big_orders"));
 }
 
 QTEST_GUILESS_MAIN(TestOrlentaObjects)

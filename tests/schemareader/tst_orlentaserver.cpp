@@ -257,6 +257,11 @@ void TestOrlentaServer::exportsAreExactlyTheFour()
     QSet<QString> names;
     for (const QString& line : nm.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // A lower-case type is a local entry: the linker keeps one for a hidden
+        // definition of a symbol that a library linked in exports under a
+        // version (Qt's std::shared_ptr type information); nothing binds to it.
+        if (parts.size() >= 2 && parts.at(parts.size() - 2).at(0).isLower())
+            continue;
         names.insert(parts.last());
     }
     const QSet<QString> expected{QStringLiteral("DllGetClassObject"), QStringLiteral("DllCanUnloadNow"),
