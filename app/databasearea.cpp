@@ -8,6 +8,7 @@
 #include "utilities.h"
 
 #include "database/data/dmunidac.h"
+#include "database/data/queryrunner.h"
 #include "database/databaseengine.h"
 #include "database/databaselists.h"
 #include "database/databasetab.h"
@@ -844,6 +845,18 @@ bool DatabaseArea::cbSchemaDropDown()
             box->showPopupNow();
         emit schemaListFinished(result.error.isEmpty());
     });
+}
+
+void DatabaseArea::ADOConnectionAfterConnect(data::QueryRunner& connection)
+{
+    if (!connected() || !m_engine->hasDatabase())
+        return;
+    const QString schema = m_engine->databaseValue(QStringLiteral("DBSchema"));
+    if (schema.trimmed().isEmpty() || GetDbType() != TdbType::dbOracle)
+        return;
+    const QuotePair quote = tavrin::GetSQLQuote(TdbType::dbOracle);
+    connection.execute(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + quote.start +
+                       QString(schema).replace(quote.end, quote.end + quote.end) + quote.end);
 }
 
 // ---------------------------------------------------------------- connecting

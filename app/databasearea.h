@@ -26,6 +26,10 @@ class QTreeWidgetItem;
 class QWidget;
 class TdmUniDac;
 
+namespace data {
+class QueryRunner;
+}
+
 namespace tavrin {
 
 class DatabaseEngine;
@@ -129,6 +133,9 @@ public:
     bool cbDbNameDropDown();
     bool cbSchemaDropDown();
     DatabaseListFetcher& listFetcher() const { return *m_fetcher; }
+    // Run by the query builder once its connection is open: an Oracle
+    // project's SQL then runs in the project's schema.
+    void ADOConnectionAfterConnect(data::QueryRunner& connection);
 
     // --- Connecting, loading and synchronising ---
     void BtnConnectClick();

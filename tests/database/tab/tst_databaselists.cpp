@@ -4,6 +4,7 @@
 #include "database/connectioninfo.h"
 #include "database/data/dataerror.h"
 #include "database/data/dmunidac.h"
+#include "database/data/recordingqueryrunner.h"
 #include "database/databaselists.h"
 
 #include <QCheckBox>
@@ -58,6 +59,8 @@ private slots:
     void kindsWithoutListsAskNothing();
     void windowRunsWhileListReads();
     void odbcPasswordWithSemicolonAndBrace();
+    void oracleCurrentSchema_data();
+    void oracleCurrentSchema();
 
 private:
     void fillServer(const QString& kind, const TestServer& server);
@@ -360,6 +363,38 @@ void TestDatabaseLists::odbcPasswordWithSemicolonAndBrace()
     dm.Close();
     execute(*server, QStringLiteral("MySQL"), server->database,
             QStringLiteral("DROP USER 'tab_odbc'@'127.0.0.1'"));
+}
+
+void TestDatabaseLists::oracleCurrentSchema_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("statement"); // empty: none
+    QTest::newRow("Oracle") << "Oracle"
+                            << "HR"
+                            << "ALTER SESSION SET CURRENT_SCHEMA = \"HR\"";
+    QTest::newRow("quote doubled") << "Oracle"
+                                   << "A\"B"
+                                   << "ALTER SESSION SET CURRENT_SCHEMA = \"A\"\"B\"";
+    QTest::newRow("blank schema") << "Oracle"
+                                  << "  " << QString();
+    QTest::newRow("other kind") << "PostgreSQL"
+                                << "sales" << QString();
+}
+
+void TestDatabaseLists::oracleCurrentSchema()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, schema);
+    QFETCH(QString, statement);
+    data::RecordingQueryRunner runner(data::DbKind::Oracle);
+    runner.answerExecute(QStringLiteral("ALTER SESSION"), 0);
+    m_fixture.engine->loadDatabase({{"DBType", type}, {"DBSchema", schema}});
+    m_fixture.area().ADOConnectionAfterConnect(runner);
+    QStringList sent;
+    for (const auto& call : runner.calls())
+        sent << call.sql;
+    QCOMPARE(sent, statement.isEmpty() ? QStringList{} : QStringList{statement});
 }
 
 QTEST_MAIN(TestDatabaseLists)
