@@ -657,7 +657,8 @@ bool SchemaReader::readTablesDirect(const QString& ATableName, const TableSink& 
     } else {
         FSchema = callerSchema;
     }
-    if (failures.size() == 1 && !allTables && !stopped)
+    // One table asked for and not read: its reader's message as it stands.
+    if (failures.size() == 1 && asked == 1 && !allTables && !stopped)
         problems << failures.constFirst().message;
     else if (!failures.isEmpty())
         problems << failedTablesMessage(failures, asked);
