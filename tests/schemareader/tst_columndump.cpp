@@ -1,8 +1,12 @@
 // The columns the schema reader returns for one table of each kind with a
 // column of every type, for the key cases and for custom statements, printed by
 // columndump and compared with the expected files in tests/data/schemareader,
-// which were written by hand from the mapping rules.
+// which were written by hand from the mapping rules. Each case runs twice: with
+// the column readers called directly, and through COM as the engine reads
+// (the library registered here, vySQL created by class id, LoadDb, GetTable,
+// GetView).
 
+#include "orlentatestsupport.h"
 #include "scratchdatabase.h"
 #include "testservers.h"
 
@@ -173,10 +177,21 @@ private slots:
     void mariaDb();
     void postgreSql_data();
     void postgreSql();
+    void postgreSqlStatementChangesNothing_data();
     void postgreSqlStatementChangesNothing();
 
 private:
+    // A read through COM goes by the table list: a table is read in the schema
+    // it was listed under, so the direct readers' own rules about a schema
+    // that was not given have no counterpart there.
+    enum class Paths
+    {
+        DirectAndCom,
+        DirectOnly
+    };
     void addCases();
+    void addRows(const char* name, const QStringList& arguments, const QString& expectedFile, int exitCode,
+                 Paths paths = Paths::DirectAndCom);
 };
 
 void TestColumnDump::initTestCase()
@@ -184,6 +199,7 @@ void TestColumnDump::initTestCase()
     const QString tool = QDir(qEnvironmentVariable("TAVRIN_BIN_DIR")).filePath(QStringLiteral("columndump"));
     QVERIFY2(QFileInfo(tool).isExecutable(), qPrintable(tool + QStringLiteral(" is missing")));
     QVERIFY2(QFileInfo::exists(dataFile(QStringLiteral("sqlite_types.tsv"))), "TAVRIN_SOURCE_DIR is not set");
+    REGISTER_ORLENTA();
 }
 
 void TestColumnDump::addCases()
@@ -193,19 +209,29 @@ void TestColumnDump::addCases()
     QTest::addColumn<int>("exitCode");
 }
 
+void TestColumnDump::addRows(const char* name, const QStringList& arguments, const QString& expectedFile,
+                             int exitCode, Paths paths)
+{
+    QTest::newRow(name) << arguments << expectedFile << exitCode;
+    if (paths == Paths::DirectAndCom) {
+        QTest::addRow("%s, through COM", name)
+            << QStringList{QStringLiteral("--com")} + arguments << expectedFile << exitCode;
+    }
+}
+
 void TestColumnDump::sqlite_data()
 {
     addCases();
-    QTest::newRow("a column of each type") << QStringList{QStringLiteral("--table"), QStringLiteral("kinds")}
-                                           << QStringLiteral("sqlite_types.tsv") << 0;
-    QTest::newRow("keys and unique indexes")
-        << QStringList{QStringLiteral("--table"),  QStringLiteral("plain_key"), QStringLiteral("--table"),
-                       QStringLiteral("desc_key"), QStringLiteral("--table"),   QStringLiteral("pairs")}
-        << QStringLiteral("sqlite_keys.tsv") << 0;
-    QTest::newRow("custom statement with comment lines")
-        << QStringList{QStringLiteral("--view"), QStringLiteral("labels"), QStringLiteral("--sql-file"),
-                       dataFile(QStringLiteral("sqlite_view.sql"))}
-        << QStringLiteral("sqlite_view.tsv") << 0;
+    addRows("a column of each type", QStringList{QStringLiteral("--table"), QStringLiteral("kinds")},
+            QStringLiteral("sqlite_types.tsv"), 0);
+    addRows("keys and unique indexes",
+            QStringList{QStringLiteral("--table"), QStringLiteral("plain_key"), QStringLiteral("--table"),
+                        QStringLiteral("desc_key"), QStringLiteral("--table"), QStringLiteral("pairs")},
+            QStringLiteral("sqlite_keys.tsv"), 0);
+    addRows("custom statement with comment lines",
+            QStringList{QStringLiteral("--view"), QStringLiteral("labels"), QStringLiteral("--sql-file"),
+                        dataFile(QStringLiteral("sqlite_view.sql"))},
+            QStringLiteral("sqlite_view.tsv"), 0);
 }
 
 void TestColumnDump::sqlite()
@@ -232,16 +258,16 @@ void TestColumnDump::sqlite()
 void TestColumnDump::mariaDb_data()
 {
     addCases();
-    QTest::newRow("a column of each type") << QStringList{QStringLiteral("--table"), QStringLiteral("kinds")}
-                                           << QStringLiteral("mariadb_types.tsv") << 0;
-    QTest::newRow("composite and uuid keys")
-        << QStringList{QStringLiteral("--table"), QStringLiteral("pairs"), QStringLiteral("--table"),
-                       QStringLiteral("tokens")}
-        << QStringLiteral("mariadb_keys.tsv") << 0;
-    QTest::newRow("join with a computed column and comment lines")
-        << QStringList{QStringLiteral("--view"), QStringLiteral("order_lines"), QStringLiteral("--sql-file"),
-                       dataFile(QStringLiteral("mariadb_view.sql"))}
-        << QStringLiteral("mariadb_view.tsv") << 0;
+    addRows("a column of each type", QStringList{QStringLiteral("--table"), QStringLiteral("kinds")},
+            QStringLiteral("mariadb_types.tsv"), 0);
+    addRows("composite and uuid keys",
+            QStringList{QStringLiteral("--table"), QStringLiteral("pairs"), QStringLiteral("--table"),
+                        QStringLiteral("tokens")},
+            QStringLiteral("mariadb_keys.tsv"), 0);
+    addRows("join with a computed column and comment lines",
+            QStringList{QStringLiteral("--view"), QStringLiteral("order_lines"), QStringLiteral("--sql-file"),
+                        dataFile(QStringLiteral("mariadb_view.sql"))},
+            QStringLiteral("mariadb_view.tsv"), 0);
 }
 
 void TestColumnDump::mariaDb()
@@ -266,27 +292,27 @@ void TestColumnDump::mariaDb()
 void TestColumnDump::postgreSql_data()
 {
     addCases();
-    QTest::newRow("a column of each type, empty schema")
-        << QStringList{QStringLiteral("--table"), QStringLiteral("kinds")}
-        << QStringLiteral("postgres_types.tsv") << 0;
-    QTest::newRow("serial, identity, composite and partitioned")
-        << QStringList{QStringLiteral("--schema"), QStringLiteral("north"),   QStringLiteral("--table"),
-                       QStringLiteral("same"),     QStringLiteral("--table"), QStringLiteral("ident"),
-                       QStringLiteral("--table"),  QStringLiteral("pairs"),   QStringLiteral("--table"),
-                       QStringLiteral("measures")}
-        << QStringLiteral("postgres_north.tsv") << 0;
-    QTest::newRow("the same name in another schema")
-        << QStringList{QStringLiteral("--schema"), QStringLiteral("south"), QStringLiteral("--table"),
-                       QStringLiteral("same")}
-        << QStringLiteral("postgres_south.tsv") << 0;
-    QTest::newRow("empty schema is public, not any schema")
-        << QStringList{QStringLiteral("--table"), QStringLiteral("same")}
-        << QStringLiteral("postgres_missing.tsv") << 2;
-    QTest::newRow("data-modifying statement with comment lines")
-        << QStringList{QStringLiteral("--schema"),   QStringLiteral("north"),
-                       QStringLiteral("--view"),     QStringLiteral("changed"),
-                       QStringLiteral("--sql-file"), dataFile(QStringLiteral("postgres_view.sql"))}
-        << QStringLiteral("postgres_view.tsv") << 0;
+    addRows("a column of each type, empty schema",
+            QStringList{QStringLiteral("--table"), QStringLiteral("kinds")},
+            QStringLiteral("postgres_types.tsv"), 0);
+    addRows("serial, identity, composite and partitioned",
+            QStringList{QStringLiteral("--schema"), QStringLiteral("north"), QStringLiteral("--table"),
+                        QStringLiteral("same"), QStringLiteral("--table"), QStringLiteral("ident"),
+                        QStringLiteral("--table"), QStringLiteral("pairs"), QStringLiteral("--table"),
+                        QStringLiteral("measures")},
+            QStringLiteral("postgres_north.tsv"), 0);
+    addRows("the same name in another schema",
+            QStringList{QStringLiteral("--schema"), QStringLiteral("south"), QStringLiteral("--table"),
+                        QStringLiteral("same")},
+            QStringLiteral("postgres_south.tsv"), 0);
+    addRows("empty schema is public, not any schema",
+            QStringList{QStringLiteral("--table"), QStringLiteral("same")},
+            QStringLiteral("postgres_missing.tsv"), 2, Paths::DirectOnly);
+    addRows("data-modifying statement with comment lines",
+            QStringList{QStringLiteral("--schema"), QStringLiteral("north"), QStringLiteral("--view"),
+                        QStringLiteral("changed"), QStringLiteral("--sql-file"),
+                        dataFile(QStringLiteral("postgres_view.sql"))},
+            QStringLiteral("postgres_view.tsv"), 0);
 }
 
 void TestColumnDump::postgreSql()
@@ -314,8 +340,16 @@ void TestColumnDump::postgreSql()
     QCOMPARE(output.exitCode, exitCode);
 }
 
+void TestColumnDump::postgreSqlStatementChangesNothing_data()
+{
+    QTest::addColumn<QStringList>("path");
+    QTest::newRow("direct") << QStringList();
+    QTest::newRow("through COM") << QStringList{QStringLiteral("--com")};
+}
+
 void TestColumnDump::postgreSqlStatementChangesNothing()
 {
+    QFETCH(QStringList, path);
     const auto server = postgresServer();
     TAVRIN_REQUIRE_SERVER(server, "PostgreSQL");
     QString error;
@@ -323,7 +357,7 @@ void TestColumnDump::postgreSqlStatementChangesNothing()
     QVERIFY2(database, qPrintable(error));
 
     const DumpOutput output = runColumnDump(
-        serverArguments(QStringLiteral("PostgreSQL"), *database) +
+        path + serverArguments(QStringLiteral("PostgreSQL"), *database) +
             QStringList{QStringLiteral("--schema"), QStringLiteral("north"), QStringLiteral("--view"),
                         QStringLiteral("changed"), QStringLiteral("--sql-file"),
                         dataFile(QStringLiteral("postgres_view.sql"))},

@@ -5,6 +5,14 @@
 //   columndump --server-type PostgreSQL --host 127.0.0.1 --port 5432 --user u
 //              --database d --schema s --table orders --table items
 //   columndump --server-type SQLite --host file.db --view v --sql-file query.sql
+//   columndump --com --server-type MySQL --host 127.0.0.1 ... --table orders
+//
+// By default the column readers are called directly on a connection of the
+// tool's own. With --com the tool goes the way the engine does: it creates the
+// reader object vySQL by class id (the library must be registered in the
+// registry store, as regsvr does), calls LoadDb, then GetTable for each table
+// (every entry of the table list of that exact name, in the list's order) and
+// GetView for the custom statement, and prints the automation objects.
 //
 // The password is taken from the environment variable TAVRIN_COLUMNDUMP_PASSWORD,
 // never from the command line. Output, for each table or view in the order
@@ -17,9 +25,11 @@
 // A read that fails prints "error <TAB> message" and makes the exit status 2.
 
 #include "schemareader/columnreaders.h"
+#include "schemareader/orlenta_tlb.h"
 
 #include "database/data/dataerror.h"
 #include "database/data/dmunidac.h"
+#include "platform/com/com.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -68,6 +78,119 @@ void printTable(QTextStream& out, const orlenta::TableDescription& table)
     }
 }
 
+// ---- the COM path
+
+template <typename I> QString textOf(I* object, HRESULT (I::*getter)(BSTR*))
+{
+    BSTR text = nullptr;
+    com::check((object->*getter)(&text));
+    return com::BStr::adopt(text).toQString();
+}
+
+template <typename I> bool flagOf(I* object, HRESULT (I::*getter)(VARIANT_BOOL*))
+{
+    VARIANT_BOOL value = VARIANT_FALSE;
+    com::check((object->*getter)(&value));
+    return value != VARIANT_FALSE;
+}
+
+template <typename I> qint32 numberOf(I* object, HRESULT (I::*getter)(std::int32_t*))
+{
+    std::int32_t value = 0;
+    com::check((object->*getter)(&value));
+    return value;
+}
+
+void printComTable(QTextStream& out, IvySQLTable* table)
+{
+    out << "table\t" << escaped(textOf(table, &IvySQLTable::get_Name)) << '\t'
+        << textOf(table, &IvySQLTable::get_TableType) << '\t'
+        << escaped(textOf(table, &IvySQLTable::get_PKField)) << '\n';
+    com::ComPtr<IDispatch> collection;
+    com::check(table->get_Fields(collection.put()));
+    const auto fields = collection.as<IvySQLFields>();
+    const qint32 count = fields ? numberOf(fields.get(), &IvySQLFields::get_Count) : 0;
+    for (qint32 i = 0; i < count; ++i) {
+        com::ComPtr<IDispatch> item;
+        com::check(fields->Item(i, item.put()));
+        const auto field = item.as<IvySQLField>();
+        com::Variant defaultValue;
+        com::check(field->get_DefaultValue(defaultValue.out()));
+        const QStringList cells{escaped(textOf(field.get(), &IvySQLField::get_Name)),
+                                QString::number(numberOf(field.get(), &IvySQLField::get_NativeDataType)),
+                                QString::number(numberOf(field.get(), &IvySQLField::get_ADODataType)),
+                                escaped(textOf(field.get(), &IvySQLField::get_DataTypeName)),
+                                QString::number(numberOf(field.get(), &IvySQLField::get_Size)),
+                                defaultValue.isEmpty() ? QStringLiteral("<empty>")
+                                                       : escaped(defaultValue.toQString()),
+                                boolText(flagOf(field.get(), &IvySQLField::get_Required)),
+                                boolText(flagOf(field.get(), &IvySQLField::get_ReadOnly)),
+                                boolText(flagOf(field.get(), &IvySQLField::get_AutoIncrement)),
+                                boolText(flagOf(field.get(), &IvySQLField::get_Unique)),
+                                boolText(flagOf(field.get(), &IvySQLField::get_IsPrimaryKey)),
+                                QString::number(numberOf(field.get(), &IvySQLField::get_ADOAttributes)),
+                                escaped(textOf(field.get(), &IvySQLField::get_FieldTagValues))};
+        out << cells.join(QLatin1Char('\t')) << '\n';
+    }
+}
+
+struct ComRequest
+{
+    QString serverType, host, port, user, password, database, schema, sslCa;
+    QStringList tables;
+    QString view, statement;
+};
+
+// The tables and the custom view through the reader object; 2 when a read failed.
+int dumpThroughCom(QTextStream& out, const ComRequest& request)
+{
+    const com::ApartmentScope apartment;
+    com::check(apartment.result());
+    const com::ComPtr<IvySQL> reader = CovySQL::Create();
+    com::check(reader->put_ServerType(com::BStr(request.serverType).get()));
+    com::check(reader->put_Schema(com::BStr(request.schema).get()));
+    com::check(reader->put_SsLCaCert(com::BStr(request.sslCa).get()));
+    com::check(reader->LoadDb(com::BStr(request.host).get(), com::BStr(request.database).get(),
+                              com::BStr(request.user).get(), com::BStr(request.password).get(),
+                              request.port.toInt(), com::BStr("Direct").get(), nullptr,
+                              com::BStr("utf8").get(), nullptr));
+    if (const QString error = textOf(reader.get(), &IvySQL::get_Error); !error.isEmpty()) {
+        out << "error\t" << escaped(error) << '\n';
+        return 2;
+    }
+    int status = 0;
+    for (const QString& name : request.tables) {
+        com::ComPtr<IDispatch> result;
+        com::check(reader->GetTable(com::BStr(name).get(), result.put()));
+        const auto tables = result.as<IvySQLTables>();
+        const qint32 count = tables ? numberOf(tables.get(), &IvySQLTables::get_Count) : 0;
+        for (qint32 i = 0; i < count; ++i) {
+            com::ComPtr<IDispatch> item;
+            com::check(tables->Item(i, item.put()));
+            printComTable(out, item.as<IvySQLTable>().get());
+        }
+        QString error = textOf(reader.get(), &IvySQL::get_Error);
+        if (count == 0 && error.isEmpty())
+            error = QStringLiteral("The table \"%1\" is not in the table list.").arg(name);
+        if (!error.isEmpty()) {
+            out << "error\t" << escaped(error) << '\n';
+            status = 2;
+        }
+    }
+    if (!request.view.isNull()) {
+        com::ComPtr<IDispatch> result;
+        com::check(
+            reader->GetView(com::BStr(request.view).get(), com::BStr(request.statement).get(), result.put()));
+        if (const auto view = result.as<IvySQLTable>()) {
+            printComTable(out, view.get());
+        } else {
+            out << "error\t" << escaped(textOf(reader.get(), &IvySQL::get_Error)) << '\n';
+            status = 2;
+        }
+    }
+    return status;
+}
+
 enum class Kind
 {
     MySql,
@@ -106,7 +229,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption sqlFile(QStringLiteral("sql-file"),
                                      QStringLiteral("File holding the custom SQL statement."),
                                      QStringLiteral("file"));
-    parser.addOptions({serverType, host, port, user, database, schema, sslCa, table, view, sql, sqlFile});
+    const QCommandLineOption throughCom(
+        QStringLiteral("com"), QStringLiteral("Read through the registered schema reader library (vySQL)."));
+    parser.addOptions(
+        {serverType, host, port, user, database, schema, sslCa, table, view, sql, sqlFile, throughCom});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -143,8 +269,28 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    TdmUniDac dataModule;
     const QString password = qEnvironmentVariable("TAVRIN_COLUMNDUMP_PASSWORD");
+    if (parser.isSet(throughCom)) {
+        ComRequest request{provider,
+                           parser.value(host),
+                           parser.value(port),
+                           parser.value(user),
+                           password,
+                           parser.value(database),
+                           parser.value(schema),
+                           parser.value(sslCa),
+                           parser.values(table),
+                           customView ? parser.value(view) : QString(),
+                           statement};
+        try {
+            return dumpThroughCom(out, request);
+        } catch (const com::ComError& error) {
+            out << "error\t" << escaped(error.message()) << '\n';
+            return 2;
+        }
+    }
+
+    TdmUniDac dataModule;
     try {
         if (kind == Kind::Sqlite) {
             dataModule.Open(provider, {}, {}, {}, {}, parser.value(host), {}, {}, {}, {}, {}, {}, {}, {}, {});
