@@ -153,7 +153,8 @@ QList<MasterDetailPair> ComObjectTreeEngine::masterDetails()
     QList<MasterDetailPair> result;
     for (std::int32_t position = 1; position <= count; ++position) {
         com::ComPtr<IFENMasterDetail> relation;
-        com::check(owner->MasterDetailSeq(position, relation.put()), QStringLiteral("FENProject.MasterDetailSeq"));
+        com::check(owner->MasterDetailSeq(position, relation.put()),
+                   QStringLiteral("FENProject.MasterDetailSeq"));
         if (!relation)
             continue;
         BSTR master = nullptr;
@@ -259,7 +260,8 @@ std::optional<QVariant> ComObjectTreeEngine::tableValue(const QString& tableName
     return qelvo20::fromComVariant(value.get());
 }
 
-bool ComObjectTreeEngine::setTableValue(const QString& tableName, const QString& property, const QVariant& value)
+bool ComObjectTreeEngine::setTableValue(const QString& tableName, const QString& property,
+                                        const QVariant& value)
 {
     const com::ComPtr<IFENTable> object = table(tableName);
     if (!object)

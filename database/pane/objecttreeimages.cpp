@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSvgRenderer>
+#include <QTreeWidgetItem>
 
 namespace tavrin {
 
@@ -65,7 +66,8 @@ QByteArray checkBox(bool ticked, bool hot)
     QByteArray body = R"(<rect x="2.5" y="2.5" width="11" height="11" rx="2" fill=")" +
                       QByteArray(hot ? "#eef4fb" : "#fff") + R"(" stroke=")" + (hot ? blue : grey) + R"("/>)";
     if (ticked)
-        body += R"(<path d="M4.5 8.2l2.3 2.3 4.7-5" fill="none" stroke=")" + green + R"(" stroke-width="2"/>)";
+        body +=
+            R"(<path d="M4.5 8.2l2.3 2.3 4.7-5" fill="none" stroke=")" + green + R"(" stroke-width="2"/>)";
     return svg(body);
 }
 
@@ -78,13 +80,11 @@ const QMap<int, QByteArray>& images()
          svg(R"(<path d="M2.5 3.5v9c0 1.1 2.5 2 5.5 2s5.5-.9 5.5-2v-9" fill="#dbe8f7" stroke=")" + blue +
              R"("/><ellipse cx="8" cy="3.5" rx="5.5" ry="2" fill=")" + blue +
              R"("/><path d="M2.5 8c0 1.1 2.5 2 5.5 2s5.5-.9 5.5-2" fill="none" stroke=")" + blue + R"("/>)")},
-        {image::Field,
-         svg(R"(<rect x="2.5" y="5.5" width="11" height="5" rx="1" fill="#dbe8f7" stroke=")" + blue +
-             R"("/><path d="M5 8h6" stroke=")" + blue + R"("/>)")},
+        {image::Field, svg(R"(<rect x="2.5" y="5.5" width="11" height="5" rx="1" fill="#dbe8f7" stroke=")" +
+                           blue + R"("/><path d="M5 8h6" stroke=")" + blue + R"("/>)")},
         {image::Table, svg(grid(blue))},
-        {image::View,
-         svg(grid(green) + R"(<circle cx="11.5" cy="11.5" r="3" fill="#fff" stroke=")" + green +
-             R"("/><circle cx="11.5" cy="11.5" r="1.2" fill=")" + green + R"("/>)")},
+        {image::View, svg(grid(green) + R"(<circle cx="11.5" cy="11.5" r="3" fill="#fff" stroke=")" + green +
+                          R"("/><circle cx="11.5" cy="11.5" r="1.2" fill=")" + green + R"("/>)")},
         {image::TablesGroup, svg(folder(blue))},
         {image::ViewsGroup, svg(folder(green))},
         {image::KeyField,
@@ -99,20 +99,17 @@ const QMap<int, QByteArray>& images()
         {image::CustomView,
          svg(grid(teal) + R"(<path d="M11 9.5l-1.5 2 1.5 2M13 9.5l1.5 2-1.5 2" fill="#fff" stroke=")" + teal +
              R"("/>)")},
-        {image::SummaryReportError,
-         svg(document(orange) + R"(<path d="M5.5 12.5v-3M8 12.5v-5" stroke=")" + orange +
-             R"(" stroke-width="1.6"/>)" + errorBadge())},
+        {image::SummaryReportError, svg(document(orange) + R"(<path d="M5.5 12.5v-3M8 12.5v-5" stroke=")" +
+                                        orange + R"(" stroke-width="1.6"/>)" + errorBadge())},
         {image::CustomViewError, svg(grid(teal) + errorBadge())},
         {image::CrosstabReport,
          svg(document(orange) + R"(<path d="M5 7.5h6M5 10h6M5 12.5h6M7.5 6v7.5" stroke=")" + orange +
              R"(" fill="none"/>)")},
-        {image::CrosstabReportError,
-         svg(document(orange) + R"(<path d="M5 7.5h6M5 10h4M7.5 6v5" stroke=")" + orange + R"(" fill="none"/>)" +
-             errorBadge())},
+        {image::CrosstabReportError, svg(document(orange) + R"(<path d="M5 7.5h6M5 10h4M7.5 6v5" stroke=")" +
+                                         orange + R"(" fill="none"/>)" + errorBadge())},
         {image::CustomFilesGroup, svg(folder(purple))},
-        {image::CustomFile,
-         svg(document(purple) + R"(<path d="M5.5 7.5h5M5.5 10h5M5.5 12.5h3" stroke=")" + purple +
-             R"(" fill="none"/>)")},
+        {image::CustomFile, svg(document(purple) + R"(<path d="M5.5 7.5h5M5.5 10h5M5.5 12.5h3" stroke=")" +
+                                purple + R"(" fill="none"/>)")},
         {image::LinkedTablesGroup, svg(folder(grey))},
         {image::LinkedTable, svg(grid(grey) + linkBadge())},
         {image::DashboardReport,
@@ -120,17 +117,17 @@ const QMap<int, QByteArray>& images()
              R"("/><rect x="8.5" y="1.5" width="6" height="6" rx="1" fill="#fff" stroke=")" + orange +
              R"("/><rect x="1.5" y="8.5" width="6" height="6" rx="1" fill="#fff" stroke=")" + orange +
              R"("/><rect x="8.5" y="8.5" width="6" height="6" rx="1" fill=")" + orange + R"("/>)")},
-        {image::GitState,
-         svg(R"(<circle cx="4.5" cy="3.5" r="2" fill=")" + orange + R"("/><circle cx="4.5" cy="12.5" r="2" fill=")" +
-             orange + R"("/><circle cx="11.5" cy="6.5" r="2" fill=")" + orange +
-             R"("/><path d="M4.5 5.5v5M11.5 8.5c0 2-7 1-7 2" fill="none" stroke=")" + orange +
-             R"(" stroke-width="1.4"/>)")},
+        {image::GitState, svg(R"(<circle cx="4.5" cy="3.5" r="2" fill=")" + orange +
+                              R"("/><circle cx="4.5" cy="12.5" r="2" fill=")" + orange +
+                              R"("/><circle cx="11.5" cy="6.5" r="2" fill=")" + orange +
+                              R"("/><path d="M4.5 5.5v5M11.5 8.5c0 2-7 1-7 2" fill="none" stroke=")" +
+                              orange + R"(" stroke-width="1.4"/>)")},
         {image::CalendarReport,
          svg(R"(<rect x="1.5" y="2.5" width="13" height="12" rx="1" fill="#fff" stroke=")" + orange +
              R"("/><rect x="1.5" y="2.5" width="13" height="3.5" fill=")" + orange +
              R"("/><path d="M4.5 1v3M11.5 1v3" stroke=")" + grey +
-             R"(" stroke-width="1.4"/><path d="M4 8.5h2M7 8.5h2M10 8.5h2M4 11.5h2M7 11.5h2" stroke=")" + orange +
-             R"(" stroke-width="1.5"/>)")},
+             R"(" stroke-width="1.4"/><path d="M4 8.5h2M7 8.5h2M10 8.5h2M4 11.5h2M7 11.5h2" stroke=")" +
+             orange + R"(" stroke-width="1.5"/>)")},
     };
     return table;
 }
@@ -199,6 +196,29 @@ QIcon objectTreeImage(int index)
 QIcon objectTreeStateImage(int index)
 {
     return cached(iconCache().states, stateImages(), index);
+}
+
+void setNodeImage(QTreeWidgetItem* node, int index)
+{
+    node->setData(0, ImageIndexRole, index);
+    node->setIcon(0, objectTreeImage(index));
+}
+
+int nodeImage(const QTreeWidgetItem* node)
+{
+    const QVariant index = node->data(0, ImageIndexRole);
+    return index.isValid() ? index.toInt() : -1;
+}
+
+void setNodeStateImage(QTreeWidgetItem* node, int index)
+{
+    node->setData(0, StateImageRole, index);
+}
+
+int nodeStateImage(const QTreeWidgetItem* node)
+{
+    const QVariant index = node->data(0, StateImageRole);
+    return index.isValid() ? index.toInt() : stateImage::None;
 }
 
 QList<int> objectTreeImageIndexes()

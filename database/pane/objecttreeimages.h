@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QList>
 
+class QTreeWidgetItem;
+
 namespace tavrin {
 
 // Indexes of the main image list used by the database pane and its neighbours.
@@ -43,6 +45,15 @@ inline constexpr int NotGenerated = 2;
 inline constexpr int GeneratedHot = 4;
 inline constexpr int NotGeneratedHot = 5;
 } // namespace stateImage
+
+// A node of the object tree or a row of the tables grid keeps its image index and
+// its state image beside the icons it shows.
+inline constexpr int ImageIndexRole = Qt::UserRole + 40;
+inline constexpr int StateImageRole = Qt::UserRole + 41;
+void setNodeImage(QTreeWidgetItem* node, int index);
+int nodeImage(const QTreeWidgetItem* node); // -1 when none was set
+void setNodeStateImage(QTreeWidgetItem* node, int index);
+int nodeStateImage(const QTreeWidgetItem* node); // -1 when none
 
 // The image of the main list at the index; a null icon for an index the table does not hold.
 QIcon objectTreeImage(int index);

@@ -1,0 +1,178 @@
+#include "objectkinds.h"
+
+#include "objecttreeengine.h"
+#include "objecttreeimages.h"
+
+namespace tavrin {
+
+namespace {
+
+const QString summary = QStringLiteral("summary");
+const QString crosstab = QStringLiteral("crosstab");
+const QString dashboard = QStringLiteral("dashboard");
+const QString calendar = QStringLiteral("calendar");
+const QString custom = QStringLiteral("custom");
+
+bool isReport(const ObjectFacts& facts)
+{
+    return facts.type == objectType::Report;
+}
+
+} // namespace
+
+const QStringList& groupCaptions()
+{
+    static const QStringList captions{group::Tables,  group::Views,       group::CustomViews,
+                                      group::Reports, group::CustomFiles, group::LinkedTables};
+    return captions;
+}
+
+int groupImage(const QString& caption)
+{
+    static const int images[] = {image::TablesGroup,  image::ViewsGroup,       image::CustomViewsGroup,
+                                 image::ReportsGroup, image::CustomFilesGroup, image::LinkedTablesGroup};
+    const qsizetype index = groupCaptions().indexOf(caption);
+    return index < 0 ? -1 : images[index];
+}
+
+ObjectFacts objectFacts(ObjectTreeEngine& engine, const QString& name)
+{
+    return {engine.tableText(name, QStringLiteral("TblType")),
+            engine.tableText(name, QStringLiteral("TblReportType")),
+            engine.tableText(name, QStringLiteral("TblCustomError"))};
+}
+
+QString groupOf(const ObjectFacts& facts)
+{
+    if (facts.type == objectType::Table)
+        return group::Tables;
+    if (facts.type == objectType::View)
+        return group::Views;
+    if (facts.type == objectType::CustomView)
+        return group::CustomViews;
+    if (facts.type == objectType::Report)
+        return facts.reportType == custom ? group::CustomFiles : group::Reports;
+    if (facts.type == objectType::LinkedTable)
+        return group::LinkedTables;
+    return {};
+}
+
+ObjectKind kindOf(const ObjectFacts& facts)
+{
+    if (facts.type == objectType::Table)
+        return ObjectKind::Table;
+    if (facts.type == objectType::View)
+        return ObjectKind::View;
+    if (facts.type == objectType::CustomView)
+        return ObjectKind::CustomView;
+    if (facts.type == objectType::LinkedTable)
+        return ObjectKind::LinkedTable;
+    if (facts.type == objectType::Report)
+        return ObjectKind(GetReportType(facts));
+    return ObjectKind::Other;
+}
+
+int objectImage(const ObjectFacts& facts)
+{
+    if (facts.type == objectType::Table)
+        return image::Table;
+    if (facts.type == objectType::View)
+        return image::View;
+    if (facts.type == objectType::CustomView)
+        return facts.customError.isEmpty() ? image::CustomView : image::CustomViewError;
+    if (facts.type == objectType::Report)
+        return GetReportImageIndex(facts);
+    if (facts.type == objectType::LinkedTable)
+        return image::LinkedTable;
+    return image::Other;
+}
+
+bool isKnownType(const QString& type)
+{
+    return GetTableKind(type) != 0;
+}
+
+int GetTableKind(const QString& type)
+{
+    if (type == objectType::Table)
+        return 1;
+    if (type == objectType::View)
+        return 2;
+    if (type == objectType::CustomView)
+        return 3;
+    if (type == objectType::Report)
+        return 4;
+    if (type == objectType::LinkedTable)
+        return 6;
+    return 0;
+}
+
+QString groupOfTableKind(int kind)
+{
+    switch (kind) {
+    case 1:
+        return group::Tables;
+    case 2:
+        return group::Views;
+    case 3:
+        return group::CustomViews;
+    case 4:
+        return group::Reports;
+    case 6:
+        return group::LinkedTables;
+    default:
+        return {};
+    }
+}
+
+int GetReportImageIndex(const ObjectFacts& facts)
+{
+    if (!isReport(facts))
+        return image::Other;
+    const bool failed = !facts.customError.isEmpty();
+    if (facts.reportType == summary)
+        return failed ? image::SummaryReportError : image::SummaryReport;
+    if (facts.reportType == crosstab)
+        return failed ? image::CrosstabReportError : image::CrosstabReport;
+    if (facts.reportType == dashboard)
+        return image::DashboardReport;
+    if (facts.reportType == calendar)
+        return image::CalendarReport;
+    if (facts.reportType == custom)
+        return image::CustomFile;
+    return image::Other;
+}
+
+int GetReportType(const ObjectFacts& facts)
+{
+    if (!isReport(facts))
+        return 0;
+    if (facts.reportType == summary)
+        return 7;
+    if (facts.reportType == crosstab)
+        return 8;
+    if (facts.reportType == dashboard)
+        return 9;
+    if (facts.reportType == calendar)
+        return 10;
+    if (facts.reportType == custom)
+        return 5;
+    return 0;
+}
+
+bool IsDashboardReport(const ObjectFacts& facts)
+{
+    return isReport(facts) && facts.reportType == dashboard;
+}
+
+bool IsCalendarReport(const ObjectFacts& facts)
+{
+    return isReport(facts) && facts.reportType == calendar;
+}
+
+bool IsCustomReport(const ObjectFacts& facts)
+{
+    return isReport(facts) && facts.reportType == custom;
+}
+
+} // namespace tavrin

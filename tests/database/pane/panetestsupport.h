@@ -1,0 +1,108 @@
+#pragma once
+// Shared by the Database pane's tests: the engine as the program reaches it (libqelvo20.so
+// registered with regsvr in the test's own registry store and created by class id), the fixture
+// project written by the panefixture tool, and a main window whose pane talks to that engine.
+
+#include "scriptedprompter.h"
+
+#include "app/enginefactory.h"
+#include "app/mainform.h"
+#include "database/pane/comobjecttreeengine.h"
+#include "database/pane/databasepane.h"
+
+#include "engine/qelvo20_tlb.h"
+#include "platform/com/bstr.h"
+#include "platform/com/runtime.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest/QTest>
+
+#include <memory>
+
+namespace panetest {
+
+inline QString binFolder()
+{
+    return qEnvironmentVariable("TAVRIN_BIN_DIR");
+}
+
+inline QString scratchFolder()
+{
+    const QString scratch = qEnvironmentVariable("TAVRIN_TEST_SCRATCH");
+    return scratch.isEmpty() ? QDir::tempPath() : scratch;
+}
+
+// Runs a tool of the build with an argument list and closed input; the merged output, or an error text.
+inline bool runTool(const QString& tool, const QStringList& arguments, QString* output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(binFolder() + QLatin1Char('/') + tool, arguments);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        *output = tool + QStringLiteral(" did not finish");
+        return false;
+    }
+    *output = QString::fromLocal8Bit(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Registers the engine in the test's registry store and writes the fixture project.
+inline bool prepareEngine(QString* fixtureFile, QString* failure)
+{
+    const QString server = QFileInfo(binFolder() + QStringLiteral("/libqelvo20.so")).canonicalFilePath();
+    if (server.isEmpty()) {
+        *failure = QStringLiteral("libqelvo20.so is not in TAVRIN_BIN_DIR");
+        return false;
+    }
+    if (!runTool(QStringLiteral("regsvr"), {server}, failure))
+        return false;
+    *fixtureFile = QDir(scratchFolder()).filePath(QStringLiteral("panefixture.lum"));
+    return runTool(QStringLiteral("panefixture"), {*fixtureFile}, failure);
+}
+
+// The engine with the fixture project loaded (again).
+inline com::ComPtr<IFEN> loadFixture(const com::ComPtr<IFEN>& existing, const QString& fixtureFile)
+{
+    com::ComPtr<IFEN> fen = existing ? existing : CoFEN::Create();
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    com::check(fen->Load(com::BStr(fixtureFile).get(), VARIANT_FALSE, &loaded));
+    if (loaded == VARIANT_FALSE) {
+        BSTR error = nullptr;
+        fen->get_ProjErr(&error);
+        throw std::runtime_error("The fixture does not load: " +
+                                 com::BStr::adopt(error).toQString().toStdString());
+    }
+    return fen;
+}
+
+// A main window without an engine of its own (its commands that need one stay off) whose pane
+// reaches the given engine.
+struct PaneWindow
+{
+    explicit PaneWindow(std::shared_ptr<tavrin::ObjectTreeEngine> engine)
+    {
+        tavrin::MainFormServices services;
+        services.prompter = &prompter;
+        services.engineFactory = &factory;
+        services.webEngineAvailable = [] { return false; };
+        services.systemOnline = [] { return false; };
+        services.exitProgram = [](int) {};
+        form = std::make_unique<tavrin::TMainForm>(services);
+        prompter.clear();
+        pane = &tavrin::DatabasePane::of(*form);
+        pane->setEngine(std::move(engine));
+    }
+    ~PaneWindow() { form.reset(); }
+
+    ScriptedPrompter prompter;
+    tavrin::UnavailableEngineFactory factory;
+    std::unique_ptr<tavrin::TMainForm> form;
+    tavrin::DatabasePane* pane = nullptr;
+};
+
+} // namespace panetest
