@@ -1,0 +1,558 @@
+// Reads every table of a generated database through the schema reader
+// library as the engine does (vySQL created by class id, LoadDb, GetTable with
+// no name) and prints the time and the number of statements the library sent
+// beside the time the server's own client takes to dump the same schema once
+// (sqlite3 .schema, mysqldump --no-data, pg_dump --schema-only).
+//
+//   bench_gettable [--tables 1000] [--columns 20] [--kinds sqlite,mariadb,postgresql]
+//
+// SQLite always runs (a file in a temporary folder); MariaDB and PostgreSQL run
+// when the test servers' variables are set (TAVRIN_TEST_MYSQL_*,
+// TAVRIN_TEST_PG_*, as scripts/test.sh exports them). Each run creates its own
+// database and drops it afterwards. The library is registered in a registry
+// store of the run's own unless TAVRIN_REGISTRY_DIR names one. Figures only:
+// nothing here passes or fails.
+//
+// The statements are counted where the client libraries are entered: this
+// program defines the client functions that send a statement (sqlite3_prepare_v2,
+// PQexec, PQexecParams, PQprepare, PQsendQueryParams, mysql_real_query,
+// mysql_stmt_prepare), which the data layer then calls in place of the client
+// library's, counts the call and hands it on.
+
+#include "schemareader/orlenta_tlb.h"
+
+#include "database/data/connection.h"
+#include "database/data/dataerror.h"
+#include "platform/com/com.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <optional>
+
+// ---------------------------------------------------------------- counting statements
+
+namespace {
+
+std::atomic<bool> countingOn{false};
+std::atomic<int> statementsSent{0};
+
+void countStatement()
+{
+    if (countingOn.load())
+        ++statementsSent;
+}
+
+template <typename Function> Function nextDefinition(const char* name)
+{
+    void* symbol = dlsym(RTLD_NEXT, name);
+    if (!symbol) {
+        fprintf(stderr, "bench_gettable: %s not found in the client libraries\n", name);
+        abort();
+    }
+    return reinterpret_cast<Function>(symbol);
+}
+
+} // namespace
+
+// The clients' own declarations are not included: only the names and the
+// argument layout matter to hand a call on.
+extern "C" {
+struct sqlite3;
+struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
+struct st_mysql;
+struct st_mysql_stmt;
+
+__attribute__((visibility("default"))) int sqlite3_prepare_v2(sqlite3* db, const char* sql, int bytes,
+                                                              sqlite3_stmt** statement, const char** tail)
+{
+    using Function = int (*)(sqlite3*, const char*, int, sqlite3_stmt**, const char**);
+    static const Function next = nextDefinition<Function>("sqlite3_prepare_v2");
+    const int result = next(db, sql, bytes, statement, tail);
+    // A text of comments only prepares to no statement.
+    if (statement && *statement)
+        countStatement();
+    return result;
+}
+
+__attribute__((visibility("default"))) pg_result* PQexec(pg_conn* connection, const char* sql)
+{
+    using Function = pg_result* (*)(pg_conn*, const char*);
+    static const Function next = nextDefinition<Function>("PQexec");
+    countStatement();
+    return next(connection, sql);
+}
+
+__attribute__((visibility("default"))) pg_result* PQexecParams(pg_conn* connection, const char* sql,
+                                                               int count, const unsigned int* types,
+                                                               const char* const* values, const int* lengths,
+                                                               const int* formats, int resultFormat)
+{
+    using Function = pg_result* (*)(pg_conn*, const char*, int, const unsigned int*, const char* const*,
+                                    const int*, const int*, int);
+    static const Function next = nextDefinition<Function>("PQexecParams");
+    countStatement();
+    return next(connection, sql, count, types, values, lengths, formats, resultFormat);
+}
+
+__attribute__((visibility("default"))) pg_result*
+PQprepare(pg_conn* connection, const char* name, const char* sql, int count, const unsigned int* types)
+{
+    using Function = pg_result* (*)(pg_conn*, const char*, const char*, int, const unsigned int*);
+    static const Function next = nextDefinition<Function>("PQprepare");
+    countStatement();
+    return next(connection, name, sql, count, types);
+}
+
+__attribute__((visibility("default"))) int PQsendQueryParams(pg_conn* connection, const char* sql, int count,
+                                                             const unsigned int* types,
+                                                             const char* const* values, const int* lengths,
+                                                             const int* formats, int resultFormat)
+{
+    using Function = int (*)(pg_conn*, const char*, int, const unsigned int*, const char* const*, const int*,
+                             const int*, int);
+    static const Function next = nextDefinition<Function>("PQsendQueryParams");
+    countStatement();
+    return next(connection, sql, count, types, values, lengths, formats, resultFormat);
+}
+
+__attribute__((visibility("default"))) int mysql_real_query(st_mysql* connection, const char* sql,
+                                                            unsigned long length)
+{
+    using Function = int (*)(st_mysql*, const char*, unsigned long);
+    static const Function next = nextDefinition<Function>("mysql_real_query");
+    countStatement();
+    return next(connection, sql, length);
+}
+
+__attribute__((visibility("default"))) int mysql_stmt_prepare(st_mysql_stmt* statement, const char* sql,
+                                                              unsigned long length)
+{
+    using Function = int (*)(st_mysql_stmt*, const char*, unsigned long);
+    static const Function next = nextDefinition<Function>("mysql_stmt_prepare");
+    countStatement();
+    return next(statement, sql, length);
+}
+}
+
+// ---------------------------------------------------------------- the run
+
+namespace {
+
+struct Server
+{
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    QString database;
+    QString sslCa;
+};
+
+std::optional<Server> serverFromEnvironment(const char* prefix)
+{
+    const auto variable = [prefix](const char* name) {
+        return qEnvironmentVariable(QByteArray(prefix).append(name).constData());
+    };
+    Server server;
+    server.host = variable("HOST");
+    server.port = variable("PORT").toInt();
+    server.user = variable("USER");
+    server.password = variable("PASSWORD");
+    server.database = variable("DATABASE");
+    server.sslCa = variable("SSL_CA");
+    if (server.host.isEmpty() || server.port <= 0 || server.user.isEmpty() || server.database.isEmpty())
+        return std::nullopt;
+    return server;
+}
+
+data::ConnectionSettings settingsFor(data::DbKind kind, const Server& server, const QString& database)
+{
+    data::ConnectionSettings settings;
+    settings.kind = kind;
+    settings.host = server.host;
+    settings.port = server.port;
+    settings.user = server.user;
+    settings.password = server.password;
+    settings.database = database;
+    if (!server.sslCa.isEmpty()) {
+        settings.tls.mode = data::TlsSettings::Mode::Required;
+        settings.tls.caFile = server.sslCa;
+    }
+    return settings;
+}
+
+// One table: a key the server fills, a unique column, and columns of common
+// types with and without defaults.
+QString createTable(data::DbKind kind, int table, int columns)
+{
+    const bool postgres = kind == data::DbKind::PostgreSQL;
+    const QStringList types{QStringLiteral("INTEGER"),
+                            QStringLiteral("VARCHAR(40) DEFAULT 'x'"),
+                            QStringLiteral("DECIMAL(12,2) DEFAULT 0"),
+                            QStringLiteral("TEXT"),
+                            postgres ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATETIME"),
+                            QStringLiteral("SMALLINT NOT NULL DEFAULT 1")};
+    QStringList definitions;
+    switch (kind) {
+    case data::DbKind::MySQL:
+        definitions << QStringLiteral("id INT AUTO_INCREMENT PRIMARY KEY");
+        break;
+    case data::DbKind::PostgreSQL:
+        definitions << QStringLiteral("id serial PRIMARY KEY");
+        break;
+    default:
+        definitions << QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
+        break;
+    }
+    definitions << QStringLiteral("code VARCHAR(20) UNIQUE");
+    for (int column = 2; column < columns; ++column)
+        definitions << QStringLiteral("c%1 %2").arg(column).arg(types.at(column % types.size()));
+    return QStringLiteral("CREATE TABLE t%1 (%2)")
+        .arg(table, 4, 10, QLatin1Char('0'))
+        .arg(definitions.join(QLatin1String(", ")));
+}
+
+void createSchema(data::Connection& connection, data::DbKind kind, int tables, int columns)
+{
+    // MariaDB commits each CREATE TABLE on its own anyway.
+    const bool transaction = kind != data::DbKind::MySQL;
+    if (transaction)
+        connection.beginTransaction();
+    for (int table = 0; table < tables; ++table)
+        connection.execute(createTable(kind, table, columns));
+    if (transaction)
+        connection.commit();
+}
+
+struct Load
+{
+    QString serverType = {};
+    QString host = {};
+    QString database = {};
+    QString user = {};
+    QString password = {};
+    qint32 port = 0;
+    QString sslCa = {};
+};
+
+struct Figures
+{
+    QString error;
+    qint64 loadMilliseconds = 0;
+    int loadStatements = 0;
+    qint64 readMilliseconds = 0;
+    int readStatements = 0;
+    int tables = 0;
+    int columns = 0;
+};
+
+QString errorOf(IvySQL* reader)
+{
+    BSTR text = nullptr;
+    reader->get_Error(&text);
+    return com::BStr::adopt(text).toQString();
+}
+
+Figures readThroughCom(const Load& load)
+{
+    Figures figures;
+    try {
+        const com::ComPtr<IvySQL> reader = CovySQL::Create();
+        com::check(reader->put_ServerType(com::BStr(load.serverType).get()));
+        com::check(reader->put_SsLCaCert(com::BStr(load.sslCa).get()));
+        QElapsedTimer timer;
+        statementsSent = 0;
+        countingOn = true;
+        timer.start();
+        com::check(reader->LoadDb(com::BStr(load.host).get(), com::BStr(load.database).get(),
+                                  com::BStr(load.user).get(), com::BStr(load.password).get(), load.port,
+                                  com::BStr("Direct").get(), nullptr, com::BStr("utf8").get(), nullptr));
+        figures.loadMilliseconds = timer.elapsed();
+        figures.loadStatements = statementsSent.exchange(0);
+        if (const QString error = errorOf(reader.get()); !error.isEmpty()) {
+            countingOn = false;
+            figures.error = QStringLiteral("LoadDb: ") + error;
+            return figures;
+        }
+        timer.restart();
+        com::ComPtr<IDispatch> result;
+        com::check(reader->GetTable(nullptr, result.put()));
+        figures.readMilliseconds = timer.elapsed();
+        figures.readStatements = statementsSent.exchange(0);
+        countingOn = false;
+        if (const QString error = errorOf(reader.get()); !error.isEmpty())
+            figures.error = QStringLiteral("GetTable: ") + error.section(QLatin1Char('\n'), 0, 1);
+        const auto tables = result.as<IvySQLTables>();
+        std::int32_t count = 0;
+        if (tables)
+            com::check(tables->get_Count(&count));
+        figures.tables = count;
+        for (std::int32_t i = 0; i < count; ++i) {
+            com::ComPtr<IDispatch> item;
+            com::check(tables->Item(i, item.put()));
+            com::ComPtr<IDispatch> fields;
+            com::check(item.as<IvySQLTable>()->get_Fields(fields.put()));
+            std::int32_t columns = 0;
+            com::check(fields.as<IvySQLFields>()->get_Count(&columns));
+            figures.columns += columns;
+        }
+    } catch (const com::ComError& error) {
+        countingOn = false;
+        figures.error = error.message();
+    }
+    return figures;
+}
+
+// The client's own schema dump, its output thrown away; nullopt when the
+// client is missing or fails.
+std::optional<qint64> timeDump(const QString& program, const QStringList& arguments,
+                               const QProcessEnvironment& environment, QString& problem)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        problem = program + QStringLiteral(" not found");
+        return std::nullopt;
+    }
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(path, arguments);
+    if (!process.waitForFinished(600000)) {
+        process.kill();
+        process.waitForFinished();
+        problem = program + QStringLiteral(" did not finish");
+        return std::nullopt;
+    }
+    const qint64 elapsed = timer.elapsed();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        problem =
+            program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        return std::nullopt;
+    }
+    return elapsed;
+}
+
+void printFigures(QTextStream& out, const QString& kind, int tables, int columns, qint64 createMilliseconds,
+                  const Figures& figures, const std::optional<qint64>& dumpMilliseconds,
+                  const QString& problem)
+{
+    out << kind << ": " << tables << " tables x " << columns << " columns (created in " << createMilliseconds
+        << " ms)\n";
+    out << "  LoadDb through COM: " << figures.loadMilliseconds << " ms, " << figures.loadStatements
+        << " catalogue queries\n";
+    out << "  GetTable (every table) through COM: " << figures.readMilliseconds << " ms, "
+        << figures.readStatements << " catalogue queries, " << figures.tables << " tables, "
+        << figures.columns << " columns";
+    if (!figures.error.isEmpty())
+        out << " (" << figures.error << ")";
+    out << '\n';
+    if (dumpMilliseconds) {
+        out << "  client's schema dump: " << *dumpMilliseconds << " ms; GetTable / dump "
+            << QString::number(double(figures.readMilliseconds) / double(qMax<qint64>(*dumpMilliseconds, 1)),
+                               'f', 1)
+            << '\n';
+    } else {
+        out << "  client's schema dump: not measured (" << problem << ")\n";
+    }
+    out.flush();
+}
+
+void benchSqlite(QTextStream& out, int tables, int columns)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("bench.db"));
+    QFile created(file);
+    if (!created.open(QIODevice::WriteOnly)) {
+        out << "SQLite: cannot create " << file << '\n';
+        return;
+    }
+    created.close();
+    QElapsedTimer timer;
+    timer.start();
+    {
+        data::ConnectionSettings settings;
+        settings.kind = data::DbKind::SQLite;
+        settings.database = file;
+        data::Connection connection;
+        connection.open(settings);
+        createSchema(connection, data::DbKind::SQLite, tables, columns);
+    }
+    const qint64 createdMilliseconds = timer.elapsed();
+    const Figures figures = readThroughCom({.serverType = QStringLiteral("SQLite"), .host = file});
+    QString problem;
+    const auto dump = timeDump(QStringLiteral("sqlite3"), {file, QStringLiteral(".schema")},
+                               QProcessEnvironment::systemEnvironment(), problem);
+    printFigures(out, QStringLiteral("SQLite"), tables, columns, createdMilliseconds, figures, dump, problem);
+}
+
+void benchServer(QTextStream& out, data::DbKind kind, const Server& server, int tables, int columns)
+{
+    const bool mariaDb = kind == data::DbKind::MySQL;
+    const QString kindName = mariaDb ? QStringLiteral("MariaDB") : QStringLiteral("PostgreSQL");
+    const QString database = QStringLiteral("tavrin_bench_gettable_%1_%2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QRandomGenerator::global()->bounded(1000000));
+    data::Connection administration;
+    administration.open(settingsFor(kind, server, server.database));
+    administration.execute(QStringLiteral("CREATE DATABASE ") + data::quoteIdentifier(kind, database));
+    const auto drop = [&] {
+        QString statement =
+            QStringLiteral("DROP DATABASE IF EXISTS ") + data::quoteIdentifier(kind, database);
+        if (!mariaDb)
+            statement += QStringLiteral(" WITH (FORCE)");
+        administration.execute(statement);
+    };
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            data::Connection connection;
+            connection.open(settingsFor(kind, server, database));
+            createSchema(connection, kind, tables, columns);
+        }
+        const qint64 createdMilliseconds = timer.elapsed();
+        const Figures figures =
+            readThroughCom({.serverType = mariaDb ? QStringLiteral("MySQL") : QStringLiteral("PostgreSQL"),
+                            .host = server.host,
+                            .database = database,
+                            .user = server.user,
+                            .password = server.password,
+                            .port = server.port,
+                            .sslCa = server.sslCa});
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QString problem;
+        std::optional<qint64> dump;
+        if (mariaDb) {
+            environment.insert(QStringLiteral("MYSQL_PWD"), server.password);
+            QStringList arguments{QStringLiteral("--no-defaults"), QStringLiteral("--no-data"),
+                                  QStringLiteral("--host=") + server.host,
+                                  QStringLiteral("--port=") + QString::number(server.port),
+                                  QStringLiteral("--user=") + server.user};
+            if (!server.sslCa.isEmpty())
+                arguments << QStringLiteral("--ssl-ca=") + server.sslCa;
+            arguments << database;
+            dump = timeDump(QStringLiteral("mysqldump"), arguments, environment, problem);
+        } else {
+            environment.insert(QStringLiteral("PGPASSWORD"), server.password);
+            if (!server.sslCa.isEmpty()) {
+                environment.insert(QStringLiteral("PGSSLMODE"), QStringLiteral("verify-full"));
+                environment.insert(QStringLiteral("PGSSLROOTCERT"), server.sslCa);
+            }
+            dump = timeDump(QStringLiteral("pg_dump"),
+                            {QStringLiteral("--schema-only"), QStringLiteral("--host=") + server.host,
+                             QStringLiteral("--port=") + QString::number(server.port),
+                             QStringLiteral("--username=") + server.user, QStringLiteral("--no-password"),
+                             QStringLiteral("--dbname=") + database},
+                            environment, problem);
+        }
+        printFigures(out, kindName, tables, columns, createdMilliseconds, figures, dump, problem);
+    } catch (const data::DataError& error) {
+        out << kindName << ": " << error.message() << '\n';
+    }
+    drop();
+}
+
+// Registers the library beside this program in the registry store in use.
+bool registerLibrary(QTextStream& out)
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    QProcess regsvr;
+    regsvr.setProcessChannelMode(QProcess::MergedChannels);
+    regsvr.setStandardInputFile(QProcess::nullDevice());
+    regsvr.start(folder + QStringLiteral("/regsvr"), {folder + QStringLiteral("/libOrlenta.so")});
+    if (!regsvr.waitForFinished(60000) || regsvr.exitStatus() != QProcess::NormalExit ||
+        regsvr.exitCode() != 0) {
+        out << "cannot register libOrlenta.so: " << regsvr.errorString() << ' '
+            << QString::fromLocal8Bit(regsvr.readAll()).trimmed() << '\n';
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // A registry store of the run's own, unless the caller chose one.
+    std::optional<QTemporaryDir> registryFolder;
+    if (qEnvironmentVariableIsEmpty("TAVRIN_REGISTRY_DIR")) {
+        registryFolder.emplace();
+        qputenv("TAVRIN_REGISTRY_DIR", QFile::encodeName(registryFolder->path()));
+    }
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Times GetTable of every table through the schema reader library."));
+    parser.addHelpOption();
+    const QCommandLineOption tablesOption(QStringLiteral("tables"),
+                                          QStringLiteral("Number of tables (1000)."), QStringLiteral("n"),
+                                          QStringLiteral("1000"));
+    const QCommandLineOption columnsOption(QStringLiteral("columns"),
+                                           QStringLiteral("Columns per table, at least 2 (20)."),
+                                           QStringLiteral("n"), QStringLiteral("20"));
+    const QCommandLineOption kindsOption(QStringLiteral("kinds"),
+                                         QStringLiteral("Kinds to run (sqlite,mariadb,postgresql)."),
+                                         QStringLiteral("list"), QStringLiteral("sqlite,mariadb,postgresql"));
+    parser.addOptions({tablesOption, columnsOption, kindsOption});
+    parser.process(app);
+    const int tables = qMax(1, parser.value(tablesOption).toInt());
+    const int columns = qMax(2, parser.value(columnsOption).toInt());
+    const QStringList kinds = parser.value(kindsOption).toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
+
+    QTextStream out(stdout);
+    if (!registerLibrary(out))
+        return 1;
+    const com::ApartmentScope apartment;
+    if (FAILED(apartment.result())) {
+        out << "cannot initialise COM\n";
+        return 1;
+    }
+    if (kinds.contains(QLatin1String("sqlite"))) {
+        try {
+            benchSqlite(out, tables, columns);
+        } catch (const data::DataError& error) {
+            out << "SQLite: " << error.message() << '\n';
+        }
+    }
+    const struct
+    {
+        data::DbKind kind;
+        const char* prefix;
+        const char* name;
+        const char* option;
+    } servers[] = {{data::DbKind::MySQL, "TAVRIN_TEST_MYSQL_", "MariaDB", "mariadb"},
+                   {data::DbKind::PostgreSQL, "TAVRIN_TEST_PG_", "PostgreSQL", "postgresql"}};
+    for (const auto& entry : servers) {
+        if (!kinds.contains(QLatin1String(entry.option)))
+            continue;
+        const std::optional<Server> server = serverFromEnvironment(entry.prefix);
+        if (!server) {
+            out << entry.name << ": skipped (" << entry.prefix << "* not set)\n";
+            continue;
+        }
+        try {
+            benchServer(out, entry.kind, *server, tables, columns);
+        } catch (const data::DataError& error) {
+            out << entry.name << ": " << error.message() << '\n';
+        }
+    }
+    return 0;
+}
