@@ -529,11 +529,9 @@ QString DatabaseArea::GetHttpUrl() const
 {
     if (!connected() || !m_engine->hasDatabase())
         return {};
-    const QString url = m_engine->databaseValue(QStringLiteral("DBURL")).trimmed();
-    if (sameText(m_engine->databaseValue(QStringLiteral("DBConnectionMethod")), QStringLiteral("URL")) &&
-        !url.isEmpty())
-        return url;
-    return {};
+    if (!sameText(m_engine->databaseValue(QStringLiteral("DBConnectionMethod")), QStringLiteral("URL")))
+        return {};
+    return m_engine->databaseValue(QStringLiteral("DBURL")).trimmed();
 }
 
 void DatabaseArea::applyProxySettings()

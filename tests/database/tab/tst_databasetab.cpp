@@ -70,6 +70,8 @@ private slots:
     void filePickers();
     void kindPredicatesFollowTabAndProject();
     void quotedNamesUseLoadedDatabase();
+    void httpUrlOfLoadedDatabase_data();
+    void httpUrlOfLoadedDatabase();
 
 private:
     TabFixture m_fixture;
@@ -786,6 +788,41 @@ void TestDatabaseTab::quotedNamesUseLoadedDatabase()
     m_fixture.engine->loadDatabase({{"DBType", "ODBC"}, {"DBQuoteS", "["}, {"DBQuoteE", "]"}});
     QCOMPARE(area.QuotedName(QStringLiteral("a]b")), QStringLiteral("[a]]b]"));
     QCOMPARE(area.UnquotedName(QStringLiteral("[a]]b]")), QStringLiteral("a]b"));
+}
+
+void TestDatabaseTab::httpUrlOfLoadedDatabase_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("URL method") << true << "URL"
+                                << " https://a/t.php "
+                                << "https://a/t.php";
+    QTest::newRow("method in another case") << true << "url"
+                                            << "https://a/t.php"
+                                            << "https://a/t.php";
+    QTest::newRow("direct") << true << "DIRECT"
+                            << "https://a/t.php" << QString();
+    QTest::newRow("blank URL") << true << "URL"
+                               << "   " << QString();
+    QTest::newRow("nothing loaded") << false << "URL"
+                                    << "https://a/t.php" << QString();
+}
+
+void TestDatabaseTab::httpUrlOfLoadedDatabase()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QString, method);
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    // The tab's own URL never counts.
+    m_fixture.select(QStringLiteral("MySQL"));
+    m_fixture.tab().chkURLConnect()->setChecked(true);
+    m_fixture.tab().edConnectUrl()->setEditText(QStringLiteral("https://tab/t.php"));
+    if (loaded)
+        m_fixture.engine->loadDatabase({{"DBType", "MySQL"}, {"DBConnectionMethod", method}, {"DBURL", url}});
+    QCOMPARE(m_fixture.area().GetHttpUrl(), expected);
 }
 
 QTEST_MAIN(TestDatabaseTab)
