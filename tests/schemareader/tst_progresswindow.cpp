@@ -1,7 +1,8 @@
 // The progress window of the schema reader in a process with a GUI (an
-// offscreen QApplication): shown while GetTable reads every table, never for
-// one table, always closed afterwards with the cursor restored, whatever
-// happened during the read; and its four routines on their own.
+// offscreen QApplication): shown while GetTable reads every table, directly
+// or through a remote schema script, never for one table, always closed
+// afterwards with the cursor restored, whatever happened during the read; and
+// its four routines on their own.
 
 #include "orlentatestsupport.h"
 #include "scratchdatabase.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -114,6 +117,70 @@ std::int32_t countOf(IDispatch* tables)
     return count;
 }
 
+// A remote schema script on loopback: every request gets the reply its
+// command asks for (cmd=tbl: the tables, cmd=cv: the custom view, else the list).
+class ScriptServer
+{
+public:
+    ScriptServer()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { answer(socket); });
+        });
+    }
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/schema.php").arg(m_server.serverPort());
+    }
+    QStringList commands;
+
+private:
+    void answer(QTcpSocket* socket)
+    {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QByteArray header = buffer.left(headerEnd);
+        const qsizetype lengthAt = header.toLower().indexOf("content-length:");
+        const qsizetype length =
+            lengthAt < 0 ? 0 : header.mid(lengthAt + 15).split('\r').value(0).trimmed().toInt();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        const QByteArray target = header.split(' ').value(1);
+        m_buffers.remove(socket);
+        QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mirelock>";
+        const QByteArray field =
+            "<field name=\"id\" type=\"int\" size=\"11\" unsigned=\"false\" null=\"false\" "
+            "primarykey=\"true\" "
+            "default=\"\" autoincrement=\"true\" uniquekey=\"true\"/>";
+        if (target.contains("cmd=tbl")) {
+            commands << QStringLiteral("tables");
+            body += "<tables><table name=\"orders\" tabletype=\"BASE TABLE\"><fields>" + field +
+                    "</fields></table><table name=\"recent\" tabletype=\"view\"><fields>" + field +
+                    "</fields></table></tables>";
+        } else if (target.contains("cmd=cv")) {
+            commands << QStringLiteral("custom view");
+            body += "<tables><table name=\"cv\"><fields>" + field + "</fields></table></tables>";
+        } else {
+            commands << QStringLiteral("list");
+            body += "<serverversion>8.0.31</serverversion><tables><table name=\"orders\"/>"
+                    "<table name=\"recent\"/></tables>";
+        }
+        body += "</mirelock>\n";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
 } // namespace
 
 class TestProgressWindow : public QObject
@@ -129,6 +196,7 @@ private slots:
     void shownWhileEveryTableIsRead();
     void closedOnEveryPath_data();
     void closedOnEveryPath();
+    void remoteScript();
     void routines();
     void routinesWithoutForm();
     void ownedByTheClientWindow();
@@ -250,6 +318,45 @@ void TestProgressWindow::closedOnEveryPath()
     QVERIFY(tables);
     QVERIFY(sampler.anyWindow());
     // cleanup() checks that the window is gone and the cursor restored.
+}
+
+void TestProgressWindow::remoteScript()
+{
+    ScriptServer script;
+    QVERIFY(script.listen());
+    const auto reader = CovySQL::Create();
+    reader->put_ServerType(com::BStr("MySQL").get());
+    QCOMPARE(reader->LoadDb(com::BStr("db1").get(), com::BStr("shop").get(), com::BStr("app").get(), nullptr,
+                            3306, com::BStr("URL").get(), com::BStr(script.url()).get(),
+                            com::BStr("utf8").get(), nullptr),
+             S_OK);
+
+    Sampler sampler;
+    com::ComPtr<IDispatch> result;
+    QCOMPARE(reader->GetTable(nullptr, result.put()), S_OK);
+    QCOMPARE(errorOf(reader.get()), QString());
+    const auto tables = result.as<IvySQLTables>();
+    QCOMPARE(countOf(tables.get()), 2);
+    QStringList names;
+    for (std::int32_t i = 0; i < 2; ++i) {
+        com::ComPtr<IDispatch> item;
+        tables->Item(i, item.put());
+        names << com::getProperty(item.get(), QStringLiteral("Name")).toQString() + QLatin1Char(' ') +
+                     com::getProperty(item.get(), QStringLiteral("PKField")).toQString();
+    }
+    QCOMPARE(names, QStringList({"orders id", "recent id"}));
+    QCOMPARE(sampler.labels(), QStringList({"Reading orders...", "Reading recent..."}));
+    QVERIFY(sampler.percents().contains(100));
+
+    // One table: no window. A custom statement: its table.
+    const Sampler quiet;
+    QCOMPARE(reader->GetTable(com::BStr("recent").get(), result.put()), S_OK);
+    QCOMPARE(countOf(result.get()), 1);
+    QCOMPARE(reader->GetView(com::BStr("cv").get(), com::BStr("SELECT id FROM orders").get(), result.put()),
+             S_OK);
+    QCOMPARE(com::getProperty(result.get(), QStringLiteral("Name")).toQString(), QStringLiteral("cv"));
+    QVERIFY(!quiet.anyWindow());
+    QVERIFY(script.commands.contains(QStringLiteral("custom view")));
 }
 
 void TestProgressWindow::routines()
