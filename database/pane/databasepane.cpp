@@ -301,16 +301,25 @@ void DatabasePane::attachToTree()
 
     QPointer<DatabasePane> self(this);
     QItemSelectionModel* old = m_tree->selectionModel();
-    m_tree->setSelectionModel(
-        new GuardedSelectionModel(m_tree->model(), m_tree, [self](const QModelIndex& index) {
-            if (!self)
-                return true;
-            bool allowed = true;
-            QTreeWidgetItem* target = itemOfIndex(self->m_tree, index);
-            self->form().guarded([&] { allowed = self->TreeView1Changing(target); });
-            return allowed;
-        }));
+    auto* guarded = new GuardedSelectionModel(m_tree->model(), m_tree, [self](const QModelIndex& index) {
+        if (!self)
+            return true;
+        bool allowed = true;
+        QTreeWidgetItem* target = itemOfIndex(self->m_tree, index);
+        self->form().guarded([&] { allowed = self->TreeView1Changing(target); });
+        return allowed;
+    });
+    m_tree->setSelectionModel(guarded);
     delete old;
+    // The tree widget announces its current node and selection from the model it was made with; with
+    // the guarded model in its place the announcements come from here.
+    QTreeWidget* tree = m_tree;
+    connect(guarded, &QItemSelectionModel::currentChanged, m_tree,
+            [tree](const QModelIndex& current, const QModelIndex& previous) {
+                emit tree->currentItemChanged(itemOfIndex(tree, current), itemOfIndex(tree, previous));
+            });
+    connect(guarded, &QItemSelectionModel::selectionChanged, m_tree,
+            [tree] { emit tree->itemSelectionChanged(); });
     m_tree->setItemDelegate(new ObjectTreeDelegate(
         [self](const QModelIndex& index) {
             if (!self || index.column() != 0)

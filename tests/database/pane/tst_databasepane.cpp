@@ -11,10 +11,12 @@
 #include "database/pane/treefinders.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -657,19 +659,29 @@ void TestDatabasePane::incrementalSearchScrollsWithoutSelecting()
 {
     DatabasePane& pane = *m_window->pane;
     QTreeWidget* tree = pane.TreeView1();
-    tree->resize(200, 60);
+    // Scrolling needs a laid-out view: the pane is shown on its own for this test.
+    QDockWidget* dock = m_window->form->dpDatabase();
+    QWidget* panel = dock->widget();
+    panel->setParent(nullptr);
+    panel->resize(240, 120);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    const auto giveBack = qScopeGuard([dock, panel] { dock->setWidget(panel); });
+
     select(QStringLiteral("Tables/customers"));
-    pane.edSearchTreeView()->setText(QStringLiteral("REMOTEb"));
+    tree->scrollToTop();
+    pane.edSearchTreeView()->setText(QStringLiteral("IVO"));
     pane.edSearchTreeViewKeyDown();
     QTimer* timer = m_window->form->timer(QStringLiteral("SearchTreeViewTimer"));
     QVERIFY(timer->isActive());
     pane.SearchTreeViewTimerTimer();
     QVERIFY(!timer->isActive());
     QCOMPARE(tree->currentItem(), node(QStringLiteral("Tables/customers")));
-    QCOMPARE(tree->itemAt(QPoint(5, 2)), node(QStringLiteral("Linked Tables/RemoteBroken")));
+    QCOMPARE(tree->itemAt(QPoint(5, 2)), node(QStringLiteral("Reports/Pivot")));
 
     // An empty box finds nothing and leaves the view where it is.
     const int position = tree->verticalScrollBar()->value();
+    QVERIFY(position > 0);
     pane.edSearchTreeView()->clear();
     pane.SearchTreeViewTimerTimer();
     QCOMPARE(tree->verticalScrollBar()->value(), position);
