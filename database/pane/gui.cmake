@@ -2,7 +2,7 @@ include_guard(GLOBAL)
 # The Database pane, the object tree commands and the filter editor join the main window library
 # (included by database/gui.cmake).
 list(APPEND TAVRIN_GUI_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/comobjecttreeengine.cpp ${CMAKE_CURRENT_LIST_DIR}/comobjecttreeengine.h
+  ${CMAKE_CURRENT_LIST_DIR}/clientobjecttreeengine.cpp ${CMAKE_CURRENT_LIST_DIR}/clientobjecttreeengine.h
   ${CMAKE_CURRENT_LIST_DIR}/databasepane.cpp ${CMAKE_CURRENT_LIST_DIR}/databasepane.h
   ${CMAKE_CURRENT_LIST_DIR}/objectkinds.cpp ${CMAKE_CURRENT_LIST_DIR}/objectkinds.h
   ${CMAKE_CURRENT_LIST_DIR}/objecttreeengine.cpp ${CMAKE_CURRENT_LIST_DIR}/objecttreeengine.h

@@ -3,7 +3,7 @@
 // engine. Objects are found by name every time, never kept between calls, as
 // the engine's own callers do; a name the engine does not know reads as "no
 // such object" (nullopt or false). The engine's client stands behind it in the
-// program (ComObjectTreeEngine); tests may put a recording layer in front.
+// program (ClientObjectTreeEngine); tests may put a recording layer in front.
 //
 // Domain failures come back through ProjErr (empty means success); a broken
 // call throws.

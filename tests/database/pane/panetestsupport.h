@@ -7,12 +7,11 @@
 
 #include "app/enginefactory.h"
 #include "app/mainform.h"
-#include "database/pane/comobjecttreeengine.h"
+#include "database/pane/clientobjecttreeengine.h"
 #include "database/pane/databasepane.h"
 
-#include "engine/qelvo20_tlb.h"
-#include "platform/com/bstr.h"
-#include "platform/com/runtime.h"
+#include "engine/client/comenginefactory.h"
+#include "engine/client/engineclient.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,19 +64,11 @@ inline bool prepareEngine(QString* fixtureFile, QString* failure)
     return runTool(QStringLiteral("panefixture"), {*fixtureFile}, failure);
 }
 
-// The engine with the fixture project loaded (again).
-inline com::ComPtr<IFEN> loadFixture(const com::ComPtr<IFEN>& existing, const QString& fixtureFile)
+// Loads the fixture project into the engine (again: loading replaces the project).
+inline void loadFixture(const qelvo20::client::EngineApp& fen, const QString& fixtureFile)
 {
-    com::ComPtr<IFEN> fen = existing ? existing : CoFEN::Create();
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    com::check(fen->Load(com::BStr(fixtureFile).get(), VARIANT_FALSE, &loaded));
-    if (loaded == VARIANT_FALSE) {
-        BSTR error = nullptr;
-        fen->get_ProjErr(&error);
-        throw std::runtime_error("The fixture does not load: " +
-                                 com::BStr::adopt(error).toQString().toStdString());
-    }
-    return fen;
+    if (!fen.Load(fixtureFile, false))
+        throw std::runtime_error("The fixture does not load: " + fen.ProjErr().toStdString());
 }
 
 // A main window without an engine of its own (its commands that need one stay off) whose pane

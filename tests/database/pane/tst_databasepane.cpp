@@ -31,10 +31,10 @@ namespace {
 
 // The engine with loading and unloading recorded: the engine here has no database to load from, so
 // a load marks the object loaded, as the engine does after reading it.
-class RecordingEngine : public ComObjectTreeEngine
+class RecordingEngine : public ClientObjectTreeEngine
 {
 public:
-    using ComObjectTreeEngine::ComObjectTreeEngine;
+    using ClientObjectTreeEngine::ClientObjectTreeEngine;
     QStringList loads;
     QStringList unloads;
 
@@ -113,6 +113,7 @@ class TestDatabasePane : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -144,23 +145,30 @@ private:
     QTreeWidgetItem* node(const QString& path) const;
     void select(const QString& path);
 
-    com::ApartmentScope* m_apartment = nullptr;
+    std::unique_ptr<qelvo20::client::ComEngineFactory> m_factory;
     QString m_fixture;
-    com::ComPtr<IFEN> m_fen;
+    qelvo20::client::EngineApp m_fen;
     std::shared_ptr<RecordingEngine> m_engine;
     std::unique_ptr<PaneWindow> m_window;
 };
 
 void TestDatabasePane::initTestCase()
 {
-    m_apartment = new com::ApartmentScope;
+    m_factory = std::make_unique<qelvo20::client::ComEngineFactory>();
     QString failure;
     QVERIFY2(panetest::prepareEngine(&m_fixture, &failure), qPrintable(failure));
+    m_fen = m_factory->create();
+}
+
+void TestDatabasePane::cleanupTestCase()
+{
+    m_fen = {};
+    m_factory.reset();
 }
 
 void TestDatabasePane::init()
 {
-    m_fen = panetest::loadFixture(m_fen, m_fixture);
+    panetest::loadFixture(m_fen, m_fixture);
     m_engine = std::make_shared<RecordingEngine>(m_fen);
     m_window = std::make_unique<PaneWindow>(m_engine);
     m_window->pane->BrowseData();
@@ -230,9 +238,7 @@ void TestDatabasePane::emptyDatabaseShowsTheSixGroups()
 
 void TestDatabasePane::loadedOnlyViewLeavesOutUnloadedObjects()
 {
-    com::ComPtr<IFENProject> project;
-    QVERIFY(SUCCEEDED(m_fen->get_Project(project.put())));
-    QVERIFY(SUCCEEDED(project->put_DynamicLoadDB(VARIANT_TRUE)));
+    m_fen.Project().setDynamicLoadDB(true);
     select(QStringLiteral("Tables/customers"));
     QAction* button = m_window->form->command(QStringLiteral("dxBarBtnShowLoadedTablesOnly"));
     button->setChecked(true);
@@ -316,13 +322,11 @@ void TestDatabasePane::contextMenuEnabling()
     for (const QString& name : DatabasePane::commandNames())
         if (!pane.hasCommandHandler(name))
             pane.setCommandHandler(name, [] {});
-    com::ComPtr<IFENProject> project;
-    QVERIFY(SUCCEEDED(m_fen->get_Project(project.put())));
-    QVERIFY(SUCCEEDED(project->put_DynamicLoadDB(dynamicLoad ? VARIANT_TRUE : VARIANT_FALSE)));
+    m_fen.Project().setDynamicLoadDB(dynamicLoad);
     if (database) {
         select(path);
     } else {
-        QVERIFY(SUCCEEDED(m_fen->UnLoadDB()));
+        m_fen.UnLoadDB();
         pane.BrowseData();
         QCOMPARE(pane.TreeView1()->topLevelItemCount(), 0);
     }
@@ -530,7 +534,7 @@ void TestDatabasePane::loadOnDemandCallsLoadTableOnce()
 void TestDatabasePane::loadErrorIsShownAndLeavesTheTreeUsable()
 {
     // The engine itself cannot load without a database connection and says so.
-    auto engine = std::make_shared<ComObjectTreeEngine>(m_fen);
+    auto engine = std::make_shared<ClientObjectTreeEngine>(m_fen);
     m_window->pane->setEngine(engine);
     select(QStringLiteral("Tables/Archive"));
     const QStringList errors = m_window->prompter.messages(MsgKind::Error);
@@ -545,9 +549,7 @@ void TestDatabasePane::loadErrorIsShownAndLeavesTheTreeUsable()
 
 void TestDatabasePane::unloadTableUsesTheSelectedNodesObject()
 {
-    com::ComPtr<IFENProject> project;
-    QVERIFY(SUCCEEDED(m_fen->get_Project(project.put())));
-    QVERIFY(SUCCEEDED(project->put_DynamicLoadDB(VARIANT_TRUE)));
+    m_fen.Project().setDynamicLoadDB(true);
     DatabasePane& pane = *m_window->pane;
 
     // customers is the current table and loaded; the selected node's object is not loaded.

@@ -20,6 +20,7 @@ class TestSqlBuilderForm : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -35,24 +36,31 @@ private:
     QPoint pointAt(int position) const;
     void pickField(const QString& name);
 
-    com::ApartmentScope* m_apartment = nullptr;
+    std::unique_ptr<qelvo20::client::ComEngineFactory> m_factory;
     QString m_fixture;
-    com::ComPtr<IFEN> m_fen;
+    qelvo20::client::EngineApp m_fen;
     std::unique_ptr<PaneWindow> m_window;
     std::unique_ptr<TSQLBuilderForm> m_dialog;
 };
 
 void TestSqlBuilderForm::initTestCase()
 {
-    m_apartment = new com::ApartmentScope;
+    m_factory = std::make_unique<qelvo20::client::ComEngineFactory>();
     QString failure;
     QVERIFY2(panetest::prepareEngine(&m_fixture, &failure), qPrintable(failure));
+    m_fen = m_factory->create();
+}
+
+void TestSqlBuilderForm::cleanupTestCase()
+{
+    m_fen = {};
+    m_factory.reset();
 }
 
 void TestSqlBuilderForm::init()
 {
-    m_fen = panetest::loadFixture(m_fen, m_fixture);
-    m_window = std::make_unique<PaneWindow>(std::make_shared<ComObjectTreeEngine>(m_fen));
+    panetest::loadFixture(m_fen, m_fixture);
+    m_window = std::make_unique<PaneWindow>(std::make_shared<ClientObjectTreeEngine>(m_fen));
     m_window->pane->BrowseData();
     m_dialog = std::make_unique<TSQLBuilderForm>(*m_window->form);
     m_dialog->resize(600, 420);
@@ -68,11 +76,7 @@ void TestSqlBuilderForm::cleanup()
 
 void TestSqlBuilderForm::setKind(const QString& type)
 {
-    com::ComPtr<IFENProject> project;
-    QVERIFY(SUCCEEDED(m_fen->get_Project(project.put())));
-    com::ComPtr<IFENDatabase> database;
-    QVERIFY(SUCCEEDED(project->get_DB(database.put())));
-    QVERIFY(SUCCEEDED(database->put_DBType(com::BStr(type).get())));
+    m_fen.Project().DB().setDBType(type);
 }
 
 QPoint TestSqlBuilderForm::pointAt(int position) const

@@ -1,20 +1,20 @@
 #pragma once
-// The object tree's engine calls over the project engine's automation
-// interfaces. Every call starts again at FEN.Project (AddProj, DeleteProj and
-// Load replace the project object) and finds objects by name; a failing
-// HRESULT throws com::ComError with the engine's error description.
+// The object tree's engine calls over the project engine's client library.
+// Every call starts again at FEN.Project (AddProj, DeleteProj and Load replace
+// the project object, LoadDB its database) and finds objects by name; a
+// failing call throws the client's EngineError with the engine's error text.
 
 #include "objecttreeengine.h"
 
-#include "engine/qelvo20_tlb.h"
+#include "engine/client/engineclient.h"
 
 namespace tavrin {
 
-class ComObjectTreeEngine : public ObjectTreeEngine
+class ClientObjectTreeEngine : public ObjectTreeEngine
 {
 public:
-    explicit ComObjectTreeEngine(com::ComPtr<IFEN> fen);
-    IFEN* fen() const { return m_fen.get(); }
+    explicit ClientObjectTreeEngine(qelvo20::client::EngineApp fen);
+    const qelvo20::client::EngineApp& fen() const { return m_fen; }
 
     int DBCnt() override;
     QVariant GetV(const QString& name) override;
@@ -49,13 +49,11 @@ public:
     void setCurrentField(const QString& table, const QString& field) override;
 
 private:
-    com::ComPtr<IFENProject> project();
-    com::ComPtr<IFENDatabase> database(); // null without a loaded schema
-    com::ComPtr<IFENTables> tables();     // null without a loaded schema
-    com::ComPtr<IFENTable> table(const QString& name);
-    com::ComPtr<IFENFields> fields(const QString& table);
+    qelvo20::client::EngineDatabase database() const; // null without a loaded schema
+    qelvo20::client::EngineTable table(const QString& name) const;
+    qelvo20::client::EngineFields fields(const QString& table) const;
 
-    com::ComPtr<IFEN> m_fen;
+    qelvo20::client::EngineApp m_fen;
 };
 
 } // namespace tavrin
