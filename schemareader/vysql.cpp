@@ -4,12 +4,48 @@ namespace orlenta {
 
 namespace {
 
-// The result objects come from their class factories, found by class id, as
-// a client would make them: all five classes must be registered for a read
-// to give anything.
-com::ComPtr<IvySQLField> makeField(const ColumnDescription& column)
+// The result objects come from the class factories of their classes, found
+// by class id as a client finds them: all five classes must be registered for
+// a read to give anything. The factories are looked up once per read; a read
+// of every table makes tens of thousands of objects, and each look-up through
+// the registry costs more than the object it makes.
+class ResultClasses
 {
-    const com::ComPtr<IvySQLField> field = CovySQLField::Create();
+public:
+    ResultClasses()
+        : m_tables(classObject(CLASS_vySQLTables)), m_table(classObject(CLASS_vySQLTable)),
+          m_fields(classObject(CLASS_vySQLFields)), m_field(classObject(CLASS_vySQLField))
+    {
+    }
+
+    com::ComPtr<IvySQLTables> makeTables() const { return create<IvySQLTables>(m_tables.get()); }
+    com::ComPtr<IvySQLTable> makeTable(const TableDescription& description) const;
+
+private:
+    static com::ComPtr<IClassFactory> classObject(const CLSID& clsid)
+    {
+        com::ComPtr<IClassFactory> factory;
+        com::check(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, nullptr,
+                                    IID_IClassFactory, factory.putVoid()));
+        return factory;
+    }
+    template <typename I> static com::ComPtr<I> create(IClassFactory* factory)
+    {
+        com::ComPtr<I> object;
+        com::check(factory->CreateInstance(nullptr, I::iid, object.putVoid()));
+        return object;
+    }
+    com::ComPtr<IvySQLField> makeField(const ColumnDescription& column) const;
+
+    com::ComPtr<IClassFactory> m_tables;
+    com::ComPtr<IClassFactory> m_table;
+    com::ComPtr<IClassFactory> m_fields;
+    com::ComPtr<IClassFactory> m_field;
+};
+
+com::ComPtr<IvySQLField> ResultClasses::makeField(const ColumnDescription& column) const
+{
+    const com::ComPtr<IvySQLField> field = create<IvySQLField>(m_field.get());
     com::check(field->put_Name(com::BStr(column.name).get()));
     com::check(field->put_Caption(com::BStr(column.caption).get()));
     com::check(field->put_Size(column.size));
@@ -33,12 +69,12 @@ com::ComPtr<IvySQLField> makeField(const ColumnDescription& column)
     return field;
 }
 
-com::ComPtr<IvySQLTable> makeTable(const TableDescription& description)
+com::ComPtr<IvySQLTable> ResultClasses::makeTable(const TableDescription& description) const
 {
-    const com::ComPtr<IvySQLFields> fields = CovySQLFields::Create();
+    const com::ComPtr<IvySQLFields> fields = create<IvySQLFields>(m_fields.get());
     for (const ColumnDescription& column : description.fields)
         com::check(fields->Append(makeField(column).get()));
-    const com::ComPtr<IvySQLTable> table = CovySQLTable::Create();
+    const com::ComPtr<IvySQLTable> table = create<IvySQLTable>(m_table.get());
     com::check(table->put_Name(com::BStr(description.name).get()));
     com::check(table->put_TableType(com::BStr(description.tableType).get()));
     com::check(table->put_Schema(com::BStr(description.schema).get()));
@@ -78,17 +114,18 @@ HRESULT TvySQL::GetTable(BSTR ATableName, IDispatch** value)
 {
     return call([&] {
         com::outParam(value) = nullptr;
+        std::optional<ResultClasses> classes;
         com::ComPtr<IvySQLTables> tables;
         try {
-            tables = CovySQLTables::Create();
+            classes.emplace();
+            tables = classes->makeTables();
         } catch (const com::ComError& error) {
             m_reader->setError(error.message());
             return;
         }
-        const bool collection =
-            m_reader->GetTable(com::toQString(ATableName), [&tables](TableDescription&& table) {
-                com::check(tables->Append(makeTable(table).get()));
-            });
+        const bool collection = m_reader->GetTable(com::toQString(ATableName), [&](TableDescription&& table) {
+            com::check(tables->Append(classes->makeTable(table).get()));
+        });
         if (collection)
             com::setResult(value, tables);
     });
@@ -148,7 +185,7 @@ HRESULT TvySQL::GetView(BSTR AName, BSTR ASQL, IDispatch** value)
         if (!table)
             return;
         try {
-            com::setResult(value, makeTable(*table));
+            com::setResult(value, ResultClasses().makeTable(*table));
         } catch (const com::ComError& error) {
             m_reader->setError(error.message());
         }
