@@ -6,6 +6,7 @@
 #include "panetestsupport.h"
 
 #include "app/appstate.h"
+#include "app/codetabarea.h"
 #include "app/tablesgridarea.h"
 #include "database/pane/objecttreeimages.h"
 #include "database/pane/treefinders.h"
@@ -140,6 +141,8 @@ private slots:
     void incrementalSearchScrollsWithoutSelecting();
     void groupSelectionShowsTheTablesGrid();
     void newNamesIgnoreCase();
+    void eventsTreeFollowsTheObjectKind();
+    void rightClickOnAnUnknownObjectShowsNoMenu();
 
 private:
     QTreeWidgetItem* node(const QString& path) const;
@@ -717,6 +720,79 @@ void TestDatabasePane::newNamesIgnoreCase()
                  .contains(QStringLiteral("Readme")));
     QVERIFY(
         m_window->pane->LoadedTables(true).split(QStringLiteral("\r\n")).contains(QStringLiteral("Readme")));
+}
+
+void TestDatabasePane::eventsTreeFollowsTheObjectKind()
+{
+    const QString folder = QDir(panetest::scratchFolder()).filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/src")));
+    QFile codeBase(folder + QStringLiteral("/src/tavrincodebase.xml"));
+    QVERIFY(codeBase.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    codeBase.write(R"(<?xml version="1.0" encoding="utf-8"?>
+<tavrin.codebase date="2023-07-01" version="2023.7" desc="Events" author="tests">
+  <customscripts type="Server" desc="Server Events" id="server">
+    <scriptcode type="Global" desc="Global">
+      <scripts for="All Pages" id="global"><script name="Page_Loading"/></scripts>
+    </scriptcode>
+    <scriptcode type="Table" desc="Table-Specific">
+      <scripts for="Common" id="table"><script name="Row_Inserting"/><script name="Row_Deleting"/></scripts>
+      <scripts for="Summary Report" id="Summary"><script name="Page_Load"/></scripts>
+      <scripts for="Crosstab Report" id="crosstab"><script name="Page_Load"/></scripts>
+    </scriptcode>
+  </customscripts>
+</tavrin.codebase>
+)");
+    codeBase.close();
+    m_window->form->state().workingFolder = folder + QLatin1Char('/');
+    m_window->form->codeTab().LoadCodeBase();
+    QTreeWidget* events = m_window->form->codeTab().tvEvents();
+    QTreeWidgetItem* tableEvents = FindTreeNode(events, FindTreeNode(events, nullptr, "Server Events", false),
+                                                QStringLiteral("Table-Specific"), false);
+    QVERIFY(tableEvents);
+    const auto branches = [events] {
+        QTreeWidgetItem* node = FindTreeNode(events, FindTreeNode(events, nullptr, "Server Events", false),
+                                             QStringLiteral("Table-Specific"), false);
+        QStringList names;
+        for (int index = 0; index < node->childCount(); ++index) {
+            QStringList leaves;
+            for (int leaf = 0; leaf < node->child(index)->childCount(); ++leaf)
+                leaves.append(node->child(index)->child(leaf)->text(0));
+            names.append(node->child(index)->text(0) + QStringLiteral(": ") + leaves.join(u','));
+        }
+        return names;
+    };
+
+    select(QStringLiteral("Tables/customers"));
+    QCOMPARE(branches(), QStringList{QStringLiteral("Common: Row_Inserting,Row_Deleting")});
+    QCOMPARE(events->property("Tag").toInt(), 1);
+    QTreeWidgetItem* leaf = FindTreeNode(events, FindTreeNode(events, tableEvents, "Common", false),
+                                         QStringLiteral("Row_Deleting"), false);
+    const TCustomScript* script = m_window->pane->eventScriptOf(leaf);
+    QVERIFY(script);
+    QCOMPARE(script->FScriptType, QStringLiteral("Server"));
+    QCOMPARE(script->FScriptCodeType, QStringLiteral("Table"));
+    QCOMPARE(script->FScriptID, QStringLiteral("table"));
+    QCOMPARE(script->FScriptName, QStringLiteral("Row_Deleting"));
+
+    // Another table keeps the branches as they are; a summary report gets its own.
+    leaf->setText(0, QStringLiteral("marked"));
+    select(QStringLiteral("Tables/Orders"));
+    QCOMPARE(branches(), QStringList{QStringLiteral("Common: Row_Inserting,marked")});
+    select(QStringLiteral("Reports/Sales"));
+    QCOMPARE(branches(), QStringList{QStringLiteral("Summary Report: Page_Load")});
+    QCOMPARE(events->property("Tag").toInt(), 7);
+    select(QStringLiteral("Views/ActiveCustomers"));
+    QCOMPARE(branches(), QStringList{QStringLiteral("Common: Row_Inserting,Row_Deleting")});
+}
+
+void TestDatabasePane::rightClickOnAnUnknownObjectShowsNoMenu()
+{
+    DatabasePane& pane = *m_window->pane;
+    QVERIFY(pane.TreeView1NodeContextMenu(node(QStringLiteral("Tables/Orders"))));
+    QCOMPARE(pane.TreeView1()->currentItem(), node(QStringLiteral("Tables/Orders")));
+    QVERIFY(pane.TreeView1NodeContextMenu(nullptr));
+    QTreeWidgetItem* ghost = new QTreeWidgetItem(node(QStringLiteral("Tables")), {QStringLiteral("Ghost")});
+    QVERIFY(!pane.TreeView1NodeContextMenu(ghost));
 }
 
 QTEST_MAIN(TestDatabasePane)
