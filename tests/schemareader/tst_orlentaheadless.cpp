@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <dlfcn.h>
+
 class TestOrlentaHeadless : public QObject
 {
     Q_OBJECT
@@ -48,6 +50,29 @@ void TestOrlentaHeadless::loadsWithoutAnApplication()
     BSTR version = nullptr;
     QCOMPARE(reader->get_ServerVersion(&version), S_OK);
     QVERIFY(com::BStr::adopt(version).toQString().toInt() >= 30000);
+
+    // Every table (no progress window, no cursor, no messages to run) and a
+    // custom statement.
+    com::ComPtr<IDispatch> tables;
+    QCOMPARE(reader->GetTable(nullptr, tables.put()), S_OK);
+    std::int32_t tableCount = -1;
+    QCOMPARE(tables.as<IvySQLTables>()->get_Count(&tableCount), S_OK);
+    QCOMPARE(tableCount, 0);
+    com::ComPtr<IDispatch> view;
+    QCOMPARE(reader->GetView(com::BStr("numbers").get(), com::BStr("SELECT 1 AS one, 'a' AS letter").get(),
+                             view.put()),
+             S_OK);
+    QVERIFY(view);
+    com::ComPtr<IDispatch> fields;
+    QCOMPARE(view.as<IvySQLTable>()->get_Fields(fields.put()), S_OK);
+    std::int32_t fieldCount = -1;
+    QCOMPARE(fields.as<IvySQLFields>()->get_Count(&fieldCount), S_OK);
+    QCOMPARE(fieldCount, 2);
+    const QByteArray module = QFile::encodeName(binFolder() + QLatin1String("/libOrlentaProgress.so"));
+    void* handle = dlopen(module.constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    QVERIFY2(!handle, "the progress window module was loaded in a process without an application");
 }
 
 QTEST_APPLESS_MAIN(TestOrlentaHeadless)
