@@ -40,7 +40,9 @@ void copySettings(const FENObject& from, FENObject& to)
 
 } // namespace
 
-FEN::FEN() : m_project(std::make_shared<FENProject>()), m_keys(std::make_shared<DefaultSecretKeyProvider>())
+FEN::FEN()
+    : m_project(std::make_shared<FENProject>()), m_keys(std::make_shared<DefaultSecretKeyProvider>()),
+      m_schema(std::make_unique<SchemaService>())
 {
 }
 
@@ -93,6 +95,7 @@ void FEN::AddProj(const QString& name)
     m_project = project;
     m_initialised = true;
     m_failedDatabase.clear();
+    m_schema->release();
 }
 
 void FEN::DeleteProj()
@@ -100,6 +103,7 @@ void FEN::DeleteProj()
     m_project = std::make_shared<FENProject>();
     m_initialised = false;
     m_failedDatabase.clear();
+    m_schema->release();
 }
 
 bool FEN::Load(const QString& file, bool sync)
@@ -117,6 +121,7 @@ bool FEN::Load(const QString& file, bool sync)
     m_project = read.project;
     m_initialised = true;
     m_failedDatabase.clear();
+    m_schema->release();
     if (!read.unopenedSecrets.isEmpty()) {
         m_project->setProjErrDb(
             QStringLiteral(
@@ -125,9 +130,10 @@ bool FEN::Load(const QString& file, bool sync)
                 "Everything else of the project was loaded.")
                 .arg(read.unopenedSecrets.join(QStringLiteral("; "))));
     }
-    // The automatic synchronisation with the database belongs to the schema side of the engine; until
-    // it is there, loading with sync on loads the project as it is.
-    Q_UNUSED(sync);
+    if (sync) {
+        schema().autoSynchronize(*m_project);
+        m_failedDatabase = m_schema->failedDatabase();
+    }
     return true;
 }
 
@@ -207,7 +213,13 @@ bool FEN::SetV(const QString& name, const QVariant& value)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Schema and databases: the model side is here; reading a database comes with the schema work.
+// Schema and databases (schemaservice.h)
+
+SchemaService& FEN::schema()
+{
+    m_schema->setAppHandle(m_hwnd);
+    return *m_schema;
+}
 
 int FEN::DBCnt() const
 {
@@ -215,54 +227,87 @@ int FEN::DBCnt() const
     return database ? 1 + m_project->LINKDBS()->Count() : 0;
 }
 
-bool FEN::LoadDB(const QString&, const QString&, const QString&, const QString&, bool, const QString&,
-                 const QString&, const QString&, const QString&, const QString&, const QString&,
-                 const QString&, const QString&, const QString&, const QString&, const QString&,
-                 const QString&, const QString&, const QString&, const QString&)
+bool FEN::LoadDB(const QString& dbName, const QString& dbType, const QString& path, const QString& phyPath,
+                 bool useServerMapPath, const QString& connStr, const QString& schemaName,
+                 const QString& host, const QString& port, const QString& uid, const QString& pwd,
+                 const QString& sid, const QString& method, const QString& url, const QString& encoding,
+                 const QString& sslCaCert, const QString& sslCert, const QString& sslCipherList,
+                 const QString& sslKey, const QString& sslMode)
 {
     begin();
-    return notAvailableYet(QStringLiteral("Loading a database schema"));
+    m_failedDatabase.clear();
+    return schema().loadDatabase(*m_project, {dbName,    dbType,     path,          phyPath, useServerMapPath,
+                                              connStr,   schemaName, host,          port,    uid,
+                                              pwd,       sid,        method,        url,     encoding,
+                                              sslCaCert, sslCert,    sslCipherList, sslKey,  sslMode});
 }
 
 void FEN::UnLoadDB()
 {
     begin();
+    m_schema->release();
+    m_failedDatabase.clear();
     m_project->removeDatabase();
 }
 
-QString FEN::LoadDatabaseNames(const QString&, const QString&, const QString&, const QString&, const QString&,
-                               const QString&, const QString&, const QString&, const QString&, const QString&,
-                               const QString&, const QString&, const QString&, const QString&)
+QString FEN::LoadDatabaseNames(const QString& dbType, const QString& host, const QString& port,
+                               const QString& uid, const QString& pwd, const QString& sid,
+                               const QString& method, const QString& url, const QString& encoding,
+                               const QString& sslCaCert, const QString& sslCert, const QString& sslCipherList,
+                               const QString& sslKey, const QString& sslMode)
 {
     begin();
-    notAvailableYet(QStringLiteral("Listing the databases of a server"));
-    return {};
+    ConnectionValues values;
+    values.dbType = dbType;
+    values.host = host;
+    values.port = port;
+    values.uid = uid;
+    values.pwd = pwd;
+    values.sid = sid;
+    values.method = method;
+    values.url = url;
+    values.encoding = encoding;
+    values.sslCaCert = sslCaCert;
+    values.sslCert = sslCert;
+    values.sslCipherList = sslCipherList;
+    values.sslKey = sslKey;
+    values.sslMode = sslMode;
+    return schema().databaseNames(*m_project, values).join(QStringLiteral("\r\n"));
 }
 
 int FEN::CheckDB()
 {
     begin();
-    notAvailableYet(QStringLiteral("Checking the project against the database"));
-    return 0;
+    const int result = schema().checkDatabase(*m_project);
+    m_failedDatabase = m_schema->failedDatabase();
+    return result;
 }
 
-bool FEN::SynchronizeDB(bool)
+// The linked databases (checkLinkDb) are synchronised by the linked-database members, which come with
+// the linked databases themselves.
+bool FEN::SynchronizeDB(bool checkLinkDb)
 {
     begin();
-    return notAvailableYet(QStringLiteral("Synchronising with the database"));
+    Q_UNUSED(checkLinkDb);
+    const bool synchronised = schema().synchronizeDatabase(*m_project);
+    m_failedDatabase = m_schema->failedDatabase();
+    return synchronised;
 }
 
-int FEN::CheckTable(const QString&)
+int FEN::CheckTable(const QString& name)
 {
     begin();
-    notAvailableYet(QStringLiteral("Checking an object against the database"));
-    return 0;
+    const int result = schema().checkTable(*m_project, name);
+    m_failedDatabase = m_schema->failedDatabase();
+    return result;
 }
 
-bool FEN::SyncTable(const QString&)
+bool FEN::SyncTable(const QString& name)
 {
     begin();
-    return notAvailableYet(QStringLiteral("Synchronising an object with the database"));
+    const bool synchronised = schema().synchronizeTable(*m_project, name);
+    m_failedDatabase = m_schema->failedDatabase();
+    return synchronised;
 }
 
 bool FEN::SyncLinkTable(const QString&)
@@ -283,16 +328,16 @@ bool FEN::SyncReport(const QString&)
     return notAvailableYet(QStringLiteral("Synchronising a report"));
 }
 
-bool FEN::LoadTable(const QString&)
+bool FEN::LoadTable(const QString& name)
 {
     begin();
-    return notAvailableYet(QStringLiteral("Loading an object on demand"));
+    return schema().loadTable(*m_project, name);
 }
 
-bool FEN::UnLoadTable(const QString&)
+bool FEN::UnLoadTable(const QString& name)
 {
     begin();
-    return notAvailableYet(QStringLiteral("Unloading an object"));
+    return schema().unloadTable(*m_project, name);
 }
 
 QString FEN::LoadLinkDB(const QString&, const QString&, const QString&, const QString&, bool, const QString&,

@@ -16,6 +16,7 @@
 //   threads are marshalled to it by the COM apartment).
 
 #include "fenproject.h"
+#include "schemaservice.h"
 #include "secretkeys.h"
 
 #include <QString>
@@ -174,6 +175,12 @@ public:
 
     // --- Set-up (not members of the dual interfaces) ---
     void setSecretKeyProvider(std::shared_ptr<SecretKeyProvider> provider) { m_keys = std::move(provider); }
+    // The schema reader the schema members use (the schema reader library, created by class id, by
+    // default).
+    void setSchemaSourceFactory(SchemaSourceFactory factory)
+    {
+        m_schema->setSourceFactory(std::move(factory));
+    }
     SecretKeyProvider& secretKeys() { return *m_keys; }
     // Where SaveDefault keeps the defaults of new projects: <config folder>/Tavrin/projectdefaults.lum.
     static QString defaultsFilePath();
@@ -187,6 +194,7 @@ private:
     std::shared_ptr<FENField> requireCustomField(const std::shared_ptr<FENTable>& table,
                                                  const QString& field);
     bool addObject(const QString& name, const QString& type, std::shared_ptr<FENTable>* created);
+    SchemaService& schema();
 
     std::shared_ptr<FENProject> m_project;
     std::shared_ptr<SecretKeyProvider> m_keys;
@@ -195,6 +203,7 @@ private:
     bool m_cancelled = false;
     QString m_failedDatabase;
     std::function<void(const QString&, bool)> m_progress;
+    std::unique_ptr<SchemaService> m_schema;
 };
 
 } // namespace qelvo

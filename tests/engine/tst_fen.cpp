@@ -258,16 +258,10 @@ void tst_Fen::membersOfLaterWorkSayNotAvailable()
     FEN fen;
     FixtureBuilder::buildStandardProject(fen);
     const QList<std::function<bool()>> calls{
-        [&] { return fen.SynchronizeDB(true); },
-        [&] { return fen.SyncTable(QStringLiteral("Orders")); },
-        [&] { return fen.LoadTable(QStringLiteral("Orders")); },
+        [&] { return fen.SyncLinkTable(QStringLiteral("Orders")); },
         [&] { return fen.GenCheck(); },
         [&] { return !fen.GenScript().isEmpty(); },
         [&] { return fen.PushProjectToGit(QStringLiteral("x.lum")); },
-        [&] {
-            return fen.LoadDB("d", "SQLITE", "", "", false, "", "", "", "", "", "", "", "", "", "", "", "",
-                              "", "", "");
-        },
     };
     for (const auto& call : calls) {
         QVERIFY(!call());

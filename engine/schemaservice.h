@@ -1,0 +1,80 @@
+#pragma once
+// The schema members of the application object: loading a database's schema into the project,
+// listing a server's databases, checking and synchronising the project with its database (whole or
+// one object), and loading objects on demand. Every member reports a domain failure as the project's
+// ProjErr and leaves the project as it was.
+//
+// Each call connects with the database object's own settings (the caller may have changed them since
+// the schema was loaded) and lets go of the connection afterwards; only a project that loads its
+// tables on demand keeps its connection open between calls, for the next object to load.
+
+#include "schemasource.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace qelvo {
+
+class FENProject;
+class FENTable;
+
+class SchemaService
+{
+public:
+    SchemaService();
+    ~SchemaService();
+    SchemaService(const SchemaService&) = delete;
+    SchemaService& operator=(const SchemaService&) = delete;
+
+    // The reader used from now on (the schema reader library by default).
+    void setSourceFactory(SchemaSourceFactory factory);
+    // The owner window of the reader's progress window.
+    void setAppHandle(qint64 handle) { m_appHandle = handle; }
+
+    // Reads the schema and makes it the project's database (the values become its settings). On
+    // failure the project keeps what it had.
+    bool loadDatabase(FENProject& project, const ConnectionValues& values);
+    // The server's databases, one name per entry.
+    QStringList databaseNames(FENProject& project, const ConnectionValues& values);
+
+    // The number of differences (>= 1), 0 when there are none or on an error stated in ProjErr, -1 on
+    // an error with a report in SyncLog.
+    int checkDatabase(FENProject& project);
+    bool synchronizeDatabase(FENProject& project);
+    int checkTable(FENProject& project, const QString& name);
+    bool synchronizeTable(FENProject& project, const QString& name);
+    // Runs the synchronisation that the project's AutoSync asks for after it was opened. A database
+    // that cannot be reached leaves the project as it was saved (the project opens, without
+    // ProjErr); the report goes to SyncLog only when something was synchronised.
+    void autoSynchronize(FENProject& project);
+
+    bool loadTable(FENProject& project, const QString& name);
+    bool unloadTable(FENProject& project, const QString& name);
+
+    // The DBVar of the database whose check or synchronisation failed last (empty: none).
+    QString failedDatabase() const { return m_failedDatabase; }
+    // Lets go of a connection kept for loading on demand.
+    void release();
+
+private:
+    struct Reading;
+    std::unique_ptr<SchemaSource> connect(FENProject& project, const ConnectionValues& values, bool keep,
+                                          QString* error);
+    bool readDatabase(FENProject& project, Reading& reading);
+    void finishReading(FENProject& project, std::unique_ptr<SchemaSource> source);
+    std::shared_ptr<FENTable> databaseObject(FENProject& project, const QString& name);
+    bool reportFailure(FENProject& project, const QString& title, const QString& message,
+                       const QStringList& details);
+    QString report(FENProject& project, const QString& title, const QStringList& lines);
+
+    SchemaSourceFactory m_factory;
+    qint64 m_appHandle = 0;
+    QString m_failedDatabase;
+    // The connection kept for loading on demand, with what it was opened for.
+    std::unique_ptr<SchemaSource> m_kept;
+    ConnectionValues m_keptValues;
+    const FENProject* m_keptProject = nullptr;
+};
+
+} // namespace qelvo

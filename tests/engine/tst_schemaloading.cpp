@@ -1,0 +1,457 @@
+// The engine's schema members on real databases, with the real schema reader registered with regsvr
+// in the test's own registry store and created by class id: an SQLite file made here and databases
+// of their own on the MariaDB and PostgreSQL servers that scripts/test.sh starts.
+
+#include "enginetestsupport.h"
+#include "schematestsupport.h"
+
+#include "fen.h"
+#include "fixturebuilder.h"
+#include "platform/com/runtime.h"
+
+#include <QtTest>
+
+using namespace qelvo;
+using schematest::Kind;
+using schematest::TestDatabase;
+
+namespace {
+
+bool loadDb(FEN& fen, const schematest::Values& v)
+{
+    return fen.LoadDB(v.dbName, v.dbType, v.path, v.phyPath, v.useServerMapPath, v.connStr, v.schema, v.host,
+                      v.port, v.uid, v.pwd, v.sid, v.method, v.url, v.encoding, v.sslCaCert, v.sslCert,
+                      v.sslCipherList, v.sslKey, v.sslMode);
+}
+
+QStringList objectList(const FENDatabase& database)
+{
+    QStringList objects;
+    for (const auto& table : database.Tables()->items())
+        objects.append(table->TblName() + u' ' + table->TblType());
+    return objects;
+}
+
+QStringList fieldNames(const FENTable& table)
+{
+    QStringList names;
+    for (const auto& field : table.Fields()->items())
+        names.append(field->FldName());
+    return names;
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void addKindRows()
+{
+    QTest::addColumn<Kind>("kind");
+    for (Kind kind : {Kind::SQLite, Kind::MariaDB, Kind::PostgreSQL})
+        QTest::newRow(schematest::kindName(kind)) << kind;
+}
+
+QString addColumnStatement(Kind kind)
+{
+    return kind == Kind::SQLite ? QStringLiteral("ALTER TABLE customers ADD COLUMN phone VARCHAR(30)")
+                                : QStringLiteral("ALTER TABLE customers ADD phone VARCHAR(30)");
+}
+
+} // namespace
+
+// Opens a database of the row's kind with the shop in it, or returns from the test.
+#define OPEN_SHOP(kind, database)                                                                            \
+    SCHEMATEST_REQUIRE(kind, server##database);                                                              \
+    std::unique_ptr<TestDatabase> database;                                                                  \
+    try {                                                                                                    \
+        database = std::make_unique<TestDatabase>(kind, server##database.value_or(TestServer{}));            \
+        database->run(schematest::shopStatements(kind));                                                     \
+    } catch (const data::DataError& error) {                                                                 \
+        QFAIL(qPrintable(error.message()));                                                                  \
+    }
+
+class TestSchemaLoading : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<com::ApartmentScope> m_apartment;
+
+private slots:
+    void initTestCase()
+    {
+        m_apartment.emplace();
+        QVERIFY(SUCCEEDED(m_apartment->result()));
+        const QString failure = schematest::registerLibrary("libOrlenta.so");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void cleanupTestCase() { m_apartment.reset(); }
+
+    void loadsTablesViewsAndFields_data() { addKindRows(); }
+    void loadsTablesViewsAndFields()
+    {
+        QFETCH(Kind, kind);
+        OPEN_SHOP(kind, database);
+        FEN fen;
+        fen.AddProj(QStringLiteral("Shop"));
+        const schematest::Values values = database->values();
+        QVERIFY(loadDb(fen, values));
+        QCOMPARE(fen.ProjErr(), QString());
+        QCOMPARE(fen.DBCnt(), 1);
+        const auto db = fen.Project()->DB();
+        QVERIFY(db);
+        QStringList objects = objectList(*db);
+        objects.sort();
+        QCOMPARE(objects, QStringList({"big_orders VIEW", "customers TABLE", "orders TABLE"}));
+
+        // The connection values became the database's settings; quoting and server from the reader.
+        QCOMPARE(db->DBName(), values.dbName);
+        QCOMPARE(db->DBType(), values.dbType);
+        QCOMPARE(db->DBPhyPath(), values.phyPath);
+        QCOMPARE(db->DBHost(), values.host);
+        QCOMPARE(db->DBPort(), values.port);
+        QCOMPARE(db->DBPwd(), values.pwd);
+        QCOMPARE(db->DBSslCaCert(), values.sslCaCert);
+        const QString quote = kind == Kind::MariaDB ? QStringLiteral("`") : QStringLiteral("\"");
+        QCOMPARE(db->DBQuoteS(), quote);
+        QCOMPARE(db->DBQuoteE(), quote);
+        QCOMPARE(db->DBDBMSName(), kind == Kind::MariaDB      ? QStringLiteral("MySQL")
+                                   : kind == Kind::PostgreSQL ? QStringLiteral("PostgreSQL")
+                                                              : QStringLiteral("SQLite"));
+        QVERIFY2(db->DBDBMSVer().toInt() > 30000, qPrintable(db->DBDBMSVer()));
+
+        const auto customers = db->TableItem(QStringLiteral("customers"));
+        QVERIFY(customers);
+        QCOMPARE(customers->TblCaption(), QStringLiteral("customers"));
+        QVERIFY(customers->TblGen());
+        QVERIFY(customers->TblLoaded());
+        QVERIFY(db->TableLoaded(QStringLiteral("customers")));
+        QCOMPARE(customers->TblSchema(), kind == Kind::PostgreSQL ? QStringLiteral("public") : QString());
+        QCOMPARE(fieldNames(*customers), QStringList({"id", "name", "email", "notes", "born"}));
+        QCOMPARE(customers->TblKey(), QStringLiteral("id"));
+
+        const auto id = customers->Fields()->Item(QStringLiteral("id"));
+        QVERIFY(id->FldIsPrimaryKey());
+        QVERIFY(id->FldAutoIncrement());
+        QVERIFY(id->FldSupport());
+        QVERIFY(!id->FldAdd());
+        QVERIFY(!id->FldEdit());
+        QVERIFY(id->FldType() == 3 || id->FldType() == 20);
+
+        const auto name = customers->Fields()->Item(QStringLiteral("name"));
+        QCOMPARE(name->FldCaption(), QStringLiteral("name"));
+        QVERIFY(name->FldReq());
+        QVERIFY(name->FldRequired());
+        QVERIFY(name->FldAdd());
+        QVERIFY(name->FldEdit());
+        QVERIFY(name->FldBasicSearch());
+        QCOMPARE(name->FldSize(), 60);
+        QCOMPARE(name->FldHtmlTag(), QStringLiteral("TEXT"));
+        QVERIFY2(name->FldTypeName().contains(QLatin1String("char"), Qt::CaseInsensitive),
+                 qPrintable(name->FldTypeName()));
+        QVERIFY(name->FldAttribute() & 4);
+
+        const auto email = customers->Fields()->Item(QStringLiteral("email"));
+        QVERIFY(email->FldUnique());
+        QVERIFY(!email->FldReq());
+
+        const auto notes = customers->Fields()->Item(QStringLiteral("notes"));
+        QCOMPARE(notes->FldHtmlTag(), QStringLiteral("TEXTAREA"));
+        QVERIFY(notes->FldSupport());
+
+        const auto view = db->TableItem(QStringLiteral("big_orders"));
+        QCOMPARE(fieldNames(*view), QStringList({"id", "total"}));
+        QVERIFY(!view->TblAdd());
+        QVERIFY(!view->TblEdit());
+
+        // Every object got its menu item.
+        QCOMPARE(fen.Project()->MenuCount(), 3);
+        QVERIFY(fen.IsDirty());
+    }
+
+    void wrongLoginLeavesNoDatabase_data() { addKindRows(); }
+    void wrongLoginLeavesNoDatabase()
+    {
+        QFETCH(Kind, kind);
+        OPEN_SHOP(kind, database);
+        FEN fen;
+        fen.AddProj(QStringLiteral("Shop"));
+        schematest::Values values = database->values(database->server().password + QStringLiteral("-wrong"));
+        if (kind == Kind::SQLite)
+            values.phyPath = database->name() + QStringLiteral(".missing");
+        QVERIFY(!loadDb(fen, values));
+        QVERIFY(!fen.ProjErr().isEmpty());
+        QVERIFY(!fen.ProjErr().contains(QLatin1String("-wrong")));
+        QCOMPARE(fen.DBCnt(), 0);
+        QVERIFY(!fen.Project()->DB());
+        if (kind == Kind::SQLite)
+            QVERIFY(!QFileInfo::exists(values.phyPath));
+    }
+
+    void addedColumnIsSynchronisedKeepingSettings_data() { addKindRows(); }
+    void addedColumnIsSynchronisedKeepingSettings()
+    {
+        QFETCH(Kind, kind);
+        OPEN_SHOP(kind, database);
+        FEN fen;
+        fen.AddProj(QStringLiteral("Shop"));
+        QVERIFY(loadDb(fen, database->values()));
+        const auto db = fen.Project()->DB();
+        QCOMPARE(fen.CheckDB(), 0);
+        QCOMPARE(fen.ProjErr(), QString());
+
+        // Settings of the user's, which synchronisation must keep.
+        auto customers = db->TableItem(QStringLiteral("customers"));
+        customers->setTblCaption(QStringLiteral("Our customers"));
+        customers->setTblInlineEdit(true);
+        customers->Fields()->Item(QStringLiteral("name"))->setFldCaption(QStringLiteral("Full name"));
+        customers->Fields()->Item(QStringLiteral("notes"))->setFldHtmlTag(QStringLiteral("TEXT"));
+        customers->Fields()->Item(QStringLiteral("born"))->setFldSeq(1);
+        db->TableItem(QStringLiteral("orders"))
+            ->Fields()
+            ->Item(QStringLiteral("customer_id"))
+            ->setFldTagLnkTbl(QStringLiteral("customers"));
+        QVERIFY(fen.Project()->AddMasterDetail(QStringLiteral("customers"), QStringLiteral("orders")));
+        const QStringList orderBefore = fieldNames(*customers);
+
+        database->run({addColumnStatement(kind)});
+        QVERIFY(fen.CheckDB() >= 1);
+        QCOMPARE(fen.ProjErr(), QString());
+        QVERIFY(fen.SynchronizeDB(true));
+        QCOMPARE(fen.ProjErr(), QString());
+        QCOMPARE(fen.ProjErrDb(), QString());
+
+        customers = db->TableItem(QStringLiteral("customers"));
+        QCOMPARE(fieldNames(*customers), orderBefore + QStringList{"phone"});
+        const auto phone = customers->Fields()->Item(QStringLiteral("phone"));
+        QCOMPARE(phone->FldCaption(), QStringLiteral("phone"));
+        QCOMPARE(phone->FldSize(), 30);
+        QVERIFY(phone->FldSupport());
+        QCOMPARE(customers->TblCaption(), QStringLiteral("Our customers"));
+        QVERIFY(customers->TblInlineEdit());
+        QCOMPARE(customers->Fields()->Item(QStringLiteral("name"))->FldCaption(),
+                 QStringLiteral("Full name"));
+        QCOMPARE(customers->Fields()->Item(QStringLiteral("notes"))->FldHtmlTag(), QStringLiteral("TEXT"));
+        QCOMPARE(db->TableItem(QStringLiteral("orders"))
+                     ->Fields()
+                     ->Item(QStringLiteral("customer_id"))
+                     ->FldTagLnkTbl(),
+                 QStringLiteral("customers"));
+        QCOMPARE(fen.Project()->MasterDetailCount(), 1);
+
+        const QString report = readText(fen.Project()->SyncLog());
+        QVERIFY2(report.contains(QLatin1String("added field 'phone'")), qPrintable(report));
+        QCOMPARE(fen.CheckDB(), 0);
+    }
+
+    void droppedTableIsRemoved_data() { addKindRows(); }
+    void droppedTableIsRemoved()
+    {
+        QFETCH(Kind, kind);
+        OPEN_SHOP(kind, database);
+        FEN fen;
+        fen.AddProj(QStringLiteral("Shop"));
+        QVERIFY(loadDb(fen, database->values()));
+        QVERIFY(fen.Project()->AddMasterDetail(QStringLiteral("customers"), QStringLiteral("orders")));
+        fen.Project()->DB()->TableItem(QStringLiteral("customers"))->setTblCaption(QStringLiteral("People"));
+
+        database->run({QStringLiteral("DROP VIEW big_orders"), QStringLiteral("DROP TABLE orders"),
+                       QStringLiteral("CREATE TABLE products (code VARCHAR(20) PRIMARY KEY, price REAL)")});
+        QCOMPARE(fen.CheckDB(), 3);
+        QVERIFY(fen.SynchronizeDB(false));
+        const auto db = fen.Project()->DB();
+        QStringList objects = objectList(*db);
+        objects.sort();
+        QCOMPARE(objects, QStringList({"customers TABLE", "products TABLE"}));
+        QCOMPARE(fen.Project()->MasterDetailCount(), 0);
+        QCOMPARE(db->TableItem(QStringLiteral("customers"))->TblCaption(), QStringLiteral("People"));
+        QCOMPARE(db->TableItem(QStringLiteral("products"))->TblKey(), QStringLiteral("code"));
+        const QString report = readText(fen.Project()->SyncLog());
+        QVERIFY(report.contains(QLatin1String("Removed table 'orders'")));
+        QVERIFY(report.contains(QLatin1String("Removed view 'big_orders'")));
+        QVERIFY(report.contains(QLatin1String("Added table 'products'")));
+    }
+
+    void savedProjectReopensWithoutConnection_data() { addKindRows(); }
+    void savedProjectReopensWithoutConnection()
+    {
+        QFETCH(Kind, kind);
+        const QString file =
+            comenginetest::scratchFolder() + QStringLiteral("/reopen_%1.lum").arg(schematest::kindName(kind));
+        FEN fen;
+        {
+            OPEN_SHOP(kind, database);
+            fen.AddProj(QStringLiteral("Shop"));
+            QVERIFY(loadDb(fen, database->values()));
+            const auto db = fen.Project()->DB();
+            db->TableItem(QStringLiteral("orders"))->setTblCaption(QStringLiteral("Orders of the shop"));
+            db->TableItem(QStringLiteral("customers"))
+                ->Fields()
+                ->Item(QStringLiteral("email"))
+                ->setFldViewTag(QStringLiteral("IMAGE"));
+            fen.Project()->setAutoSync(true);
+            QVERIFY2(fen.Save(file), qPrintable(fen.ProjErr()));
+        }
+        // The database is gone: what comes back comes from the project file alone.
+        const std::shared_ptr<FENProject> saved = fen.Project();
+        fen.DeleteProj();
+        QCOMPARE(fen.DBCnt(), 0);
+        QVERIFY2(fen.Load(file, false), qPrintable(fen.ProjErr()));
+        QCOMPARE(fen.DBCnt(), 1);
+        QCOMPARE(projectDifference(*saved, *fen.Project()), QString());
+        QVERIFY(!fen.IsDirty());
+        QCOMPARE(fen.Project()->DB()->TableItem(QStringLiteral("orders"))->TblCaption(),
+                 QStringLiteral("Orders of the shop"));
+
+        // Opening with the automatic synchronisation while the database is away still opens it.
+        QVERIFY2(fen.Load(file, true), qPrintable(fen.ProjErr()));
+        QCOMPARE(fen.ProjErr(), QString());
+        QCOMPARE(fen.Project()->ProjErrDb(), QString());
+        QCOMPARE(fen.Project()->SyncLog(), QString());
+        QCOMPARE(fen.ProjErrDb(), QStringLiteral("DB"));
+        QCOMPARE(projectDifference(*saved, *fen.Project()), QString());
+    }
+
+    void listsDatabases_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("MariaDB") << Kind::MariaDB;
+        QTest::newRow("PostgreSQL") << Kind::PostgreSQL;
+    }
+    void listsDatabases()
+    {
+        QFETCH(Kind, kind);
+        OPEN_SHOP(kind, database);
+        const schematest::Values v = database->values();
+        FEN fen;
+        const QString names =
+            fen.LoadDatabaseNames(v.dbType, v.host, v.port, v.uid, v.pwd, v.sid, v.method, v.url, v.encoding,
+                                  v.sslCaCert, v.sslCert, v.sslCipherList, v.sslKey, v.sslMode);
+        QCOMPARE(fen.ProjErr(), QString());
+        QVERIFY(!names.endsWith(QLatin1String("\r\n")));
+        const QStringList list = names.split(QStringLiteral("\r\n"));
+        QVERIFY2(list.contains(database->name()), qPrintable(names));
+        QVERIFY(list.contains(database->server().database));
+        QVERIFY(!list.contains(QStringLiteral("template0")));
+
+        const QString none = fen.LoadDatabaseNames(
+            v.dbType, v.host, v.port, v.uid, v.pwd + QStringLiteral("x"), v.sid, v.method, v.url, v.encoding,
+            v.sslCaCert, v.sslCert, v.sslCipherList, v.sslKey, v.sslMode);
+        QCOMPARE(none, QString());
+        QVERIFY(!fen.ProjErr().isEmpty());
+    }
+
+    void loadsObjectsOnDemand_data() { addKindRows(); }
+    void loadsObjectsOnDemand()
+    {
+        QFETCH(Kind, kind);
+        OPEN_SHOP(kind, database);
+        FEN fen;
+        fen.AddProj(QStringLiteral("Shop"));
+        fen.Project()->setDynamicLoadDB(true);
+        QVERIFY(loadDb(fen, database->values()));
+        const auto db = fen.Project()->DB();
+        QCOMPARE(db->TableCount(), 3);
+        for (const auto& table : db->Tables()->items()) {
+            QVERIFY(!table->TblLoaded());
+            QVERIFY(!table->TblGen());
+            QCOMPARE(table->Fields()->Count(), 0);
+        }
+        QVERIFY(fen.LoadTable(QStringLiteral("orders")));
+        QCOMPARE(fen.ProjErr(), QString());
+        QVERIFY(db->TableLoaded(QStringLiteral("orders")));
+        QCOMPARE(fieldNames(*db->TableItem(QStringLiteral("orders"))),
+                 QStringList({"id", "customer_id", "total", "ordered_at"}));
+        QVERIFY(!db->TableLoaded(QStringLiteral("customers")));
+
+        // A table that appears later is found by a check and added unloaded, then loads on demand.
+        database->run({QStringLiteral("CREATE TABLE later (id INT PRIMARY KEY)"), addColumnStatement(kind)});
+        QCOMPARE(fen.CheckDB(), 1);
+        QVERIFY(fen.SynchronizeDB(false));
+        QVERIFY(!db->TableLoaded(QStringLiteral("later")));
+        QVERIFY(fen.LoadTable(QStringLiteral("later")));
+        QCOMPARE(fieldNames(*db->TableItem(QStringLiteral("later"))), QStringList({"id"}));
+        QVERIFY(fen.LoadTable(QStringLiteral("customers")));
+        QVERIFY(fieldNames(*db->TableItem(QStringLiteral("customers"))).contains(QStringLiteral("phone")));
+
+        QVERIFY(fen.UnLoadTable(QStringLiteral("orders")));
+        QVERIFY(!db->TableLoaded(QStringLiteral("orders")));
+        QCOMPARE(db->TableItem(QStringLiteral("orders"))->Fields()->Count(), 0);
+        QVERIFY(!fen.LoadTable(QStringLiteral("nothing")));
+        QVERIFY(!fen.ProjErr().isEmpty());
+    }
+
+    void checksAndSynchronisesOneTable_data() { addKindRows(); }
+    void checksAndSynchronisesOneTable()
+    {
+        QFETCH(Kind, kind);
+        OPEN_SHOP(kind, database);
+        FEN fen;
+        fen.AddProj(QStringLiteral("Shop"));
+        QVERIFY(loadDb(fen, database->values()));
+        const auto db = fen.Project()->DB();
+        database->run({addColumnStatement(kind)});
+        QCOMPARE(fen.CheckTable(QStringLiteral("orders")), 0);
+        QCOMPARE(fen.ProjErr(), QString());
+        QCOMPARE(fen.CheckTable(QStringLiteral("customers")), 1);
+        QVERIFY(fen.SyncTable(QStringLiteral("customers")));
+        QVERIFY(db->TableItem(QStringLiteral("customers"))->Fields()->FieldExist(QStringLiteral("phone")));
+        QCOMPARE(fen.CheckTable(QStringLiteral("customers")), 0);
+
+        database->run({QStringLiteral("DROP VIEW big_orders")});
+        QCOMPARE(fen.CheckTable(QStringLiteral("big_orders")), -1);
+        QVERIFY(fen.ProjErr().contains(QLatin1String("no longer in the database")));
+        QVERIFY(!fen.Project()->SyncLog().isEmpty());
+        QVERIFY(!fen.SyncTable(QStringLiteral("big_orders")));
+        QVERIFY(db->TableItem(QStringLiteral("big_orders")));
+    }
+
+    void automaticSynchronisationOnOpen()
+    {
+        OPEN_SHOP(Kind::SQLite, database);
+        const QString file = comenginetest::scratchFolder() + QStringLiteral("/autosync.lum");
+        FEN fen;
+        fen.AddProj(QStringLiteral("Auto"));
+        QVERIFY(loadDb(fen, database->values()));
+        fen.Project()->setAutoSync(true);
+        QVERIFY(fen.Save(file));
+        // Unchanged: nothing to report.
+        QVERIFY(fen.Load(file, true));
+        QCOMPARE(fen.Project()->SyncLog(), QString());
+        QVERIFY(!fen.IsDirty());
+
+        database->run({addColumnStatement(Kind::SQLite)});
+        QVERIFY(fen.Load(file, false));
+        QVERIFY(!fen.Project()
+                     ->DB()
+                     ->TableItem(QStringLiteral("customers"))
+                     ->Fields()
+                     ->FieldExist(QStringLiteral("phone")));
+        QVERIFY(fen.Load(file, true));
+        QCOMPARE(fen.ProjErr(), QString());
+        QVERIFY(fen.Project()
+                    ->DB()
+                    ->TableItem(QStringLiteral("customers"))
+                    ->Fields()
+                    ->FieldExist(QStringLiteral("phone")));
+        QVERIFY(readText(fen.Project()->SyncLog()).contains(QLatin1String("phone")));
+        QVERIFY(fen.IsDirty());
+
+        // A project that does not ask for it is not synchronised.
+        fen.Project()->setAutoSync(false);
+        QVERIFY(fen.Save(file));
+        database->run({QStringLiteral("ALTER TABLE customers ADD COLUMN fax VARCHAR(30)")});
+        QVERIFY(fen.Load(file, true));
+        QVERIFY(!fen.Project()
+                     ->DB()
+                     ->TableItem(QStringLiteral("customers"))
+                     ->Fields()
+                     ->FieldExist(QStringLiteral("fax")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchemaLoading)
+#include "tst_schemaloading.moc"
