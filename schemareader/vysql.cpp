@@ -45,7 +45,7 @@ private:
 
 com::ComPtr<IvySQLField> ResultClasses::makeField(const ColumnDescription& column) const
 {
-    const com::ComPtr<IvySQLField> field = create<IvySQLField>(m_field.get());
+    com::ComPtr<IvySQLField> field = create<IvySQLField>(m_field.get());
     com::check(field->put_Name(com::BStr(column.name).get()));
     com::check(field->put_Caption(com::BStr(column.caption).get()));
     com::check(field->put_Size(column.size));
@@ -74,7 +74,7 @@ com::ComPtr<IvySQLTable> ResultClasses::makeTable(const TableDescription& descri
     const com::ComPtr<IvySQLFields> fields = create<IvySQLFields>(m_fields.get());
     for (const ColumnDescription& column : description.fields)
         com::check(fields->Append(makeField(column).get()));
-    const com::ComPtr<IvySQLTable> table = create<IvySQLTable>(m_table.get());
+    com::ComPtr<IvySQLTable> table = create<IvySQLTable>(m_table.get());
     com::check(table->put_Name(com::BStr(description.name).get()));
     com::check(table->put_TableType(com::BStr(description.tableType).get()));
     com::check(table->put_Schema(com::BStr(description.schema).get()));
