@@ -133,7 +133,8 @@ std::shared_ptr<FENField> SchemaLoader::addField(FENTable& table, const SchemaFi
     const bool canWrite = updatable(read);
     field->setFldAdd(canWrite);
     field->setFldEdit(canWrite);
-    field->setFldRequired(read.required && canWrite);
+    // An unticked check box is a value too: a Boolean column needs no "required" check.
+    field->setFldRequired(read.required && canWrite && type != 11);
     field->setFldCheckDuplicate(read.unique && canWrite);
 
     // The edit tag follows the kind of value: lists for ENUM and SET columns, a check box for

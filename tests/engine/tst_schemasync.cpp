@@ -283,8 +283,10 @@ private slots:
                                    << true << 0;
         QTest::newRow("wide long text") << column("notes", 203, "ntext") << true << QStringLiteral("TEXTAREA")
                                         << formatted << true << false << false << true << 0;
-        QTest::newRow("boolean") << column("active", 11, "bit") << true << QStringLiteral("CHECKBOX")
-                                 << formatted << false << true << false << true << 0;
+        SchemaField active = column("active", 11, "bit");
+        active.required = true;
+        QTest::newRow("boolean") << active << true << QStringLiteral("CHECKBOX") << formatted << false << true
+                                 << false << true << 0;
         QTest::newRow("binary") << column("photo", 205, "blob") << true << QStringLiteral("FILE")
                                 << QStringLiteral("IMAGE") << false << false << false << true << 0;
         QTest::newRow("date") << column("born", 133, "date", 10) << true << text << formatted << false << true
@@ -348,7 +350,7 @@ private slots:
         QCOMPARE(field->FldTagValues(), read.tagValues);
         QCOMPARE(field->FldAttribute(), read.adoAttributes);
         QCOMPARE(field->FldReq(), read.required);
-        QCOMPARE(field->FldRequired(), read.required && writable);
+        QCOMPARE(field->FldRequired(), read.required && writable && read.adoType != 11);
         QCOMPARE(field->FldUnique(), read.unique);
     }
 
