@@ -323,6 +323,9 @@ void TablesGridArea::ShowTableGrid()
         }
         UpdateTableGridChecks();
         m_grid->setUpdatesEnabled(true);
+        for (int index = 0; index < m_grid->columnCount(); ++index)
+            if (!m_grid->isColumnHidden(index))
+                m_grid->resizeColumnToContents(index);
     }
     QTabWidget* pages = form().PageControl1();
     for (int page = 0; page < pages->count(); ++page)

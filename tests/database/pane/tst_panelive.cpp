@@ -1,0 +1,153 @@
+// End to end: a database of the test's own (SQLite, and on the test servers MariaDB and PostgreSQL)
+// loaded by the real engine through the real schema reader, both created by class id, shown in the
+// Database pane: its tables and views with the key image on key fields, and the tables grid beside
+// it. A picture of the window is left in the test's working folder (pane_<kind>.png).
+
+#include "panetestsupport.h"
+#include "schematestsupport.h"
+
+#include "app/databasearea.h"
+#include "app/tablesgridarea.h"
+#include "database/databasetab.h"
+#include "database/dropdowncombobox.h"
+#include "database/pane/objecttreeimages.h"
+#include "database/pane/treefinders.h"
+
+#include <QImage>
+#include <QTreeWidget>
+
+using namespace tavrin;
+using schematest::Kind;
+
+class TestPaneLive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void loadedSchemaShowsInThePane_data();
+    void loadedSchemaShowsInThePane();
+
+private:
+    std::unique_ptr<qelvo20::client::ComEngineFactory> m_factory;
+};
+
+void TestPaneLive::initTestCase()
+{
+    for (const char* library : {"libqelvo20.so", "libOrlenta.so"}) {
+        const QString failure = schematest::registerLibrary(library);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    m_factory = std::make_unique<qelvo20::client::ComEngineFactory>();
+}
+
+void TestPaneLive::cleanupTestCase()
+{
+    m_factory.reset();
+}
+
+void TestPaneLive::loadedSchemaShowsInThePane_data()
+{
+    QTest::addColumn<Kind>("kind");
+    for (Kind kind : {Kind::SQLite, Kind::MariaDB, Kind::PostgreSQL})
+        QTest::newRow(schematest::kindName(kind)) << kind;
+}
+
+void TestPaneLive::loadedSchemaShowsInThePane()
+{
+    QFETCH(Kind, kind);
+    SCHEMATEST_REQUIRE(kind, server);
+    std::unique_ptr<schematest::TestDatabase> database;
+    try {
+        database = std::make_unique<schematest::TestDatabase>(kind, server.value_or(TestServer{}));
+        database->run(schematest::shopStatements(kind));
+    } catch (const data::DataError& error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    const schematest::Values values = database->values();
+    qelvo20::client::DatabaseConnection connection;
+    connection.dbName = values.dbName;
+    connection.dbType = values.dbType;
+    connection.path = values.path;
+    connection.phyPath = values.phyPath;
+    connection.useServerMapPath = values.useServerMapPath;
+    connection.connStr = values.connStr;
+    connection.schema = values.schema;
+    connection.host = values.host;
+    connection.port = values.port;
+    connection.uid = values.uid;
+    connection.pwd = values.pwd;
+    connection.sid = values.sid;
+    connection.method = values.method;
+    connection.url = values.url;
+    connection.encoding = values.encoding;
+    connection.sslCaCert = values.sslCaCert;
+    connection.sslCert = values.sslCert;
+    connection.sslCipherList = values.sslCipherList;
+    connection.sslKey = values.sslKey;
+    connection.sslMode = values.sslMode;
+
+    qelvo20::client::EngineApp fen = m_factory->create();
+    fen.AddProj(QStringLiteral("Shop"));
+    QVERIFY2(fen.LoadDB(connection), qPrintable(fen.Project().ProjErr()));
+    {
+        panetest::PaneWindow window(std::make_shared<ClientObjectTreeEngine>(fen));
+        // Server databases take their name from the Database tab, as after a connect.
+        window.form->databaseArea().tab().cbDbName()->setEditText(values.dbName);
+        window.pane->BrowseData();
+
+        QTreeWidget* tree = window.pane->TreeView1();
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        QVERIFY(root);
+        QVERIFY(!root->text(0).isEmpty());
+        QCOMPARE(nodeImage(root), int(image::Database));
+        QTreeWidgetItem* tables = FindTreeNode(tree, root, QStringLiteral("Tables"), false);
+        QTreeWidgetItem* views = FindTreeNode(tree, root, QStringLiteral("Views"), false);
+        QStringList tableNames;
+        for (int index = 0; index < tables->childCount(); ++index) {
+            tableNames.append(tables->child(index)->text(0));
+            QCOMPARE(nodeImage(tables->child(index)), int(image::Table));
+        }
+        tableNames.sort();
+        QCOMPARE(tableNames, (QStringList{"customers", "orders"}));
+        QCOMPARE(views->childCount(), 1);
+        QCOMPARE(views->child(0)->text(0), QStringLiteral("big_orders"));
+        QCOMPARE(nodeImage(views->child(0)), int(image::View));
+
+        QTreeWidgetItem* customers = FindTreeNode(tree, tables, QStringLiteral("customers"), false);
+        QStringList fields;
+        for (int index = 0; index < customers->childCount(); ++index)
+            fields.append(customers->child(index)->text(0) + u' ' +
+                          QString::number(nodeImage(customers->child(index))));
+        QCOMPARE(fields, (QStringList{"id 38", "name 8", "email 8", "notes 8", "born 8"}));
+        QTreeWidgetItem* orders = FindTreeNode(tree, tables, QStringLiteral("orders"), false);
+        QCOMPARE(nodeImage(FindTreeNode(tree, orders, QStringLiteral("id"), false)), int(image::KeyField));
+        QCOMPARE(nodeImage(FindTreeNode(tree, orders, QStringLiteral("customer_id"), false)),
+                 int(image::Field));
+
+        QTreeWidget* rows = window.form->tablesGrid().tlTables();
+        QVERIFY(FindTreeListNode(rows, QStringLiteral("orders"),
+                                 window.pane->groupRow(QStringLiteral("Tables"))));
+        QVERIFY(FindTreeListNode(rows, QStringLiteral("big_orders"),
+                                 window.pane->groupRow(QStringLiteral("Views"))));
+
+        // The window as a user sees it: the tree open on the customers' fields, the tables grid beside it.
+        window.form->FormShow();
+        window.prompter.clear();
+        customers->setExpanded(true);
+        tree->setCurrentItem(tables);
+        window.form->resize(1200, 700);
+        window.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
+        const QImage picture = window.form->grab().toImage();
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.save(QDir(panetest::scratchFolder())
+                                 .filePath(QStringLiteral("pane_%1.png").arg(schematest::kindName(kind)))));
+        window.form->hide();
+    }
+    fen = {};
+}
+
+QTEST_MAIN(TestPaneLive)
+#include "tst_panelive.moc"
