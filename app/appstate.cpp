@@ -182,6 +182,11 @@ void AppState::fillFixedLists()
                       QStringLiteral("Hybrid")};
 }
 
+void AppState::readProject()
+{
+    project = fen ? fen.Project() : qelvo20::client::EngineProject();
+}
+
 void AppState::clearProject()
 {
     projectName.clear();

@@ -6,6 +6,8 @@
 
 #include "bookmarks.h"
 
+#include "engine/client/engineclient.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -98,11 +100,16 @@ public:
 
     AppState();
 
-    // Engine and the current project; the project reference is read again
-    // from the engine after every new, open and close.
+    // The engine for the whole run, its application object FEN (null when the
+    // engine could not be created) and the current project, which is read
+    // again from FEN after every AddProj, DeleteProj and Load (they replace it).
     std::shared_ptr<EngineApplication> engine;
-    std::shared_ptr<void> project;
+    qelvo20::client::EngineApp fen;
+    qelvo20::client::EngineProject project;
     bool hasEngine() const { return engine != nullptr; }
+    bool hasFen() const { return !fen.isNull(); }
+    // FEN.Project into the project reference.
+    void readProject();
 
     QString projectName; // empty: no project
     QString projectFile; // full path; empty when never saved

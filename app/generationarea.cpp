@@ -4,11 +4,15 @@
 #include "mainform.h"
 #include "utilities.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFormLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 
 namespace tavrin {
 
@@ -62,8 +66,60 @@ void GenerationArea::LoadThemeList() {}
 
 void GenerationArea::ApplyGitSettings()
 {
-    if (!form().state().hasEngine())
+    const qelvo20::client::EngineApp& fen = form().state().fen;
+    if (!fen)
         return;
+    const auto text = [&fen](const char* name) { return fen.GetV(QString::fromLatin1(name)).toString(); };
+    if (text("GitRemoteUrl").isEmpty() || text("GitUserName").isEmpty() || text("GitPassword").isEmpty())
+        return;
+    form().menu(QStringLiteral("GitMenu"))->setEnabled(true);
+    form().statusPanel(0).widget->setVisible(true);
+    if (!fetchProjectFromGit())
+        return;
+    QTimer* fetchTimer = form().timer(QStringLiteral("FetchTimer"));
+    if (TextToBool(text("GitAutoFetch")) && !fetchTimer->isActive()) {
+        int seconds = fen.GetV(QStringLiteral("GitAutoFetchPeriod")).toInt();
+        if (seconds <= 0)
+            seconds = 180;
+        fetchTimer->setInterval(seconds * 1000);
+        fetchTimer->start();
+    }
+}
+
+void GenerationArea::FetchTimerTimer()
+{
+    const AppState& state = form().state();
+    QTimer* fetchTimer = form().timer(QStringLiteral("FetchTimer"));
+    if (!state.fen || !form().statusPanel(0).widget->isVisible() || state.projectFile.isEmpty() ||
+        !TextToBool(state.fen.GetV(QStringLiteral("GitAutoFetch")).toString())) {
+        fetchTimer->stop();
+        return;
+    }
+    fetchProjectFromGit();
+}
+
+bool GenerationArea::fetchProjectFromGit()
+{
+    const qelvo20::client::EngineApp& fen = form().state().fen;
+    const QString result = fen.FetchProjectFromGit(form().state().projectFile);
+    const QString reason = fen.ProjErr().trimmed();
+    if (!reason.isEmpty()) {
+        // The remote commands stay off, and say why, instead of failing again
+        // on every tick: an engine without remote support, or a remote it
+        // cannot reach with the project's settings.
+        form().timer(QStringLiteral("FetchTimer"))->stop();
+        form().setStatusPanel(0, QString(), -1);
+        form().statusPanel(0).widget->setToolTip(reason);
+        for (const char* name : {"dxBarBtnGitFetch", "dxBarBtnGitPull", "dxBarBtnGitPush", "dxBarBtnGitSync"})
+            if (QAction* command = form().command(QString::fromLatin1(name))) {
+                command->setToolTip(reason);
+                command->setStatusTip(reason);
+            }
+        return false;
+    }
+    form().statusPanel(0).widget->setToolTip(tr("Synchronize Changes"));
+    form().setStatusPanel(0, result, result.isEmpty() ? -1 : 128);
+    return true;
 }
 
 void GenerationArea::ensureEditorPackage()

@@ -37,7 +37,11 @@ public:
     void SetNpmProxy();
     void LoadThemeVariables();
     void LoadThemeList();
+    // With a git remote set for the project: the Git menu and status panel 0,
+    // one fetch now and, when the project asks for it, the auto-fetch timer.
     void ApplyGitSettings();
+    // The auto-fetch timer's tick.
+    void FetchTimerTimer();
 
     // Installs the editor package into the working folder when npm does not
     // list it; failures are quiet (the built-in editor still works).
@@ -59,6 +63,10 @@ public:
     void cancelAndJoinWorkers() override;
 
 private:
+    // Fetches the remote of the project file into status panel 0; false (with
+    // the engine's reason on the panel and the remote commands) when it failed.
+    bool fetchProjectFromGit();
+
     QWidget* m_tab;
     QPushButton* m_generate;
     int m_templateUpdateMark = 0;

@@ -7,11 +7,14 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // No display name: the platform would append it to the window's own title
+    // ("Tavrin 2023 - demo [demo.lum]"), which already names the program.
     app.setApplicationName(QStringLiteral("Tavrin"));
-    app.setApplicationDisplayName(QString::fromLatin1(tavrin::TMainForm::ApplicationTitle));
 
     tavrin::QtPrompter prompter;
-    tavrin::UnavailableEngineFactory engineFactory;
+    // The factory joins this thread to the COM runtime; it outlives the window,
+    // which releases every engine object when it goes.
+    tavrin::ComEngineFactory engineFactory;
     tavrin::MainFormServices services;
     services.prompter = &prompter;
     services.engineFactory = &engineFactory;

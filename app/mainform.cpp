@@ -2,6 +2,7 @@
 
 #include "codetabarea.h"
 #include "databasearea.h"
+#include "enginecurrentselection.h"
 #include "enginefactory.h"
 #include "fieldsgridarea.h"
 #include "frmchecklist.h"
@@ -14,6 +15,10 @@
 #include "tablesgridarea.h"
 #include "vymessageboxdlg.h"
 #include "webcolordlg.h"
+
+#include "database/clientdatabaseengine.h"
+#include "database/pane/clientobjecttreeengine.h"
+#include "database/pane/databasepane.h"
 
 #include "platform/connectivity.h"
 #include "platform/processrunner.h"
@@ -55,9 +60,7 @@ namespace tavrin {
 namespace {
 
 const QString generalSection = QStringLiteral("Settings\\General");
-const QString recentSection = QStringLiteral("ProjectMRUList");
 const QString toolbarLayoutValue = QStringLiteral("Layout");
-constexpr int maxRecentFiles = 10;
 
 const char* const homePageAddress = "https://tavrin.example/";
 const char* const documentationAddress = "https://tavrin.example/docs/";
@@ -71,24 +74,6 @@ bool webEngineLibrariesLoad()
     if (present)
         library.unload();
     return present;
-}
-
-QString expandEnvironment(QString text)
-{
-    static const QRegularExpression variable(QStringLiteral("%([^%]+)%"));
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QRegularExpressionMatch match;
-    qsizetype from = 0;
-    while ((match = variable.match(text, from)).hasMatch()) {
-        if (!environment.contains(match.captured(1))) {
-            from = match.capturedEnd();
-            continue;
-        }
-        const QString value = environment.value(match.captured(1));
-        text.replace(match.capturedStart(), match.capturedLength(), value);
-        from = match.capturedStart() + value.size();
-    }
-    return text;
 }
 
 QString withTrailingSlash(const QString& folder)
@@ -119,6 +104,9 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     }
     if (!m_services.exitProgram)
         m_services.exitProgram = [](int code) { QCoreApplication::exit(code); };
+    if (!m_services.runDialog)
+        m_services.runDialog = [](QDialog& dialog) { return dialog.exec(); };
+    m_selection = std::make_unique<EngineCurrentSelection>(m_state);
 
     setObjectName(QStringLiteral("MainForm"));
     m_database = new DatabaseArea(*this);
@@ -308,6 +296,7 @@ void TMainForm::createCommands()
     viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnReportColors"), tr("Report Colors")));
     viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnXMLSettings"), tr("XML Settings")));
     viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnStyles"), tr("Styles")));
+    connect(viewMenu, &QMenu::aboutToShow, this, [this] { guarded([this] { ViewMenuPopup(); }); });
 
     // Tools menu.
     QMenu* toolsMenu = menuBar()->addMenu(tr("&Tools"));
@@ -448,7 +437,12 @@ void TMainForm::createCommands()
     setCommandHandler(QStringLiteral("FileOpenItem"), [this] { FileOpen(-1); });
     setCommandHandler(QStringLiteral("FileOpenItem2"), [this] { FileOpen(0); });
     setCommandHandler(QStringLiteral("FileSaveItem"), [this] { FileSave(); });
+    setCommandHandler(QStringLiteral("FileSaveAsItem"), [this] { SaveProjAs(); });
+    setCommandHandler(QStringLiteral("dxBarBtnSaveCopy"), [this] { dxBarBtnSaveCopyClick(); });
+    setCommandHandler(QStringLiteral("SaveDefault1"), [this] { SaveDefault1Click(); });
     setCommandHandler(QStringLiteral("Close1"), [this] { CloseProj(false); });
+    setCommandHandler(QStringLiteral("dxBarBtnHistory"), [this] { dxBarBtnHistoryClick(); });
+    setCommandHandler(QStringLiteral("dxBarBtnImport"), [this] { dxBarBtnImportClick(); });
     setCommandHandler(QStringLiteral("FileExitItem"), [this] { FileExit(); });
     setCommandHandler(QStringLiteral("dxBarBtnShowTView"), [this] {
         m_dpDatabase->setVisible(command(QStringLiteral("dxBarBtnShowTView"))->isChecked());
@@ -523,6 +517,8 @@ void TMainForm::createTimers()
             [this] { guarded([this] { Timer1Timer(); }); });
     connect(timer(QStringLiteral("Timer4")), &QTimer::timeout, this,
             [this] { guarded([this] { Timer4Timer(); }); });
+    connect(timer(QStringLiteral("FetchTimer")), &QTimer::timeout, this,
+            [this] { guarded([this] { m_generation->FetchTimerTimer(); }); });
 }
 
 // ---------------------------------------------------------------- commands
@@ -666,9 +662,24 @@ bool TMainForm::IsInternetAvailable() const
     return m_services.systemOnline();
 }
 
+void TMainForm::connectAreasToEngine()
+{
+    // The areas that keep an engine interface of their own get it here, once
+    // the engine exists; each reads FEN.Project afresh on every call.
+    if (!m_state.fen)
+        return;
+    m_database->setDatabaseEngine(std::make_shared<ClientDatabaseEngine>(m_state.fen));
+    DatabasePane::of(*this).setEngine(std::make_shared<ClientObjectTreeEngine>(m_state.fen));
+}
+
 void TMainForm::exitProgram(int code)
 {
     m_services.exitProgram(code);
+}
+
+int TMainForm::runDialog(QDialog& dialog) const
+{
+    return m_services.runDialog(dialog);
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -751,10 +762,18 @@ void TMainForm::FormCreate()
     runStep([this] {
         if (!m_services.engineFactory)
             throw EngineError("The project engine is not available.");
-        m_state.engine = m_services.engineFactory->create();
-        if (!m_state.engine)
+        std::shared_ptr<EngineApplication> engine = m_services.engineFactory->create();
+        if (!engine)
             throw EngineError("The project engine could not be created.");
-        m_state.engine->setWindowHandle(quintptr(this));
+        // Any of the three first calls failing leaves the window without an
+        // engine, as a failed creation does.
+        engine->setWindowHandle(quintptr(winId()));
+        const qelvo20::client::EngineApp fen = engine->fen();
+        qelvo20::client::EngineProject project = fen ? fen.Project() : qelvo20::client::EngineProject();
+        m_state.engine = std::move(engine);
+        m_state.fen = fen;
+        m_state.project = std::move(project);
+        connectAreasToEngine();
     });
     updateCommandStates();
     runStep([this] {
@@ -852,8 +871,15 @@ void TMainForm::FormShow()
         for (const QString& argument : std::as_const(m_services.arguments))
             file += argument + QLatin1Char(' ');
         file = file.trimmed();
-        if (QFileInfo(file).suffix().toLower() == QLatin1String("lum") && QFileInfo(file).isFile())
-            OpenProjFile(file, -1);
+        // Without an engine the file cannot be opened; the engine's error was
+        // shown when the window was made.
+        if (QFileInfo(file).suffix().toLower() != QLatin1String("lum") || !QFileInfo(file).isFile() ||
+            !m_state.hasFen())
+            return;
+        OpenProjFile(file, -1);
+        // A project opened from the command line is a recent project like any other.
+        if (m_state.hasProject())
+            AddToMRU(m_state.projectFile);
     });
 }
 
@@ -892,7 +918,9 @@ void TMainForm::FormDestroy()
         each->stop();
     m_state.projectObjects.clear();
     m_state.bookmarks.clear();
-    m_state.project.reset();
+    // Every engine object goes before the engine factory leaves the COM runtime.
+    m_state.project = {};
+    m_state.fen = {};
     m_state.engine.reset();
 }
 
@@ -929,7 +957,8 @@ void TMainForm::ApplicationEvents1Deactivate()
 void TMainForm::Timer4Timer()
 {
     timer(QStringLiteral("Timer4"))->stop();
-    // The engine's own windows come to the front once the binding offers it.
+    if (m_state.fen)
+        m_state.fen.BringToFront();
 }
 
 void TMainForm::Timer1Timer()
@@ -1013,8 +1042,28 @@ void TMainForm::UpdateStatusBar(bool clear)
             m_panels[index].label->clear();
         return;
     }
-    // Without an engine there is never a loaded database.
-    applyStatus(StatusInfo{});
+    StatusInfo info;
+    const qelvo20::client::EngineApp& fen = m_state.fen;
+    if (fen)
+        info.databaseCount = fen.DBCnt();
+    if (info.databaseCount >= 1) {
+        info.databaseName = m_state.databaseName;
+        const qelvo20::client::EngineDatabase database = fen.Project().DB();
+        const qelvo20::client::EngineTables tables =
+            database ? database.Tables() : qelvo20::client::EngineTables();
+        info.tableCount = tables ? tables.Count() : 0;
+        if (const qelvo20::client::EngineTable table = GetCurrentTable()) {
+            info.currentTable = table.TblName();
+            info.reportImage = ReportsArea::GetReportImageIndex(table);
+            const qelvo20::client::EngineFields fields = table.Fields();
+            if (fields && fields.Count() > 0)
+                if (const qelvo20::client::EngineField field = GetCurrentField()) {
+                    info.currentField = field.FldName();
+                    info.fieldIsPrimaryKey = field.FldIsPrimaryKey();
+                }
+        }
+    }
+    applyStatus(info);
 }
 
 void TMainForm::applyStatus(const StatusInfo& info)
@@ -1111,6 +1160,74 @@ CurrentSelection* TMainForm::currentSelection() const
     return m_selection.get();
 }
 
+qelvo20::client::EngineTable TMainForm::GetCurrentTable() const
+{
+    return currentTableOf(m_state.fen);
+}
+
+qelvo20::client::EngineField TMainForm::GetCurrentField() const
+{
+    return currentFieldOf(m_state.fen);
+}
+
+std::optional<ObjectVariables> TMainForm::currentObjectVariables() const
+{
+    const qelvo20::client::EngineTable table = GetCurrentTable();
+    if (!table)
+        return std::nullopt;
+    ObjectVariables object;
+    object.name = table.TblName();
+    object.variable = table.TblVar();
+    object.tableType = table.TblType();
+    if (const std::optional<ObjectKind> kind = m_state.projectObjects.kindOf(object.name)) {
+        switch (*kind) {
+        case ObjectKind::Table:
+            object.imageIndex = 20;
+            break;
+        case ObjectKind::View:
+            object.imageIndex = 27;
+            break;
+        case ObjectKind::CustomView:
+            object.imageIndex = 71;
+            break;
+        case ObjectKind::CustomFile:
+            object.imageIndex = 120;
+            break;
+        case ObjectKind::LinkedTable:
+            object.imageIndex = 122;
+            break;
+        case ObjectKind::Report:
+        case ObjectKind::Summary:
+        case ObjectKind::Crosstab:
+        case ObjectKind::Dashboard:
+        case ObjectKind::CalendarReport:
+            object.imageIndex = ReportsArea::GetReportImageIndex(table);
+            break;
+        case ObjectKind::Other:
+            break;
+        }
+    }
+    if (const qelvo20::client::EngineFields fields = table.Fields())
+        for (int position = 1; position <= fields.Count(); ++position)
+            if (const qelvo20::client::EngineField field = fields.Seq(position))
+                object.fields.append({field.FldName(), field.FldParm()});
+    return object;
+}
+
+bool TMainForm::ShowObjectProperties(const QString& sql, const QString& error)
+{
+    const std::optional<ObjectVariables> object = currentObjectVariables();
+    if (!object)
+        return false;
+    TfrmProperties dialog(this);
+    dialog.SQL = sql;
+    dialog.Error = error;
+    dialog.object = *object;
+    dialog.imageForIndex = [this](int index) { return image(index); };
+    runDialog(dialog);
+    return true;
+}
+
 void TMainForm::SetBookmark()
 {
     m_state.bookmarks.SetBookmark(currentSelection());
@@ -1135,169 +1252,6 @@ void TMainForm::ShowAgainMessage(int id, MsgKind kind, const QString& text)
     request.showAgain = true;
     const MessageAnswer answer = prompter().message(request);
     m_state.setShowAgain(id, answer.showAgain);
-}
-
-// ---------------------------------------------------------------- project commands
-
-void TMainForm::requireEngine() const
-{
-    if (!m_state.hasEngine())
-        throw EngineError("This command needs the project engine, which is not available.");
-}
-
-void TMainForm::FileNew()
-{
-    requireEngine();
-    if (!CloseProj(false))
-        return;
-    throw EngineError("Creating projects needs the project engine binding.");
-}
-
-void TMainForm::FileOpen(int sync)
-{
-    requireEngine();
-    if (!CloseProj(false))
-        return;
-    QString folder = readSetting(generalSection, QStringLiteral("ProjectsFolder"),
-                                 platform::shellFolderPath(platform::ShellFolder::Documents) +
-                                     QStringLiteral("/Tavrin/Projects"));
-    if (folder.contains(QLatin1Char('%')))
-        folder = expandEnvironment(folder);
-    if (!QFileInfo(folder).isDir())
-        QDir().mkpath(folder);
-    FileDialogRequest request;
-    request.title = tr("Open");
-    request.folder = QFileInfo(folder).isDir() ? folder : QString();
-    request.filter = QStringLiteral("ASP.NET Project Files (*.lum *.dov *.LUM *.DOV);;"
-                                    "PHP Project Files (*.kel *.wis *.KEL *.WIS);;"
-                                    "ASP Project Files (*.fen *.hob *.FEN *.HOB);;"
-                                    "All Project Files (*.kel *.wis *.lum *.dov *.fen *.hob *.ryt "
-                                    "*.KEL *.WIS *.LUM *.DOV *.FEN *.HOB *.RYT)");
-    const QString file = prompter().openFile(request);
-    if (file.isEmpty())
-        return;
-    OpenProjFile(file, sync);
-    AddToMRU(file);
-    writeSetting(generalSection, QStringLiteral("ProjectsFolder"), QFileInfo(file).absolutePath());
-}
-
-void TMainForm::FileSave()
-{
-    if (!m_state.hasProject())
-        return;
-    requireEngine();
-    throw EngineError("Saving projects needs the project engine binding.");
-}
-
-void TMainForm::FileExit()
-{
-    close();
-}
-
-void TMainForm::FileMenuPopup()
-{
-    updateCommandStates();
-    rebuildRecentMenu();
-}
-
-void TMainForm::OpenProjFile(const QString& fileName, int sync)
-{
-    Q_UNUSED(sync);
-    requireEngine();
-    throw EngineError("Opening " + QFileInfo(fileName).fileName().toStdString() +
-                      " needs the project engine binding.");
-}
-
-bool TMainForm::CloseProj(bool closeApp)
-{
-    if (!m_state.hasProject())
-        return true;
-    ClearProj(closeApp);
-    return true;
-}
-
-void TMainForm::ClearProj(bool closeApp)
-{
-    Q_UNUSED(closeApp);
-    m_state.clearProject();
-    UpdateStatusBar(true);
-    UpdateCaption();
-    menu(QStringLiteral("GitMenu"))->setEnabled(false);
-    m_panels[0].widget->setVisible(false);
-    updateCommandStates();
-}
-
-void TMainForm::loadRecentFiles()
-{
-    try {
-        m_recentFiles = settings().readList(recentSection, maxRecentFiles);
-    } catch (const std::exception&) {
-        m_recentFiles.clear(); // an unreadable list starts empty
-    }
-    rebuildRecentMenu();
-}
-
-void TMainForm::saveRecentFiles()
-{
-    settings().writeList(recentSection, m_recentFiles, maxRecentFiles);
-}
-
-void TMainForm::rebuildRecentMenu()
-{
-    QMenu* recent = menu(QStringLiteral("MRUList"));
-    recent->clear();
-    for (int index = 0; index < m_recentFiles.size(); ++index) {
-        const QString file = m_recentFiles.at(index);
-        QAction* entry = recent->addAction(QStringLiteral("&%1 %2").arg(index + 1).arg(file));
-        connect(entry, &QAction::triggered, this,
-                [this, file] { guarded([this, file] { MRUListClick(file); }); });
-    }
-    recent->setEnabled(m_state.hasEngine() && !m_recentFiles.isEmpty());
-}
-
-void TMainForm::AddToMRU(const QString& fileName)
-{
-    for (qsizetype index = m_recentFiles.size() - 1; index >= 0; --index)
-        if (m_recentFiles.at(index) == fileName)
-            m_recentFiles.removeAt(index);
-    m_recentFiles.prepend(fileName);
-    while (m_recentFiles.size() > maxRecentFiles)
-        m_recentFiles.removeLast();
-    saveRecentFiles();
-    rebuildRecentMenu();
-}
-
-void TMainForm::MRUListClick(const QString& fileName)
-{
-    if (!QFileInfo(fileName).isFile()) {
-        prompter().error(QStringLiteral("Project file ") + fileName + QStringLiteral(" does not exist."));
-        return;
-    }
-    if (!CloseProj(false))
-        return;
-    OpenProjFile(fileName, -1);
-    AddToMRU(fileName);
-}
-
-bool TMainForm::IsValidProjectName(const QString& name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (pattern.match(name).hasMatch())
-        return true;
-    prompter().error(QStringLiteral(
-        "A project name should consist of alpha-numerical characters only and should not start with digit."));
-    return false;
-}
-
-QString TMainForm::GetDocumentsFolder() const
-{
-    return withTrailingSlash(platform::shellFolderPath(platform::ShellFolder::Documents)) +
-           QStringLiteral("Tavrin/");
-}
-
-QString TMainForm::GetDefaultProjectsFolder() const
-{
-    return GetDocumentsFolder() + QStringLiteral("Projects/");
 }
 
 // ---------------------------------------------------------------- help

@@ -4,6 +4,7 @@
 // the window through start-up (FormCreate, FormShow) and closing.
 
 #include "appstate.h"
+#include "frmproperties.h"
 #include "prompter.h"
 #include "utilities.h"
 
@@ -17,6 +18,7 @@
 #include <memory>
 
 class QAction;
+class QDialog;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -59,6 +61,9 @@ struct MainFormServices
     std::function<bool()> systemOnline;
     // Ends the program with the exit code.
     std::function<void(int)> exitProgram;
+    // Runs a modal dialog and gives its result (default: exec()); tests answer
+    // instead of a person.
+    std::function<int(QDialog&)> runDialog;
 };
 
 // One panel of the status bar: an image and a text.
@@ -131,6 +136,8 @@ public:
                              std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
     bool IsInternetAvailable() const;
     void exitProgram(int code);
+    // Runs a modal dialog through the window's dialog runner.
+    int runDialog(QDialog& dialog) const;
 
     // Window title, status bar and transient hints.
     void UpdateCaption();
@@ -144,6 +151,15 @@ public:
     void SetBookmark();
     void GotoBookmark();
     CurrentSelection* currentSelection() const;
+
+    // The engine's current table and field; null handles when there is none.
+    qelvo20::client::EngineTable GetCurrentTable() const;
+    qelvo20::client::EngineField GetCurrentField() const;
+    // What the properties dialog shows of the current table; nullopt without one.
+    std::optional<ObjectVariables> currentObjectVariables() const;
+    // The properties dialog of the current table with the SQL and error texts;
+    // false when there is no current table (nothing is shown).
+    bool ShowObjectProperties(const QString& sql, const QString& error);
 
     // A message the user may silence (id 1 to 51) for the rest of the run.
     void ShowAgainMessage(int id, MsgKind kind, const QString& text);
@@ -160,18 +176,31 @@ public:
     // Runs a handler body: an exception is shown in an error box.
     bool guarded(const std::function<void()>& body);
 
-    // Project commands and their routines.
+    // Project commands and their routines (projectcommands.cpp). The saving
+    // routines give false when nothing was saved (cancelled, refused or failed).
     void FileNew();
+    void NewProj();
     void FileOpen(int sync); // -1: with synchronisation, 0: without
-    void FileSave();
+    bool FileSave();
     void FileExit();
     void FileMenuPopup();
-    virtual void OpenProjFile(const QString& fileName, int sync);
+    void ViewMenuPopup();
+    void OpenProjFile(const QString& fileName, int sync);
+    bool SaveProjFile(const QString& fileName);
+    bool SaveProjAs();
+    void RenameProj(const QString& oldName, const QString& newName);
+    void dxBarBtnSaveCopyClick();
+    void SaveDefault1Click();
     bool CloseProj(bool closeApp);
     void ClearProj(bool closeApp);
     void AddToMRU(const QString& fileName);
     QStringList recentFiles() const { return m_recentFiles; }
     void MRUListClick(const QString& fileName);
+    void dxBarBtnHistoryClick();
+    void dxBarBtnImportClick();
+    // One line of the history list: message (less its own trailing date in
+    // parentheses), date and version separated by TAB; empty for a null entry.
+    static QString FormatCommitLine(const qelvo20::client::EngineCommitItem& entry);
     bool IsValidProjectName(const QString& name);
     QString GetDocumentsFolder() const;
     QString GetDefaultProjectsFolder() const;
@@ -218,7 +247,12 @@ private:
     void HelpContentsItemClick();
     void dxBarBtnHPageClick();
     void showAbout();
-    void requireEngine() const;
+    // The engine's application object; throws EngineError when there is none.
+    const qelvo20::client::EngineApp& requireEngine() const;
+    // Makes a folder when missing; whether it exists afterwards.
+    static bool ensureFolder(const QString& folder);
+    bool confirmOverwrite(const QString& file);
+    void connectAreasToEngine();
 
     MainFormServices m_services;
     std::unique_ptr<platform::SettingsStore> m_ownSettings;

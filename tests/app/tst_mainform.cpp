@@ -4,6 +4,7 @@
 #include "app/mainform.h"
 
 #include "platform/registrystore.h"
+#include "registeredengine.h"
 #include "scriptedprompter.h"
 
 #include <QAction>
@@ -26,35 +27,21 @@ namespace {
 
 const QString general = QStringLiteral("Settings\\General");
 
-class FakeEngine : public EngineApplication
+// The engine of the build, created by class id through the COM runtime; a
+// failure set by a test stands for any engine that cannot be created.
+class TestEngineFactory : public EngineFactory
 {
 public:
-    quintptr handle = 0;
-    void setWindowHandle(quintptr windowHandle) override { handle = windowHandle; }
-};
-
-class FakeEngineFactory : public EngineFactory
-{
-public:
-    QString failure; // empty: creation succeeds
+    QString failure; // empty: the engine is created
     std::shared_ptr<EngineApplication> create() override
     {
         if (!failure.isEmpty())
             throw EngineError(failure.toStdString());
-        return std::make_shared<FakeEngine>();
+        return m_engines.create();
     }
-};
 
-// Records the projects the window opens instead of asking the engine.
-class RecordingMainForm : public TMainForm
-{
-public:
-    using TMainForm::TMainForm;
-    QStringList opened;
-    void OpenProjFile(const QString& fileName, int sync) override
-    {
-        opened << fileName + QLatin1Char('|') + QString::number(sync);
-    }
+private:
+    ComEngineFactory m_engines;
 };
 
 } // namespace
@@ -74,6 +61,7 @@ private slots:
     void nodeVersions();
     void webEngineMissingEndsStart();
     void onlineStartInstallsPinnedEditorAndStartsUpdate();
+    void engineCreationFails_data();
     void engineCreationFails();
     void engineCreated();
     void closeRefusedWhileTemplateUpdates();
@@ -91,13 +79,13 @@ private slots:
     void codeBaseBuildsEventsTree();
 
 private:
-    std::unique_ptr<RecordingMainForm> makeForm(const QStringList& arguments = {});
+    std::unique_ptr<TMainForm> makeForm(const QStringList& arguments = {});
     QStringList npmCalls() const;
     QString m_scratch;
     QString m_project;
     QString m_workingFolder;
     ScriptedPrompter m_prompter;
-    FakeEngineFactory m_factory;
+    TestEngineFactory m_factory;
     bool m_webEngine = true;
     bool m_online = false;
     QList<int> m_exitCodes;
@@ -125,11 +113,11 @@ void TestMainForm::initTestCase()
                                      "esac\n");
     qputenv("PATH", (bin + QLatin1Char(':') + qEnvironmentVariable("PATH")).toLocal8Bit());
 
-    QDir(m_scratch).mkpath(QStringLiteral("my projects"));
+    const registeredengine::ToolRun registration = registeredengine::registerEngine();
+    QVERIFY2(registration.exitCode == 0, qPrintable(registration.errors));
     m_project = QDir(m_scratch).filePath(QStringLiteral("my projects/demo.lum"));
-    QFile project(m_project);
-    QVERIFY(project.open(QIODevice::WriteOnly));
-    project.write("<project/>");
+    const registeredengine::ToolRun sample = registeredengine::writeSample(m_project);
+    QVERIFY2(sample.exitCode == 0, qPrintable(sample.errors));
 
     // A working folder with the template's code base.
     m_workingFolder = QDir(m_scratch).filePath(QStringLiteral("template"));
@@ -164,7 +152,7 @@ void TestMainForm::init()
                       QStringLiteral("GitPath"), m_workingFolder);
 }
 
-std::unique_ptr<RecordingMainForm> TestMainForm::makeForm(const QStringList& arguments)
+std::unique_ptr<TMainForm> TestMainForm::makeForm(const QStringList& arguments)
 {
     MainFormServices services;
     services.prompter = &m_prompter;
@@ -173,7 +161,7 @@ std::unique_ptr<RecordingMainForm> TestMainForm::makeForm(const QStringList& arg
     services.webEngineAvailable = [this] { return m_webEngine; };
     services.systemOnline = [this] { return m_online; };
     services.exitProgram = [this](int code) { m_exitCodes << code; };
-    return std::make_unique<RecordingMainForm>(services);
+    return std::make_unique<TMainForm>(services);
 }
 
 QStringList TestMainForm::npmCalls() const
@@ -246,10 +234,16 @@ void TestMainForm::npmVersions()
     QVERIFY(npmCalls().contains(QStringLiteral("--version")));
     if (error.isEmpty()) {
         QCOMPARE(m_prompter.messages(), QStringList());
-        QCOMPARE(form->opened, QStringList{m_project + QStringLiteral("|-1")});
+        QCOMPARE(form->windowTitle(), QStringLiteral("Tavrin 2023 - demo [demo.lum]"));
+        QCOMPARE(form->state().projectFile, m_project);
+        QCOMPARE(form->recentFiles().value(0), m_project);
+        QVERIFY(form->state().fen.ProjInit());
     } else {
         QCOMPARE(m_prompter.messages(MsgKind::Error), QStringList{error});
-        QVERIFY(form->opened.isEmpty());
+        QVERIFY(!form->state().hasProject());
+        QVERIFY(!form->state().fen.ProjInit());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Tavrin 2023"));
+        QVERIFY(form->recentFiles().isEmpty());
         QVERIFY(!form->codeTab().webEditorShown()); // the later steps did not run
     }
     QVERIFY(m_exitCodes.isEmpty());
@@ -265,7 +259,7 @@ void TestMainForm::checkNpmOffNeverRunsNpm()
     form->FormShow();
     QCOMPARE(npmCalls(), QStringList());
     QCOMPARE(m_prompter.messages(), QStringList());
-    QCOMPARE(form->opened, QStringList{m_project + QStringLiteral("|-1")});
+    QCOMPARE(form->state().projectName, QStringLiteral("demo"));
 }
 
 void TestMainForm::nodeVersions_data()
@@ -290,11 +284,11 @@ void TestMainForm::nodeVersions()
     form->FormShow();
     if (error.isEmpty()) {
         QVERIFY(m_exitCodes.isEmpty());
-        QCOMPARE(form->opened.size(), 1);
+        QVERIFY(form->state().hasProject());
     } else {
         QCOMPARE(m_prompter.messages(MsgKind::Error), QStringList{error});
         QCOMPARE(m_exitCodes, QList<int>{0});
-        QVERIFY(form->opened.isEmpty());
+        QVERIFY(!form->state().hasProject());
         QCOMPARE(npmCalls(), QStringList());
     }
 }
@@ -306,7 +300,7 @@ void TestMainForm::webEngineMissingEndsStart()
     form->FormShow();
     QCOMPARE(m_prompter.messages(MsgKind::Error).size(), 1);
     QVERIFY(m_prompter.messages(MsgKind::Error).first().contains(QLatin1String("WebEngine")));
-    QVERIFY(form->opened.isEmpty());
+    QVERIFY(!form->state().hasProject());
 }
 
 void TestMainForm::onlineStartInstallsPinnedEditorAndStartsUpdate()
@@ -341,13 +335,35 @@ void TestMainForm::onlineStartInstallsPinnedEditorAndStartsUpdate()
     QVERIFY(form->FormCloseQuery());
 }
 
+void TestMainForm::engineCreationFails_data()
+{
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("factory fails") << true << "The project engine is broken."
+                                   << "The project engine is broken.";
+    QTest::newRow("not registered") << false << ""
+                                    << "is not registered";
+}
+
 void TestMainForm::engineCreationFails()
 {
-    m_factory.failure = QStringLiteral("Class not registered: qelvo20.FEN");
-    auto form = makeForm();
-    QCOMPARE(m_prompter.messages(MsgKind::Error),
-             QStringList{QStringLiteral("Class not registered: qelvo20.FEN")});
+    QFETCH(bool, registered);
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
+    m_factory.failure = failure;
+    if (!registered)
+        QCOMPARE(registeredengine::registerEngine(true).exitCode, 0);
+    const auto reRegister = qScopeGuard([registered] {
+        if (!registered)
+            registeredengine::registerEngine();
+    });
+    auto form = makeForm({m_project});
+    QCOMPARE(m_prompter.messages(MsgKind::Error).size(), 1);
+    QVERIFY2(m_prompter.messages(MsgKind::Error).first().contains(message),
+             qPrintable(m_prompter.messages(MsgKind::Error).first()));
     QVERIFY(!form->state().hasEngine());
+    QVERIFY(!form->state().hasFen());
     for (const char* name : {"FileNewItem", "FileOpenItem", "FileOpenItem2", "FileSaveItem", "Close1",
                              "dxBarBtnHistory", "dxBarBtnImport", "dxBarBtnGenerateAll", "dxBarBtnGen"})
         QVERIFY2(!form->command(QString::fromLatin1(name))->isEnabled(), name);
@@ -356,9 +372,16 @@ void TestMainForm::engineCreationFails()
     // The rest of start-up still ran.
     QVERIFY(!form->state().workingFolder.isEmpty());
     QCOMPARE(form->state().chartTypes.allTypes().size(), 16);
-    // Menus opening later keep the engine commands off.
+    // Menus opening later keep the engine commands off, and the command line
+    // project is left alone: the engine's error has been shown already.
     form->FileMenuPopup();
     QVERIFY(!form->command(QStringLiteral("FileNewItem"))->isEnabled());
+    m_prompter.clear();
+    form->FormShow();
+    QVERIFY(!form->state().hasProject());
+    QCOMPARE(m_prompter.messages(), QStringList());
+    // A command that reaches its handler anyway says why it cannot run.
+    QVERIFY(!form->guarded([&form] { form->FileNew(); }));
 }
 
 void TestMainForm::engineCreated()
@@ -366,7 +389,9 @@ void TestMainForm::engineCreated()
     auto form = makeForm();
     QVERIFY(m_prompter.messages().isEmpty());
     QVERIFY(form->state().hasEngine());
-    QVERIFY(std::static_pointer_cast<FakeEngine>(form->state().engine)->handle != 0);
+    QVERIFY(form->state().fen.hwnd() != 0);
+    QVERIFY(form->state().project);
+    QVERIFY(!form->state().fen.ProjInit());
     QVERIFY(form->command(QStringLiteral("FileNewItem"))->isEnabled());
     QVERIFY(form->command(QStringLiteral("FileOpenItem"))->isEnabled());
     // Without an open project the project's own commands stay off.
@@ -549,7 +574,7 @@ void TestMainForm::recentFiles()
     QCOMPARE(m_prompter.messages(MsgKind::Error),
              QStringList{QStringLiteral("Project file ") + missing + QStringLiteral(" does not exist.")});
     QVERIFY(form->recentFiles().contains(missing));
-    QVERIFY(form->opened.isEmpty());
+    QVERIFY(!form->state().hasProject());
     form->FileMenuPopup();
     QCOMPARE(form->menu(QStringLiteral("MRUList"))->actions().size(), 10);
 }
