@@ -1088,19 +1088,16 @@ void DatabasePane::TreeView1MouseUp(Qt::MouseButton button, const QPoint& positi
 
 void DatabasePane::toggleGenerate(QTreeWidgetItem* node)
 {
+    // The table inspector's "generate" row, which shows the new value too, comes with the table settings
+    // area.
     ObjectTreeEngine& engine = requireEngine();
     const QString objectName = node->text(0);
-    {
-        const BookmarkScope bookmark(form().state().bookmarks, selection());
-        if (!engine.tableExists(objectName))
-            return;
-        const bool generated = engine.tableFlag(objectName, QStringLiteral("TblGen"));
-        engine.setTableValue(objectName, QStringLiteral("TblGen"), !generated);
-        setNodeStateImage(node, generated ? stateImage::NotGenerated : stateImage::Generated);
-    }
-    // The table inspector's "generate" row shows the value the engine now holds; the inspectors come with the
-    // table settings area.
-    engine.tableFlag(objectName, QStringLiteral("TblGen"));
+    const BookmarkScope bookmark(form().state().bookmarks, selection());
+    if (!engine.tableExists(objectName))
+        return;
+    const bool generated = engine.tableFlag(objectName, QStringLiteral("TblGen"));
+    engine.setTableValue(objectName, QStringLiteral("TblGen"), !generated);
+    setNodeStateImage(node, generated ? stateImage::NotGenerated : stateImage::Generated);
 }
 
 // ---------------------------------------------------------------- helpers of the object commands
@@ -1314,9 +1311,10 @@ void DatabasePane::dxBarBtnSyncTableClick()
     if (!node || nodeLevel(node) != 2)
         return;
     form().databaseArea().dxBarBtnSyncTableClick(false);
-    const QString objectName = node->text(0);
-    QTreeWidgetItem* row = FindTreeListNode(tlTables(), objectName, groupRow(node->parent()->text(0)));
-    RefreshTableNode(objectName, node, row);
+    // The node and the fields grid show the object as synchronised, without loading it on demand.
+    m_treeTag = 2;
+    TreeView1Change(node);
+    m_treeTag = 0;
 }
 
 void DatabasePane::dxBarBtnPropertiesClick()
