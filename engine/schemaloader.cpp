@@ -72,7 +72,7 @@ QString yesNo(bool value)
 
 std::shared_ptr<FENTable> SchemaLoader::addTable(FENDatabase& database, const SchemaTable& read)
 {
-    const auto table = addUnloadedTable(database, {read.name, read.type});
+    auto table = addUnloadedTable(database, {read.name, read.type});
     if (table)
         fill(*table, read);
     return table;
@@ -81,7 +81,7 @@ std::shared_ptr<FENTable> SchemaLoader::addTable(FENDatabase& database, const Sc
 std::shared_ptr<FENTable> SchemaLoader::addUnloadedTable(FENDatabase& database, const SchemaEntry& entry)
 {
     const bool view = entry.type == u"VIEW";
-    const auto table = database.addTable(entry.name, view ? QStringLiteral("VIEW") : QStringLiteral("TABLE"));
+    auto table = database.addTable(entry.name, view ? QStringLiteral("VIEW") : QStringLiteral("TABLE"));
     if (!table)
         return nullptr;
     table->setTblCaption(entry.name);
@@ -121,7 +121,7 @@ void SchemaLoader::unload(FENTable& table)
 
 std::shared_ptr<FENField> SchemaLoader::addField(FENTable& table, const SchemaField& read)
 {
-    const auto field = table.addField(read.name);
+    auto field = table.addField(read.name);
     if (!field)
         return nullptr;
     applyStructure(*field, read);
@@ -141,9 +141,7 @@ std::shared_ptr<FENField> SchemaLoader::addField(FENTable& table, const SchemaFi
     // Booleans, a text area for long texts, an upload for binary data, a text box for the rest.
     if (read.isEnum) {
         field->setFldHtmlTag(QStringLiteral("SELECT"));
-    } else if (read.isSet) {
-        field->setFldHtmlTag(QStringLiteral("CHECKBOX"));
-    } else if (type == 11) {
+    } else if (read.isSet || type == 11) {
         field->setFldHtmlTag(QStringLiteral("CHECKBOX"));
     } else if (AdoType::isMemo(type)) {
         field->setFldHtmlTag(QStringLiteral("TEXTAREA"));

@@ -149,7 +149,7 @@ bool SchemaService::readDatabase(FENProject& project, Reading& reading)
 QString SchemaService::report(FENProject& project, const QString& title, const QStringList& items)
 {
     QString error;
-    const QString path = writeSyncReport(project, title, items, &error);
+    QString path = writeSyncReport(project, title, items, &error);
     project.setSyncLog(path);
     return path;
 }
@@ -171,7 +171,7 @@ std::shared_ptr<FENTable> SchemaService::databaseObject(FENProject& project, con
         project.setError(QStringLiteral("No database is loaded."));
         return nullptr;
     }
-    const auto object = database->Tables()->find(name);
+    auto object = database->Tables()->find(name);
     if (!object) {
         project.setError(QStringLiteral("Object '%1' not found.").arg(name));
         return nullptr;

@@ -292,7 +292,7 @@ QString writeSyncReport(const FENProject& project, const QString& title, const Q
     }
     // The file name comes from the project name made fit for an identifier, so it stays inside the
     // folder whatever the name holds.
-    const QString path = folder + u'/' + identifierFromName(project.ProjName()) + QStringLiteral(".txt");
+    QString path = folder + u'/' + identifierFromName(project.ProjName()) + QStringLiteral(".txt");
     QString text =
         title + u'\n' + QDateTime::currentDateTime().toString(Qt::ISODate) + QStringLiteral("\n\n");
     for (const QString& line : lines)

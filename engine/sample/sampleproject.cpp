@@ -78,7 +78,7 @@ QString SampleProject::create(const QString& folder, bool rebuild, QString* erro
     }
     const QDir directory(QFileInfo(folder).absoluteFilePath());
     const QString database = directory.filePath(databaseFileName);
-    const QString project = directory.filePath(projectFileName);
+    QString project = directory.filePath(projectFileName);
     if (rebuild) {
         for (const QString& file : {project, database}) {
             if (QFileInfo::exists(file) && !QFile::remove(file)) {

@@ -213,12 +213,27 @@ inline QStringList shopStatements(Kind kind)
     };
 }
 
-} // namespace schematest
+// A database of the kind with the shop in it. Null when the kind's server is not configured (the
+// test is skipped, or fails under CI) or refuses: the caller returns.
+inline std::unique_ptr<TestDatabase> openShop(Kind kind)
+{
+    const auto server = serverFor(kind);
+    if (!server) {
+        const QByteArray message = missingServerMessage(kindName(kind), "TAVRIN_TEST_* variables");
+        if (testRunsUnderCi())
+            QTest::qFail(message.constData(), __FILE__, __LINE__);
+        else
+            QTest::qSkip(message.constData(), __FILE__, __LINE__);
+        return nullptr;
+    }
+    try {
+        auto database = std::make_unique<TestDatabase>(kind, *server);
+        database->run(shopStatements(kind));
+        return database;
+    } catch (const data::DataError& error) {
+        QTest::qFail(qPrintable(error.message()), __FILE__, __LINE__);
+        return nullptr;
+    }
+}
 
-// Returns from the calling test function when the kind's server is missing (QFAIL under CI).
-#define SCHEMATEST_REQUIRE(kind, server)                                                                     \
-    const auto server = schematest::serverFor(kind);                                                         \
-    do {                                                                                                     \
-        if ((kind) != schematest::Kind::SQLite)                                                              \
-            TAVRIN_REQUIRE_SERVER(server, schematest::kindName(kind));                                       \
-    } while (false)
+} // namespace schematest

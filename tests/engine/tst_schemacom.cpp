@@ -83,17 +83,14 @@ private slots:
     void connectSynchroniseAndReopen()
     {
         QFETCH(Kind, kind);
-        SCHEMATEST_REQUIRE(kind, server);
         const QString file =
             comenginetest::scratchFolder() + QStringLiteral("/com_%1.lum").arg(schematest::kindName(kind));
+        QString password;
         {
-            std::unique_ptr<TestDatabase> database;
-            try {
-                database = std::make_unique<TestDatabase>(kind, server.value_or(TestServer{}));
-                database->run(schematest::shopStatements(kind));
-            } catch (const data::DataError& error) {
-                QFAIL(qPrintable(error.message()));
-            }
+            const auto database = schematest::openShop(kind);
+            if (!database)
+                return;
+            password = kind == Kind::SQLite ? QString() : database->server().password;
             EngineApp fen = m_factory->create();
             fen.AddProj(QStringLiteral("Shop"));
 
@@ -145,7 +142,7 @@ private slots:
         const EngineTable customers = db.TableItem(QStringLiteral("customers"));
         QCOMPARE(customers.TblCaption(), QStringLiteral("Clients"));
         QVERIFY(customers.Fields().FieldExist(QStringLiteral("phone")));
-        QCOMPARE(db.DBPwd(), kind == Kind::SQLite ? QString() : server->password);
+        QCOMPARE(db.DBPwd(), password);
 
         // The check names the failing database so the caller knows which one it was.
         QCOMPARE(fen.CheckDB(), 0);

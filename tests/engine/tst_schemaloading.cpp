@@ -61,17 +61,6 @@ QString addColumnStatement(Kind kind)
 
 } // namespace
 
-// Opens a database of the row's kind with the shop in it, or returns from the test.
-#define OPEN_SHOP(kind, database)                                                                            \
-    SCHEMATEST_REQUIRE(kind, server##database);                                                              \
-    std::unique_ptr<TestDatabase> database;                                                                  \
-    try {                                                                                                    \
-        database = std::make_unique<TestDatabase>(kind, server##database.value_or(TestServer{}));            \
-        database->run(schematest::shopStatements(kind));                                                     \
-    } catch (const data::DataError& error) {                                                                 \
-        QFAIL(qPrintable(error.message()));                                                                  \
-    }
-
 class TestSchemaLoading : public QObject
 {
     Q_OBJECT
@@ -94,7 +83,9 @@ private slots:
     void loadsTablesViewsAndFields()
     {
         QFETCH(Kind, kind);
-        OPEN_SHOP(kind, database);
+        const auto database = schematest::openShop(kind);
+        if (!database)
+            return;
         FEN fen;
         fen.AddProj(QStringLiteral("Shop"));
         const schematest::Values values = database->values();
@@ -176,7 +167,9 @@ private slots:
     void wrongLoginLeavesNoDatabase()
     {
         QFETCH(Kind, kind);
-        OPEN_SHOP(kind, database);
+        const auto database = schematest::openShop(kind);
+        if (!database)
+            return;
         FEN fen;
         fen.AddProj(QStringLiteral("Shop"));
         schematest::Values values = database->values(database->server().password + QStringLiteral("-wrong"));
@@ -195,7 +188,9 @@ private slots:
     void addedColumnIsSynchronisedKeepingSettings()
     {
         QFETCH(Kind, kind);
-        OPEN_SHOP(kind, database);
+        const auto database = schematest::openShop(kind);
+        if (!database)
+            return;
         FEN fen;
         fen.AddProj(QStringLiteral("Shop"));
         QVERIFY(loadDb(fen, database->values()));
@@ -251,7 +246,9 @@ private slots:
     void droppedTableIsRemoved()
     {
         QFETCH(Kind, kind);
-        OPEN_SHOP(kind, database);
+        const auto database = schematest::openShop(kind);
+        if (!database)
+            return;
         FEN fen;
         fen.AddProj(QStringLiteral("Shop"));
         QVERIFY(loadDb(fen, database->values()));
@@ -283,7 +280,9 @@ private slots:
             comenginetest::scratchFolder() + QStringLiteral("/reopen_%1.lum").arg(schematest::kindName(kind));
         FEN fen;
         {
-            OPEN_SHOP(kind, database);
+            const auto database = schematest::openShop(kind);
+            if (!database)
+                return;
             fen.AddProj(QStringLiteral("Shop"));
             QVERIFY(loadDb(fen, database->values()));
             const auto db = fen.Project()->DB();
@@ -324,7 +323,9 @@ private slots:
     void listsDatabases()
     {
         QFETCH(Kind, kind);
-        OPEN_SHOP(kind, database);
+        const auto database = schematest::openShop(kind);
+        if (!database)
+            return;
         const schematest::Values v = database->values();
         FEN fen;
         const QString names =
@@ -348,7 +349,9 @@ private slots:
     void loadsObjectsOnDemand()
     {
         QFETCH(Kind, kind);
-        OPEN_SHOP(kind, database);
+        const auto database = schematest::openShop(kind);
+        if (!database)
+            return;
         FEN fen;
         fen.AddProj(QStringLiteral("Shop"));
         fen.Project()->setDynamicLoadDB(true);
@@ -388,7 +391,9 @@ private slots:
     void checksAndSynchronisesOneTable()
     {
         QFETCH(Kind, kind);
-        OPEN_SHOP(kind, database);
+        const auto database = schematest::openShop(kind);
+        if (!database)
+            return;
         FEN fen;
         fen.AddProj(QStringLiteral("Shop"));
         QVERIFY(loadDb(fen, database->values()));
@@ -411,7 +416,9 @@ private slots:
 
     void automaticSynchronisationOnOpen()
     {
-        OPEN_SHOP(Kind::SQLite, database);
+        const auto database = schematest::openShop(Kind::SQLite);
+        if (!database)
+            return;
         const QString file = comenginetest::scratchFolder() + QStringLiteral("/autosync.lum");
         FEN fen;
         fen.AddProj(QStringLiteral("Auto"));
