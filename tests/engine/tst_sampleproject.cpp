@@ -117,6 +117,15 @@ private slots:
                  QStringLiteral("Orders"));
     }
 
+    void defaultFolderIsInTheDocuments()
+    {
+        const cet::ToolRun run = runSample({});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY2(run.output.endsWith(QLatin1String("/Tavrin2023/Sample/sample.lum")), qPrintable(run.output));
+        QVERIFY(QFileInfo::exists(run.output));
+        QVERIFY(run.output.startsWith(QDir::homePath()));
+    }
+
     void refusesWhatIsNotAFolder()
     {
         const QString file = cet::scratchFolder() + QStringLiteral("/plain file");
@@ -127,7 +136,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(QLatin1String("is not a folder")), qPrintable(run.errors));
         QCOMPARE(run.output, QString());
-        QCOMPARE(runSample({}).exitCode, 2);
+        QCOMPARE(runSample({file, file}).exitCode, 2);
     }
 };
 
