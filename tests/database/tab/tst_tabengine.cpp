@@ -1,10 +1,12 @@
 // The Database tab over the real project engine, created by class id as the
-// program creates it (libqelvo20.so registered with regsvr in the test's own
-// registry store) and reached through the engine's client library.
+// program creates it (libqelvo20.so and the schema reader libOrlenta.so
+// registered with regsvr in the test's own registry store) and reached
+// through the engine's client library.
 
 #include "tabfixture.h"
 
 #include "tests/engine/comenginetest.h"
+#include "testservers.h"
 
 #include "database/clientdatabaseengine.h"
 #include "database/data/dmunidac.h"
@@ -30,9 +32,17 @@ private slots:
     void tabShowsTheProjectsDatabase();
     void writeBackThroughTheEngine();
     void failedConnectLeavesNoDatabase();
-    void connectLoadsTheSchema();
+    void connectSynchroniseReopen_data();
+    void connectSynchroniseReopen();
+    void wrongPasswordLoadsNothing_data();
+    void wrongPasswordLoadsNothing();
 
 private:
+    // Makes the kind's test database (a table and a view), fills the tab for it and
+    // gives the statement that alters the table; false (after QSKIP/QFAIL) when its
+    // server is missing.
+    bool prepareDatabase(const QString& kind, QString* alter);
+    void runSql(const QString& kind, const QString& sql);
     std::unique_ptr<qelvo20::client::ComEngineFactory> m_factory;
     std::shared_ptr<ClientDatabaseEngine> m_engine;
     TabFixture m_fixture;
@@ -45,6 +55,11 @@ void TestTabEngine::initTestCase()
     QVERIFY2(!cet::binFolder().isEmpty(), "run through ctest");
     const cet::ToolRun registration = cet::registerServer();
     QVERIFY2(registration.exitCode == 0, qPrintable(registration.errors));
+    // The engine reads schemas through the schema reader, which it creates by class id too.
+    const cet::ToolRun reader =
+        cet::runTool(QStringLiteral("regsvr"),
+                     {QFileInfo(cet::binFolder() + QStringLiteral("/libOrlenta.so")).canonicalFilePath()});
+    QVERIFY2(reader.exitCode == 0, qPrintable(reader.errors));
     m_scratch = cet::scratchFolder();
     m_project = m_scratch + QStringLiteral("/shop.lum");
     const cet::ToolRun fixture = cet::writeFixture(m_project);
@@ -145,37 +160,176 @@ void TestTabEngine::failedConnectLeavesNoDatabase()
     QCOMPARE(m_fixture.form->settings().readList(DatabaseArea::dbMRUList(), 4), QStringList{});
 }
 
-void TestTabEngine::connectLoadsTheSchema()
+void TestTabEngine::runSql(const QString& kind, const QString& sql)
 {
-    const QString database = m_scratch + QStringLiteral("/orders.db");
-    QFile::remove(database);
-    QFile(database).open(QIODevice::WriteOnly);
-    {
-        TdmUniDac dm;
-        dm.Open(QStringLiteral("SQLite"), {}, {}, {}, {}, database, {}, {}, {}, {}, {}, {}, {}, {}, {});
-        dm.UniQuery1.execute(QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, total REAL)"));
-        dm.UniQuery1.execute(
-            QStringLiteral("CREATE VIEW big_orders AS SELECT * FROM orders WHERE total > 100"));
-        dm.Close();
+    TdmUniDac dm;
+    if (kind == QLatin1String("SQLite")) {
+        dm.Open(kind, {}, {}, {}, {}, m_scratch + QStringLiteral("/e2e.db"), {}, {}, {}, {}, {}, {}, {}, {},
+                {});
+    } else {
+        const std::optional<TestServer> server =
+            kind == QLatin1String("MySQL") ? mariaDbServer() : postgresServer();
+        const QString database = kind == QLatin1String("MySQL") ? QString() : server->database;
+        dm.Open(kind, server->host, QString::number(server->port), server->user, server->password, database,
+                {}, {}, {}, {}, {}, {}, {}, {}, {});
     }
-    m_fixture.select(QStringLiteral("SQLite"));
-    m_fixture.tab().FileOpenEdit()->setEditText(database);
+    dm.UniQuery1.execute(sql);
+    dm.Close();
+}
+
+bool TestTabEngine::prepareDatabase(const QString& kind, QString* alter)
+{
+    DatabaseTab& tab = m_fixture.tab();
+    m_fixture.select(kind);
+    if (kind == QLatin1String("SQLite")) {
+        const QString file = m_scratch + QStringLiteral("/e2e.db");
+        QFile::remove(file);
+        QFile(file).open(QIODevice::WriteOnly);
+        runSql(kind, QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, total REAL)"));
+        runSql(kind, QStringLiteral("CREATE VIEW big_orders AS SELECT * FROM orders WHERE total > 100"));
+        tab.FileOpenEdit()->setEditText(file);
+        *alter = QStringLiteral("ALTER TABLE orders ADD COLUMN note TEXT");
+        return true;
+    }
+    const std::optional<TestServer> server =
+        kind == QLatin1String("MySQL") ? mariaDbServer() : postgresServer();
+    if (!server) {
+        const QByteArray message = missingServerMessage(qPrintable(kind), "TAVRIN_TEST_* variables");
+        if (testRunsUnderCi())
+            QTest::qFail(message.constData(), __FILE__, __LINE__);
+        else
+            QTest::qSkip(message.constData(), __FILE__, __LINE__);
+        return false;
+    }
+    tab.cbDbServer()->setEditText(server->host);
+    tab.edDbPort()->setText(QString::number(server->port));
+    tab.edUID()->setText(server->user);
+    tab.edPWD()->setText(server->password);
+    if (kind == QLatin1String("MySQL")) {
+        runSql(kind, QStringLiteral("DROP DATABASE IF EXISTS tavrin_tab_e2e"));
+        runSql(kind, QStringLiteral("CREATE DATABASE tavrin_tab_e2e"));
+        runSql(kind, QStringLiteral("CREATE TABLE tavrin_tab_e2e.orders (id INT PRIMARY KEY, total DOUBLE)"));
+        runSql(kind,
+               QStringLiteral("CREATE VIEW tavrin_tab_e2e.big_orders AS SELECT * FROM tavrin_tab_e2e.orders "
+                              "WHERE total > 100"));
+        tab.cbDbName()->setEditText(QStringLiteral("tavrin_tab_e2e"));
+        *alter = QStringLiteral("ALTER TABLE tavrin_tab_e2e.orders ADD COLUMN note VARCHAR(40)");
+    } else {
+        runSql(kind, QStringLiteral("DROP SCHEMA IF EXISTS tab_e2e CASCADE"));
+        runSql(kind, QStringLiteral("CREATE SCHEMA tab_e2e"));
+        runSql(kind, QStringLiteral(
+                         "CREATE TABLE tab_e2e.orders (id INTEGER PRIMARY KEY, total DOUBLE PRECISION)"));
+        runSql(kind,
+               QStringLiteral("CREATE VIEW tab_e2e.big_orders AS SELECT * FROM tab_e2e.orders WHERE total > "
+                              "100"));
+        tab.cbDbName()->setEditText(server->database);
+        tab.cbSchema()->setEditText(QStringLiteral("tab_e2e"));
+        *alter = QStringLiteral("ALTER TABLE tab_e2e.orders ADD COLUMN note VARCHAR(40)");
+    }
+    return true;
+}
+
+void TestTabEngine::connectSynchroniseReopen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("recentList");
+    QTest::newRow("SQLite") << "SQLite"
+                            << "DbMRUList";
+    QTest::newRow("MariaDB") << "MySQL"
+                             << "ServerMRUList";
+    QTest::newRow("PostgreSQL") << "PostgreSQL"
+                                << "ServerMRUList";
+}
+
+void TestTabEngine::connectSynchroniseReopen()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, recentList);
+    QString alter;
+    if (!prepareDatabase(kind, &alter))
+        return;
+    const QString recentEntry = kind == QLatin1String("SQLite")
+                                    ? m_fixture.tab().FileOpenEdit()->currentText()
+                                    : m_fixture.tab().cbDbServer()->currentText();
+    DatabaseArea& area = m_fixture.area();
     m_fixture.form->state().databaseName = QStringLiteral("Shop");
     m_fixture.prompter.answerButton(DlgButton::Ok);
-    m_fixture.area().BtnConnectClick();
-
-    const QStringList errors = m_fixture.prompter.messages(MsgKind::Error);
-    if (errors.size() == 1 && errors.first().contains(QStringLiteral("not available yet")))
-        QSKIP("This version of the project engine does not load schemas yet.");
-    QCOMPARE(errors, QStringList{});
+    area.BtnConnectClick();
+    QCOMPARE(m_fixture.prompter.messages(MsgKind::Error), QStringList{});
     QCOMPARE(m_engine->DBCnt(), 1);
     QCOMPARE(m_engine->tableValue(QStringLiteral("orders"), QStringLiteral("TblType")),
              QStringLiteral("TABLE"));
     QCOMPARE(m_engine->tableValue(QStringLiteral("big_orders"), QStringLiteral("TblType")),
              QStringLiteral("VIEW"));
-    QCOMPARE(m_engine->databaseValue(QStringLiteral("DBType")), QStringLiteral("SQLITE"));
-    QCOMPARE(m_fixture.form->state().databaseName, QStringLiteral("ORDERS.DB"));
-    QCOMPARE(m_fixture.form->settings().readList(DatabaseArea::dbMRUList(), 4), QStringList{database});
+    QCOMPARE(m_fixture.form->settings().readList(recentList, 10), QStringList{recentEntry});
+    QCOMPARE(m_fixture.form->state().databaseName, m_fixture.area().GetDatabaseName());
+    QCOMPARE(m_engine->databaseValue(QStringLiteral("DBType")),
+             kind == QLatin1String("SQLite") ? "SQLITE" : kind);
+
+    // A setting of the project that synchronising must keep.
+    qelvo20::client::EngineTable orders = m_engine->fen().Project().DB().TableItem(QStringLiteral("orders"));
+    orders.setTblCaption(QStringLiteral("All our orders"));
+
+    runSql(kind, alter);
+    m_fixture.prompter.clear();
+    m_fixture.prompter.answerButton(DlgButton::Yes); // synchronise
+    m_fixture.prompter.answerButton(DlgButton::No);  // no report, when one is offered
+    area.dxBarBtnSyncClick();
+    const QStringList messages = m_fixture.prompter.messages();
+    QVERIFY2(messages.size() == 2, qPrintable(messages.join(" | ")));
+    QCOMPARE(
+        messages.at(0),
+        QStringLiteral("The database has been altered. Do you want to synchronize this project with it?"));
+    QVERIFY2(messages.at(1).startsWith(
+                 QStringLiteral("Project has been successfully synchronized with the database.")),
+             qPrintable(messages.at(1)));
+    orders = m_engine->fen().Project().DB().TableItem(QStringLiteral("orders"));
+    QVERIFY(orders.Fields().FieldExist(QStringLiteral("note")));
+    QCOMPARE(orders.TblCaption(), QStringLiteral("All our orders"));
+
+    // Saved, closed and opened again: everything is back without connecting.
+    const QString saved = m_scratch + QStringLiteral("/e2e.lum");
+    QVERIFY2(m_engine->fen().Save(saved), qPrintable(m_engine->fen().ProjErr()));
+    m_fixture.reset({"MySQL", "PostgreSQL", "Oracle", "SQLite", "ODBC"});
+    qelvo20::client::EngineApp reopened = m_factory->create();
+    QVERIFY2(reopened.Load(saved, false), qPrintable(reopened.ProjErr()));
+    m_engine = std::make_shared<ClientDatabaseEngine>(reopened);
+    m_fixture.area().setDatabaseEngine(m_engine);
+    m_fixture.area().TabDatabaseShow();
+    QCOMPARE(m_fixture.tab().selectedKind(), kind);
+    orders = reopened.Project().DB().TableItem(QStringLiteral("orders"));
+    QVERIFY(orders);
+    QVERIFY(orders.Fields().FieldExist(QStringLiteral("note")));
+    QCOMPARE(orders.TblCaption(), QStringLiteral("All our orders"));
+    QCOMPARE(m_engine->tableValue(QStringLiteral("big_orders"), QStringLiteral("TblType")),
+             QStringLiteral("VIEW"));
+}
+
+void TestTabEngine::wrongPasswordLoadsNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("MariaDB") << "MySQL";
+    QTest::newRow("PostgreSQL") << "PostgreSQL";
+}
+
+void TestTabEngine::wrongPasswordLoadsNothing()
+{
+    QFETCH(QString, kind);
+    QString alter;
+    if (!prepareDatabase(kind, &alter))
+        return;
+    m_fixture.tab().edPWD()->setText(QStringLiteral("not-the-password"));
+    m_fixture.form->state().databaseName = QStringLiteral("Shop");
+    m_fixture.prompter.answerButton(DlgButton::Ok);
+    m_fixture.area().BtnConnectClick();
+    const QStringList errors = m_fixture.prompter.messages(MsgKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("denied"), Qt::CaseInsensitive) ||
+                 errors.first().contains(QStringLiteral("password"), Qt::CaseInsensitive),
+             qPrintable(errors.first()));
+    QVERIFY(!errors.first().contains(QStringLiteral("not-the-password")));
+    QCOMPARE(m_engine->DBCnt(), 0);
+    QCOMPARE(m_fixture.form->state().databaseName, QString());
 }
 
 QTEST_MAIN(TestTabEngine)
