@@ -54,7 +54,8 @@ struct SchemaService::Reading
     std::vector<SchemaTable> read;
     // The database could not be reached or gave no answer.
     QString error;
-    // Tables and views that could not be read, with the reasons.
+    // Tables and views that could not be read, with the reasons: they are compared by their presence
+    // only, so that what could not be read is neither removed nor changed.
     QStringList failures;
 };
 
@@ -122,11 +123,12 @@ bool SchemaService::readDatabase(FENProject& project, Reading& reading)
             else
                 reading.failures.append(entry.name + QStringLiteral(": ") + reading.source->error());
         }
-        return reading.failures.isEmpty();
+        return true;
     }
     auto read = reading.source->read(QString());
     if (!read) {
-        reading.error = reading.source->error();
+        reading.error = reading.source->error().isEmpty() ? QStringLiteral("The schema could not be read.")
+                                                          : reading.source->error();
         return false;
     }
     reading.read = std::move(*read);
@@ -143,7 +145,7 @@ bool SchemaService::readDatabase(FENProject& project, Reading& reading)
         reading.failures.append(
             reason.isEmpty() ? QStringLiteral("Not read: ") + missing.join(QStringLiteral(", ")) : reason);
     }
-    return reading.failures.isEmpty();
+    return true;
 }
 
 QString SchemaService::report(FENProject& project, const QString& title, const QStringList& items)
@@ -289,19 +291,22 @@ int SchemaService::checkDatabase(FENProject& project)
     }
     Reading reading;
     if (!readDatabase(project, reading)) {
-        if (!reading.error.isEmpty()) {
-            project.setError(reading.error);
-            m_failedDatabase = database->DBVar();
-            return 0;
-        }
+        project.setError(reading.error);
+        m_failedDatabase = database->DBVar();
+        return 0;
+    }
+    SchemaSync sync(*database, project.DynamicLoadDB());
+    sync.compareDatabase(reading.listed, reading.read);
+    // Differences lead to a synchronisation, whose report names what could not be read; without
+    // them, what could not be read is the news.
+    if (sync.count() == 0 && !reading.failures.isEmpty()) {
         reportFailure(project, syncTitle(project, *database),
                       QStringLiteral("Some tables or views of the database could not be read:\r\n") +
                           lines(reading.failures),
                       {});
+        m_failedDatabase.clear();
         return -1;
     }
-    SchemaSync sync(*database, project.DynamicLoadDB());
-    sync.compareDatabase(reading.listed, reading.read);
     return sync.count();
 }
 
@@ -316,23 +321,26 @@ bool SchemaService::synchronizeDatabase(FENProject& project)
     }
     const QString title = syncTitle(project, *database);
     Reading reading;
-    if (!readDatabase(project, reading)) {
-        if (!reading.error.isEmpty())
-            return reportFailure(project, title, reading.error, {});
-        return reportFailure(project, title,
-                             QStringLiteral("Some tables or views of the database could not be read, so the "
-                                            "project was not changed:\r\n") +
-                                 lines(reading.failures),
-                             {});
-    }
+    if (!readDatabase(project, reading))
+        return reportFailure(project, title, reading.error, {});
     SchemaSync sync(*database, project.DynamicLoadDB());
     sync.compareDatabase(reading.listed, reading.read);
     QStringList done = sync.apply();
-    if (done.isEmpty())
+    if (done.isEmpty() && reading.failures.isEmpty())
         done.append(QStringLiteral("The project and the database were already the same."));
-    report(project, title, done);
     finishReading(project, std::move(reading.source));
-    return true;
+    if (reading.failures.isEmpty()) {
+        report(project, title, done);
+        return true;
+    }
+    // The database was reached and everything else is synchronised: the caller rebuilds its view of
+    // the project (no failing database is named) and shows what was left.
+    const QString message = QStringLiteral("These tables or views of the database could not be read and were "
+                                           "left as they were:\r\n") +
+                            lines(reading.failures);
+    reportFailure(project, title, message, done);
+    m_failedDatabase.clear();
+    return false;
 }
 
 void SchemaService::autoSynchronize(FENProject& project)
@@ -350,7 +358,11 @@ void SchemaService::autoSynchronize(FENProject& project)
     sync.compareDatabase(reading.listed, reading.read);
     if (sync.count() == 0)
         return;
-    report(project, syncTitle(project, *database), sync.apply());
+    QStringList done = sync.apply();
+    if (!reading.failures.isEmpty())
+        done << QStringLiteral("These tables or views could not be read and were left as they were:")
+             << reading.failures;
+    report(project, syncTitle(project, *database), done);
     finishReading(project, std::move(reading.source));
 }
 

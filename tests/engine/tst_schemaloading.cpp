@@ -414,6 +414,41 @@ private slots:
         QVERIFY(db->TableItem(QStringLiteral("big_orders")));
     }
 
+    void brokenViewIsLeftAsItIs()
+    {
+        // SQLite lets a table go while a view still reads it; the view can then not be read.
+        const auto database = schematest::openShop(Kind::SQLite);
+        if (!database)
+            return;
+        FEN fen;
+        fen.AddProj(QStringLiteral("Shop"));
+        QVERIFY(loadDb(fen, database->values()));
+        const auto db = fen.Project()->DB();
+        db->TableItem(QStringLiteral("big_orders"))->setTblCaption(QStringLiteral("Big ones"));
+        database->run({QStringLiteral("DROP TABLE orders")});
+
+        QCOMPARE(fen.CheckDB(), 1);
+        QVERIFY(!fen.SynchronizeDB(true));
+        QVERIFY2(fen.ProjErr().contains(QLatin1String("big_orders")), qPrintable(fen.ProjErr()));
+        QCOMPARE(fen.ProjErrDb(), QString());
+        QStringList objects = objectList(*db);
+        objects.sort();
+        QCOMPARE(objects, QStringList({"big_orders VIEW", "customers TABLE"}));
+        QCOMPARE(db->TableItem(QStringLiteral("big_orders"))->TblCaption(), QStringLiteral("Big ones"));
+        QCOMPARE(fieldNames(*db->TableItem(QStringLiteral("big_orders"))), QStringList({"id", "total"}));
+
+        // Loaded afresh, the view is there, not loaded, with the reason.
+        FEN fresh;
+        fresh.AddProj(QStringLiteral("Again"));
+        QVERIFY(loadDb(fresh, database->values()));
+        const auto view = fresh.Project()->DB()->TableItem(QStringLiteral("big_orders"));
+        QVERIFY(view);
+        QVERIFY(!view->TblLoaded());
+        QVERIFY(!view->TblError().isEmpty());
+        QVERIFY(fresh.Project()->ProjErrDb().contains(QLatin1String("big_orders")));
+        QCOMPARE(fresh.CheckDB(), -1);
+    }
+
     void automaticSynchronisationOnOpen()
     {
         const auto database = schematest::openShop(Kind::SQLite);

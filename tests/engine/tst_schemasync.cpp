@@ -573,22 +573,41 @@ private slots:
         QVERIFY(report.contains(QLatin1String("the security table")));
     }
 
-    void unreadableTableChangesNothing()
+    void unreadableTableIsLeftAsItIs()
+    {
+        Engine engine;
+        QVERIFY(engine.load());
+        engine.database->remove(QStringLiteral("customers"));
+        engine.database->add(shopTable(QStringLiteral("products")));
+        engine.database->table(QStringLiteral("orders")).fields.pop_back();
+        engine.database->unreadable.insert(QStringLiteral("orders"));
+
+        QCOMPARE(engine.fen.CheckDB(), 2);
+        QCOMPARE(engine.fen.ProjErr(), QString());
+        QVERIFY(!engine.fen.SynchronizeDB(true));
+        QVERIFY2(engine.fen.ProjErr().contains(QLatin1String("left as they were:\r\norders: cannot be read")),
+                 qPrintable(engine.fen.ProjErr()));
+        // The database was reached: no failing database, and the rest is synchronised.
+        QCOMPARE(engine.fen.ProjErrDb(), QString());
+        QCOMPARE(engine.objects(), QStringList({"orders TABLE", "sales VIEW", "products TABLE"}));
+        QCOMPARE(engine.fields(QStringLiteral("orders")), QStringList({"id", "name"}));
+        const QString report = readText(engine.fen.Project()->SyncLog());
+        QVERIFY(report.contains(QLatin1String("orders: cannot be read")));
+        QVERIFY(report.contains(QLatin1String("Removed table 'customers'")));
+        QVERIFY(report.contains(QLatin1String("Added table 'products'")));
+    }
+
+    void unreadableTableAloneIsAnError()
     {
         Engine engine;
         QVERIFY(engine.load());
         const QByteArray before = savedBytes(engine.fen, QStringLiteral("unread1.lum"));
-        engine.database->remove(QStringLiteral("customers"));
-        engine.database->add(shopTable(QStringLiteral("products")));
-        engine.database->unreadable.insert(QStringLiteral("orders"));
-
+        engine.database->unreadable.insert(QStringLiteral("sales"));
         QCOMPARE(engine.fen.CheckDB(), -1);
-        QVERIFY(engine.fen.ProjErr().contains(QLatin1String("orders: cannot be read")));
-        QVERIFY(!engine.fen.Project()->SyncLog().isEmpty());
+        QVERIFY(engine.fen.ProjErr().contains(QLatin1String("sales: cannot be read")));
+        QVERIFY(readText(engine.fen.Project()->SyncLog()).contains(QLatin1String("sales: cannot be read")));
+        QCOMPARE(engine.fen.ProjErrDb(), QString());
         QVERIFY(!engine.fen.SynchronizeDB(true));
-        QVERIFY(engine.fen.ProjErr().contains(QLatin1String("the project was not changed")));
-        QCOMPARE(engine.fen.ProjErrDb(), engine.db()->DBVar());
-        QVERIFY(readText(engine.fen.Project()->SyncLog()).contains(QLatin1String("orders: cannot be read")));
         QVERIFY(!engine.fen.IsDirty());
         QCOMPARE(savedBytes(engine.fen, QStringLiteral("unread2.lum")), before);
     }
