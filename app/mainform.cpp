@@ -366,6 +366,16 @@ void TMainForm::createCommands()
         bar->setObjectName(QStringLiteral("Bar") + QString(name).remove(QLatin1Char(' ')));
         m_toolbars.insert(name, bar);
     }
+    // The project commands carry the platform's own pictures for their kind of work.
+    for (const auto& [name, picture] : {std::pair{"FileNewItem", QStyle::SP_FileIcon},
+                                        {"FileOpenItem", QStyle::SP_DialogOpenButton},
+                                        {"FileSaveItem", QStyle::SP_DialogSaveButton},
+                                        {"FileSaveAsItem", QStyle::SP_DriveFDIcon},
+                                        {"Close1", QStyle::SP_DialogCloseButton},
+                                        {"dxBarBtnHistory", QStyle::SP_FileDialogDetailedView},
+                                        {"dxBarBtnImport", QStyle::SP_ArrowDown},
+                                        {"FileExitItem", QStyle::SP_DialogCancelButton}})
+        command(QString::fromLatin1(name))->setIcon(style()->standardIcon(picture));
     QToolBar* mainBar = m_toolbars.value(QStringLiteral("Main"));
     mainBar->addAction(command(QStringLiteral("FileNewItem")));
     mainBar->addAction(command(QStringLiteral("FileOpenItem")));
@@ -391,6 +401,9 @@ void TMainForm::createCommands()
     QToolBar* relationshipsBar = m_toolbars.value(QStringLiteral("Relationships"));
     relationshipsBar->addAction(command(QStringLiteral("dxBarBtnMasterDetail")));
     relationshipsBar->addAction(command(QStringLiteral("dxBarBtnRelationships")));
+    // Captions fit the bars on one row; the menus show the pictures beside them.
+    for (QToolBar* bar : std::as_const(m_toolbars))
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // Bars whose buttons come with later areas stay out of sight until then.
     for (QToolBar* bar : std::as_const(m_toolbars))
         if (bar->actions().isEmpty())

@@ -11,10 +11,21 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 BUILD_DIR=$TAVRIN_ROOT/build
 BIN_DIR=$BUILD_DIR/bin
 
-# Arguments used when none are given. The SQLite sample project will be opened
-# from here once it exists; until then tavrin starts without a project.
+# Arguments used when none are given: the sample project demo.lum in the
+# documents folder's Tavrin2023 folder, written by tavrinsample when it is
+# missing (an existing one is left as the user last saved it). Without the tool,
+# or when it fails, tavrin starts without a project.
 sampleProjectArguments() {
-    :
+    local sample
+    if [[ ! -x $BIN_DIR/tavrinsample ]]; then
+        tavrinLog "note: tavrinsample is not built; starting without a project"
+        return 0
+    fi
+    if ! sample=$("$BIN_DIR/tavrinsample"); then
+        tavrinLog "warning: the sample project could not be written; starting without a project"
+        return 0
+    fi
+    printf '%s\n' "$sample"
 }
 
 # shellcheck disable=SC2086 # the list is a word list on purpose

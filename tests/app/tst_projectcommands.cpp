@@ -11,6 +11,7 @@
 #include "app/mainform.h"
 
 #include "platform/registrystore.h"
+#include "platform/secretstore.h"
 #include "registeredengine.h"
 #include "scriptedprompter.h"
 
@@ -59,6 +60,7 @@ private slots:
     void newProjectTakesFirstFreeName();
     void openShowsProjectAndCurrentSelection();
     void openFailureLeavesNoProject();
+    void openWithUnopenedSecretsWarnsAndOpens();
     void openAsksToImportRelatedReports_data();
     void openAsksToImportRelatedReports();
     void openReportProjectCancelled();
@@ -259,6 +261,29 @@ void TestProjectCommands::openFailureLeavesNoProject()
     QVERIFY(form->state().projectFile.isEmpty());
     QCOMPARE(form->windowTitle(), QStringLiteral("Tavrin 2023"));
     QVERIFY(!form->command(QStringLiteral("FileSaveItem"))->isEnabled());
+}
+
+void TestProjectCommands::openWithUnopenedSecretsWarnsAndOpens()
+{
+    const QString file = freshProject(QStringLiteral("secrets"));
+    {
+        auto form = makeForm();
+        openProject(*form, file);
+        form->state().fen.setGitPassword(QStringLiteral("kept secret"));
+        QVERIFY(form->FileSave());
+    }
+    // The key that sealed the password is gone (another computer, say).
+    QVERIFY(platform::SecretStore::instance().remove(QStringLiteral("Tavrin/ProjectSecretsKey")));
+    auto form = makeForm();
+    form->OpenProjFile(file, -1);
+    QCOMPARE(m_prompter.messages(MsgKind::Error), QStringList());
+    QCOMPARE(m_prompter.messages(MsgKind::Warning).size(), 1);
+    QVERIFY(m_prompter.messages(MsgKind::Warning).first().contains(QLatin1String("could not be decrypted")));
+    // Everything else is there, and the password can be entered again.
+    QCOMPARE(form->state().projectName, QStringLiteral("demo"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Tavrin 2023 - demo [demo.lum]"));
+    QCOMPARE(form->state().fen.GitPassword(), QString());
+    QVERIFY(table(*form, QStringLiteral("Orders")));
 }
 
 void TestProjectCommands::openAsksToImportRelatedReports_data()
