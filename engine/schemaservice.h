@@ -41,6 +41,9 @@ public:
     // The number of differences (>= 1), 0 when there are none or on an error stated in ProjErr, -1 on
     // an error with a report in SyncLog.
     int checkDatabase(FENProject& project);
+    // False on failure. A database that cannot be reached changes nothing and failedDatabase() names
+    // it; tables or views that cannot be read are left as they were while the rest is synchronised,
+    // and ProjErr and the report name them.
     bool synchronizeDatabase(FENProject& project);
     int checkTable(FENProject& project, const QString& name);
     bool synchronizeTable(FENProject& project, const QString& name);

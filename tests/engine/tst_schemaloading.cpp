@@ -449,6 +449,29 @@ private slots:
         QCOMPARE(fresh.CheckDB(), -1);
     }
 
+    void valueListsOfMariaDb()
+    {
+        const auto database = schematest::openShop(Kind::MariaDB);
+        if (!database)
+            return;
+        database->run(
+            {QStringLiteral("CREATE TABLE tickets (id INT PRIMARY KEY, state ENUM('open','it''s done') "
+                            "NOT NULL DEFAULT 'open', tags SET('a','b'), flag BOOLEAN)")});
+        FEN fen;
+        fen.AddProj(QStringLiteral("Tickets"));
+        QVERIFY(loadDb(fen, database->values()));
+        const auto fields = fen.Project()->DB()->TableItem(QStringLiteral("tickets"))->Fields();
+        const auto state = fields->Item(QStringLiteral("state"));
+        QCOMPARE(state->FldHtmlTag(), QStringLiteral("SELECT"));
+        QCOMPARE(state->FldTagValues(),
+                 QStringLiteral("\"open\",\"open\"\r\n\"it's done\",\"it's done\"\r\n"));
+        QCOMPARE(state->FldDefault(), QStringLiteral("\"open\""));
+        QCOMPARE(state->NativeDataType(), 247);
+        QCOMPARE(fields->Item(QStringLiteral("tags"))->FldHtmlTag(), QStringLiteral("CHECKBOX"));
+        QCOMPARE(fields->Item(QStringLiteral("tags"))->NativeDataType(), 248);
+        QVERIFY(fields->Item(QStringLiteral("flag"))->FldSupport());
+    }
+
     void automaticSynchronisationOnOpen()
     {
         const auto database = schematest::openShop(Kind::SQLite);
