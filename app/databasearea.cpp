@@ -14,6 +14,7 @@
 #include "database/databasetab.h"
 #include "database/dropdowncombobox.h"
 #include "database/odbcsources.h"
+#include "database/pane/databasepane.h"
 #include "database/urlrequester.h"
 
 #include "platform/processrunner.h"
@@ -207,27 +208,21 @@ TdmUniDac& DatabaseArea::dmUniDac()
 
 void DatabaseArea::ClearTree()
 {
-    m_tree->clear();
+    DatabasePane::of(form()).ClearTree();
 }
 
 void DatabaseArea::BrowseData()
 {
-    // The database node; the object tree work hangs the groups and objects below it.
-    ClearTree();
-    if (!connected() || !m_engine->hasDatabase())
-        return;
-    QString name = form().state().databaseName;
-    if (name.isEmpty())
-        name = m_engine->databaseValue(QStringLiteral("DBName"));
-    auto* root = new QTreeWidgetItem(m_tree, {name});
-    root->setExpanded(true);
+    DatabasePane::of(form()).BrowseData();
 }
 
 void DatabaseArea::TreeView1Change(QTreeWidgetItem* node)
 {
-    // The node's captions carry no engine state yet; the object tree work
-    // redraws the node's fields here once it builds them.
-    Q_UNUSED(node);
+    // Tag 2: the node is redrawn from the engine without loading the object on demand.
+    DatabasePane& pane = DatabasePane::of(form());
+    pane.setTreeTag(2);
+    ScopeExit reset([&pane] { pane.setTreeTag(0); });
+    pane.TreeView1Change(node);
 }
 
 // ---------------------------------------------------------------- kinds
@@ -871,7 +866,7 @@ bool DatabaseArea::prepareConnect()
     DatabaseEngine& engine = requireEngine();
     AppState& state = form().state();
     if (!state.hasProject())
-        form().FileNew();
+        form().NewProj();
     engine.setDynamicLoadDB(m_tab->chkDynamicLoad()->isChecked());
     const QString newName = GetDatabaseName();
     if (!state.databaseName.isEmpty()) {

@@ -56,7 +56,7 @@ public:
     QWidget* plTreeView() const { return m_plTreeView; }
     QLineEdit* edSearchTreeView() const { return m_search; }
     QTreeWidget* TreeView1() const { return m_tree; }
-    // Rebuilds the tree from the loaded database, and empties it.
+    // Rebuild and empty the tree (the pane's routines, see database/pane/databasepane.h).
     void BrowseData();
     void ClearTree();
 
@@ -149,7 +149,7 @@ public:
     // the object-tree commands synchronise without asking.
     void dxBarBtnSyncTableClick(bool fromButton);
     void dxBarBtnAutoSyncClick();
-    // The pane's refresh of one object's node after it changed in the engine.
+    // Redraws one object's node after it changed in the engine, without loading it.
     void TreeView1Change(QTreeWidgetItem* node);
 
     // The main program's live data module, for the connections built from the

@@ -39,9 +39,12 @@ struct TabFixture
 
     // A fresh window with an empty settings key; the kinds as the tests want
     // them (SQL Server first, as where its driver is installed).
+    // With an engine factory of the caller, the window binds its areas to that
+    // engine itself and the fake stays out.
     void reset(const QStringList& kinds = {QStringLiteral("Microsoft SQL Server"), QStringLiteral("MySQL"),
                                            QStringLiteral("PostgreSQL"), QStringLiteral("Oracle"),
-                                           QStringLiteral("SQLite"), QStringLiteral("ODBC")})
+                                           QStringLiteral("SQLite"), QStringLiteral("ODBC")},
+               tavrin::EngineFactory* engineFactory = nullptr)
     {
         form.reset();
         platform::RegistryStore::instance().deleteKey(platform::RegRoot::CurrentUser,
@@ -53,12 +56,13 @@ struct TabFixture
         engine = std::make_shared<FakeDatabaseEngine>();
         tavrin::MainFormServices services;
         services.prompter = &prompter;
-        services.engineFactory = &factory;
+        services.engineFactory = engineFactory ? engineFactory : &factory;
         services.webEngineAvailable = [] { return true; };
         services.systemOnline = [] { return false; };
         services.exitProgram = [](int) {};
         form = std::make_unique<tavrin::TMainForm>(services);
-        area().setDatabaseEngine(engine);
+        if (!engineFactory)
+            area().setDatabaseEngine(engine);
         tab().setDatabaseKinds(kinds);
         prompter.clear();
     }

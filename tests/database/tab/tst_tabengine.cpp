@@ -1,21 +1,22 @@
-// The Database tab over the real project engine, created by class id as the
-// program creates it (libqelvo20.so and the schema reader libOrlenta.so
-// registered with regsvr in the test's own registry store) and reached
-// through the engine's client library.
+// The Database tab over the real project engine, wired as the program wires
+// it: the window's engine factory creates FEN by class id (libqelvo20.so and
+// the schema reader libOrlenta.so registered with regsvr in the test's own
+// registry store) and hands the Database tab and pane their engine.
 
 #include "tabfixture.h"
 
 #include "tests/engine/comenginetest.h"
 #include "testservers.h"
 
+#include "app/enginefactory.h"
 #include "database/clientdatabaseengine.h"
 #include "database/data/dmunidac.h"
-#include "engine/client/comenginefactory.h"
 #include "platform/settingsstore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace tavrin;
 namespace cet = comenginetest;
@@ -32,6 +33,7 @@ private slots:
     void tabShowsTheProjectsDatabase();
     void writeBackThroughTheEngine();
     void failedConnectLeavesNoDatabase();
+    void connectWithoutProjectCreatesOne();
     void connectSynchroniseReopen_data();
     void connectSynchroniseReopen();
     void wrongPasswordLoadsNothing_data();
@@ -43,8 +45,9 @@ private:
     // server is missing.
     bool prepareDatabase(const QString& kind, QString* alter);
     void runSql(const QString& kind, const QString& sql);
-    std::unique_ptr<qelvo20::client::ComEngineFactory> m_factory;
-    std::shared_ptr<ClientDatabaseEngine> m_engine;
+    void openProject(const QString& file);
+    ClientDatabaseEngine& engine() const;
+    std::unique_ptr<tavrin::ComEngineFactory> m_factory;
     TabFixture m_fixture;
     QString m_project;
     QString m_scratch;
@@ -64,24 +67,34 @@ void TestTabEngine::initTestCase()
     m_project = m_scratch + QStringLiteral("/shop.lum");
     const cet::ToolRun fixture = cet::writeFixture(m_project);
     QVERIFY2(fixture.exitCode == 0, qPrintable(fixture.errors));
-    m_factory = std::make_unique<qelvo20::client::ComEngineFactory>();
+    m_factory = std::make_unique<tavrin::ComEngineFactory>();
 }
 
 void TestTabEngine::init()
 {
-    m_fixture.reset({"MySQL", "PostgreSQL", "Oracle", "SQLite", "ODBC"});
-    qelvo20::client::EngineApp fen = m_factory->create();
-    QVERIFY2(fen.Load(m_project, false), qPrintable(fen.ProjErr()));
-    m_engine = std::make_shared<ClientDatabaseEngine>(fen);
-    m_fixture.area().setDatabaseEngine(m_engine);
-    m_fixture.form->state().projectName = QStringLiteral("Shop");
+    m_fixture.reset({"MySQL", "PostgreSQL", "Oracle", "SQLite", "ODBC"}, m_factory.get());
+    QVERIFY(m_fixture.form->state().hasFen());
+    QVERIFY(dynamic_cast<ClientDatabaseEngine*>(m_fixture.area().databaseEngine()));
+    openProject(m_project);
+}
+
+void TestTabEngine::openProject(const QString& file)
+{
+    m_fixture.prompter.clear();
+    m_fixture.form->OpenProjFile(file, 0);
+    QCOMPARE(m_fixture.prompter.messages(), QStringList{});
+    QCOMPARE(m_fixture.form->state().projectName, QStringLiteral("Shop"));
+}
+
+ClientDatabaseEngine& TestTabEngine::engine() const
+{
+    return *dynamic_cast<ClientDatabaseEngine*>(m_fixture.area().databaseEngine());
 }
 
 void TestTabEngine::cleanup()
 {
     // Every engine object goes before the factory leaves the COM runtime.
     m_fixture.form.reset();
-    m_engine.reset();
 }
 
 void TestTabEngine::cleanupTestCase()
@@ -101,9 +114,9 @@ void TestTabEngine::tabShowsTheProjectsDatabase()
     QCOMPARE(area.GetDbType(), TdbType::dbSQLite);
     QCOMPARE(area.GetProviderName(), QStringLiteral("SQLite"));
     QCOMPARE(area.QuotedName(QStringLiteral("Order \"Lines\"")), QStringLiteral("\"Order \"\"Lines\"\"\""));
-    QCOMPARE(m_engine->tableValue(QStringLiteral("Customers"), QStringLiteral("TblType")),
+    QCOMPARE(engine().tableValue(QStringLiteral("Customers"), QStringLiteral("TblType")),
              QStringLiteral("TABLE"));
-    QCOMPARE(m_engine->tableValue(QStringLiteral("NoSuchTable"), QStringLiteral("TblType")), std::nullopt);
+    QCOMPARE(engine().tableValue(QStringLiteral("NoSuchTable"), QStringLiteral("TblType")), std::nullopt);
 }
 
 void TestTabEngine::writeBackThroughTheEngine()
@@ -115,23 +128,21 @@ void TestTabEngine::writeBackThroughTheEngine()
     tab.edUID()->setText(QStringLiteral("ann"));
     tab.edPWD()->setText(QStringLiteral("p;w}d"));
     area.SaveConnectionInfo(area.connectionInfo());
-    QCOMPARE(m_engine->databaseValue(QStringLiteral("DBType")), QStringLiteral("ODBC"));
-    QCOMPARE(m_engine->databaseValue(QStringLiteral("DBName")), QStringLiteral("SALES"));
-    QCOMPARE(m_engine->databaseValue(QStringLiteral("DBConnstr")), QStringLiteral("DSN=Sales;UID=ann"));
-    QCOMPARE(m_engine->databaseValue(QStringLiteral("DBPwd")), QStringLiteral("p;w}d"));
+    QCOMPARE(engine().databaseValue(QStringLiteral("DBType")), QStringLiteral("ODBC"));
+    QCOMPARE(engine().databaseValue(QStringLiteral("DBName")), QStringLiteral("SALES"));
+    QCOMPARE(engine().databaseValue(QStringLiteral("DBConnstr")), QStringLiteral("DSN=Sales;UID=ann"));
+    QCOMPARE(engine().databaseValue(QStringLiteral("DBPwd")), QStringLiteral("p;w}d"));
 
-    // Saved and opened again, the tab shows what was written.
-    QVERIFY(m_engine->fen().Save(m_scratch + QStringLiteral("/written.lum")));
-    qelvo20::client::EngineApp reopened = m_factory->create();
-    QVERIFY2(reopened.Load(m_scratch + QStringLiteral("/written.lum"), false),
-             qPrintable(reopened.ProjErr()));
-    m_engine = std::make_shared<ClientDatabaseEngine>(reopened);
-    area.setDatabaseEngine(m_engine);
+    // Saved and opened again (the window's Open), the tab shows what was written.
+    QVERIFY(engine().fen().Save(m_scratch + QStringLiteral("/written.lum")));
+    m_fixture.form->CloseProj(false);
+    QVERIFY(!area.connected());
     tab.edDSN()->setEditText(QString());
     tab.edPWD()->clear();
-    area.TabDatabaseShow();
+    m_fixture.form->OpenProjFile(m_scratch + QStringLiteral("/written.lum"), 0);
     QCOMPARE(tab.selectedKind(), QStringLiteral("ODBC"));
     QCOMPARE(tab.edDSN()->currentText(), QStringLiteral("SALES"));
+    QCOMPARE(tab.edUID()->text(), QStringLiteral("ann"));
     QCOMPARE(tab.edPWD()->text(), QStringLiteral("p;w}d"));
     QFile file(m_scratch + QStringLiteral("/written.lum"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -154,10 +165,26 @@ void TestTabEngine::failedConnectLeavesNoDatabase()
     const QStringList errors = m_fixture.prompter.messages(MsgKind::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY(!errors.first().isEmpty());
-    QCOMPARE(m_engine->DBCnt(), 0);
-    QVERIFY(!m_engine->hasDatabase());
+    QCOMPARE(engine().DBCnt(), 0);
+    QVERIFY(!engine().hasDatabase());
     QCOMPARE(m_fixture.form->state().databaseName, QString());
     QCOMPARE(m_fixture.form->settings().readList(DatabaseArea::dbMRUList(), 4), QStringList{});
+}
+
+void TestTabEngine::connectWithoutProjectCreatesOne()
+{
+    QVERIFY(m_fixture.form->CloseProj(false));
+    QCOMPARE(m_fixture.form->state().projectName, QString());
+    QString alter;
+    QVERIFY(prepareDatabase(QStringLiteral("SQLite"), &alter));
+    m_fixture.prompter.clear();
+    m_fixture.area().BtnConnectClick();
+    QCOMPARE(m_fixture.prompter.messages(), QStringList{});
+    QVERIFY(!m_fixture.form->state().projectName.isEmpty());
+    QCOMPARE(engine().DBCnt(), 1);
+    QCOMPARE(engine().tableValue(QStringLiteral("orders"), QStringLiteral("TblType")),
+             QStringLiteral("TABLE"));
+    QCOMPARE(m_fixture.form->state().databaseName, QStringLiteral("E2E.DB"));
 }
 
 void TestTabEngine::runSql(const QString& kind, const QString& sql)
@@ -252,22 +279,28 @@ void TestTabEngine::connectSynchroniseReopen()
                                     ? m_fixture.tab().FileOpenEdit()->currentText()
                                     : m_fixture.tab().cbDbServer()->currentText();
     DatabaseArea& area = m_fixture.area();
-    m_fixture.form->state().databaseName = QStringLiteral("Shop");
-    m_fixture.prompter.answerButton(DlgButton::Ok);
+    m_fixture.prompter.answerButton(DlgButton::Ok); // replace the project's database
     area.BtnConnectClick();
     QCOMPARE(m_fixture.prompter.messages(MsgKind::Error), QStringList{});
-    QCOMPARE(m_engine->DBCnt(), 1);
-    QCOMPARE(m_engine->tableValue(QStringLiteral("orders"), QStringLiteral("TblType")),
+    QVERIFY(m_fixture.prompter.messages(MsgKind::Warning)
+                .first()
+                .startsWith(QStringLiteral("Are you sure you want to remove the current database 'Shop'")));
+    // The first node is selected after loading, except for MySQL and PostgreSQL.
+    QTreeWidget* tree = area.TreeView1();
+    QVERIFY(tree->topLevelItemCount() == 1);
+    QCOMPARE(tree->currentItem() == tree->topLevelItem(0), kind == QLatin1String("SQLite"));
+    QCOMPARE(engine().DBCnt(), 1);
+    QCOMPARE(engine().tableValue(QStringLiteral("orders"), QStringLiteral("TblType")),
              QStringLiteral("TABLE"));
-    QCOMPARE(m_engine->tableValue(QStringLiteral("big_orders"), QStringLiteral("TblType")),
+    QCOMPARE(engine().tableValue(QStringLiteral("big_orders"), QStringLiteral("TblType")),
              QStringLiteral("VIEW"));
     QCOMPARE(m_fixture.form->settings().readList(recentList, 10), QStringList{recentEntry});
     QCOMPARE(m_fixture.form->state().databaseName, m_fixture.area().GetDatabaseName());
-    QCOMPARE(m_engine->databaseValue(QStringLiteral("DBType")),
+    QCOMPARE(engine().databaseValue(QStringLiteral("DBType")),
              kind == QLatin1String("SQLite") ? "SQLITE" : kind);
 
     // A setting of the project that synchronising must keep.
-    qelvo20::client::EngineTable orders = m_engine->fen().Project().DB().TableItem(QStringLiteral("orders"));
+    qelvo20::client::EngineTable orders = engine().fen().Project().DB().TableItem(QStringLiteral("orders"));
     orders.setTblCaption(QStringLiteral("All our orders"));
 
     runSql(kind, alter);
@@ -277,31 +310,35 @@ void TestTabEngine::connectSynchroniseReopen()
     area.dxBarBtnSyncClick();
     const QStringList messages = m_fixture.prompter.messages();
     QVERIFY2(messages.size() == 2, qPrintable(messages.join(" | ")));
+    QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
     QCOMPARE(
         messages.at(0),
         QStringLiteral("The database has been altered. Do you want to synchronize this project with it?"));
     QVERIFY2(messages.at(1).startsWith(
                  QStringLiteral("Project has been successfully synchronized with the database.")),
              qPrintable(messages.at(1)));
-    orders = m_engine->fen().Project().DB().TableItem(QStringLiteral("orders"));
+    orders = engine().fen().Project().DB().TableItem(QStringLiteral("orders"));
     QVERIFY(orders.Fields().FieldExist(QStringLiteral("note")));
     QCOMPARE(orders.TblCaption(), QStringLiteral("All our orders"));
 
     // Saved, closed and opened again: everything is back without connecting.
     const QString saved = m_scratch + QStringLiteral("/e2e.lum");
-    QVERIFY2(m_engine->fen().Save(saved), qPrintable(m_engine->fen().ProjErr()));
-    m_fixture.reset({"MySQL", "PostgreSQL", "Oracle", "SQLite", "ODBC"});
-    qelvo20::client::EngineApp reopened = m_factory->create();
-    QVERIFY2(reopened.Load(saved, false), qPrintable(reopened.ProjErr()));
-    m_engine = std::make_shared<ClientDatabaseEngine>(reopened);
-    m_fixture.area().setDatabaseEngine(m_engine);
-    m_fixture.area().TabDatabaseShow();
+    QVERIFY2(engine().fen().Save(saved), qPrintable(engine().fen().ProjErr()));
+    m_fixture.form->CloseProj(false);
+    QCOMPARE(engine().DBCnt(), 0);
+    m_fixture.tab().cbDbServer()->setEditText(QString());
+    m_fixture.tab().FileOpenEdit()->setEditText(QString());
+    m_fixture.prompter.clear();
+    m_fixture.form->OpenProjFile(saved, 0);
+    QCOMPARE(m_fixture.prompter.messages(), QStringList{});
     QCOMPARE(m_fixture.tab().selectedKind(), kind);
-    orders = reopened.Project().DB().TableItem(QStringLiteral("orders"));
+    QCOMPARE(recentEntry, kind == QLatin1String("SQLite") ? m_fixture.tab().FileOpenEdit()->currentText()
+                                                          : m_fixture.tab().cbDbServer()->currentText());
+    orders = engine().fen().Project().DB().TableItem(QStringLiteral("orders"));
     QVERIFY(orders);
     QVERIFY(orders.Fields().FieldExist(QStringLiteral("note")));
     QCOMPARE(orders.TblCaption(), QStringLiteral("All our orders"));
-    QCOMPARE(m_engine->tableValue(QStringLiteral("big_orders"), QStringLiteral("TblType")),
+    QCOMPARE(engine().tableValue(QStringLiteral("big_orders"), QStringLiteral("TblType")),
              QStringLiteral("VIEW"));
 }
 
@@ -319,7 +356,6 @@ void TestTabEngine::wrongPasswordLoadsNothing()
     if (!prepareDatabase(kind, &alter))
         return;
     m_fixture.tab().edPWD()->setText(QStringLiteral("not-the-password"));
-    m_fixture.form->state().databaseName = QStringLiteral("Shop");
     m_fixture.prompter.answerButton(DlgButton::Ok);
     m_fixture.area().BtnConnectClick();
     const QStringList errors = m_fixture.prompter.messages(MsgKind::Error);
@@ -328,7 +364,7 @@ void TestTabEngine::wrongPasswordLoadsNothing()
                  errors.first().contains(QStringLiteral("password"), Qt::CaseInsensitive),
              qPrintable(errors.first()));
     QVERIFY(!errors.first().contains(QStringLiteral("not-the-password")));
-    QCOMPARE(m_engine->DBCnt(), 0);
+    QCOMPARE(engine().DBCnt(), 0);
     QCOMPARE(m_fixture.form->state().databaseName, QString());
 }
 
