@@ -3,6 +3,7 @@
 // registered with regsvr in the test's own registry store and created by class id), the fixture
 // project written by the panefixture tool, and a main window whose pane talks to that engine.
 
+#include "registeredengine.h"
 #include "scriptedprompter.h"
 
 #include "app/enginefactory.h"
@@ -14,18 +15,11 @@
 #include "engine/client/engineclient.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QtTest/QTest>
 
 #include <memory>
 
 namespace panetest {
-
-inline QString binFolder()
-{
-    return qEnvironmentVariable("TAVRIN_BIN_DIR");
-}
 
 inline QString scratchFolder()
 {
@@ -33,35 +27,19 @@ inline QString scratchFolder()
     return scratch.isEmpty() ? QDir::tempPath() : scratch;
 }
 
-// Runs a tool of the build with an argument list and closed input; the merged output, or an error text.
-inline bool runTool(const QString& tool, const QStringList& arguments, QString* output)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(binFolder() + QLatin1Char('/') + tool, arguments);
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        *output = tool + QStringLiteral(" did not finish");
-        return false;
-    }
-    *output = QString::fromLocal8Bit(process.readAll());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // Registers the engine in the test's registry store and writes the fixture project.
 inline bool prepareEngine(QString* fixtureFile, QString* failure)
 {
-    const QString server = QFileInfo(binFolder() + QStringLiteral("/libqelvo20.so")).canonicalFilePath();
-    if (server.isEmpty()) {
-        *failure = QStringLiteral("libqelvo20.so is not in TAVRIN_BIN_DIR");
+    const registeredengine::ToolRun registration = registeredengine::registerEngine();
+    if (registration.exitCode != 0) {
+        *failure = registration.output + u' ' + registration.errors;
         return false;
     }
-    if (!runTool(QStringLiteral("regsvr"), {server}, failure))
-        return false;
     *fixtureFile = QDir(scratchFolder()).filePath(QStringLiteral("panefixture.lum"));
-    return runTool(QStringLiteral("panefixture"), {*fixtureFile}, failure);
+    const registeredengine::ToolRun fixture =
+        registeredengine::runTool(QStringLiteral("panefixture"), {*fixtureFile});
+    *failure = fixture.output + u' ' + fixture.errors;
+    return fixture.exitCode == 0;
 }
 
 // Loads the fixture project into the engine (again: loading replaces the project).

@@ -57,14 +57,9 @@ void TestPaneLive::loadedSchemaShowsInThePane_data()
 void TestPaneLive::loadedSchemaShowsInThePane()
 {
     QFETCH(Kind, kind);
-    SCHEMATEST_REQUIRE(kind, server);
-    std::unique_ptr<schematest::TestDatabase> database;
-    try {
-        database = std::make_unique<schematest::TestDatabase>(kind, server.value_or(TestServer{}));
-        database->run(schematest::shopStatements(kind));
-    } catch (const data::DataError& error) {
-        QFAIL(qPrintable(error.message()));
-    }
+    const std::unique_ptr<schematest::TestDatabase> database = schematest::openShop(kind);
+    if (!database)
+        return;
     const schematest::Values values = database->values();
     qelvo20::client::DatabaseConnection connection;
     connection.dbName = values.dbName;
