@@ -931,7 +931,13 @@ void TMainForm::FormDestroy()
         each->stop();
     m_state.projectObjects.clear();
     m_state.bookmarks.clear();
-    // Every engine object goes before the engine factory leaves the COM runtime.
+    // Every engine object, the areas' included, goes with the window: the
+    // engine factory leaves the COM runtime after it.
+    if (m_state.fen) {
+        m_database->setDatabaseEngine(nullptr);
+        if (auto* pane = findChild<DatabasePane*>(QString(), Qt::FindDirectChildrenOnly))
+            pane->setEngine(nullptr);
+    }
     m_state.project = {};
     m_state.fen = {};
     m_state.engine.reset();

@@ -157,7 +157,7 @@ QString TestProjectCommands::freshProject(const QString& folder, const QString& 
     QDir dir(QDir(m_scratch).filePath(folder));
     dir.removeRecursively();
     dir.mkpath(QStringLiteral("."));
-    const QString file = dir.filePath(fileName);
+    QString file = dir.filePath(fileName);
     QFile::copy(m_sample, file);
     return file;
 }
