@@ -3,6 +3,7 @@
 #include "messagepump.h"
 #include "progresswindow.h"
 #include "schemareader/adocolumns.h"
+#include "schemareader/adotables.h"
 #include "schemareader/core/defaultvalues.h"
 #include "schemareader/core/serverversion.h"
 #include "schemareader/core/sqltext.h"
@@ -65,16 +66,6 @@ void SchemaReader::pumpMessages()
     const MessagePump pump = m_pump;
     if (pump)
         pump();
-}
-
-QString SchemaReader::odbcNotAvailableMessage()
-{
-    return QStringLiteral("Reading the tables of an ODBC data source is not available yet.");
-}
-
-QString SchemaReader::urlNotAvailableMessage()
-{
-    return QStringLiteral("Reading a schema through a remote schema script is not available yet.");
 }
 
 // ---------------------------------------------------------------- properties
@@ -198,9 +189,7 @@ void SchemaReader::LoadDb(const QString& Host, const QString& DatabaseName, cons
             ReadAdoTables();
         return;
     }
-    // The HTTP tunnel of the data module and the remote schema script both come
-    // with the remote reading work; until then the URL method says so.
-    FError = urlNotAvailableMessage();
+    ReadRemoteTables();
 }
 
 void SchemaReader::UnLoadDb()
@@ -486,10 +475,50 @@ void SchemaReader::ReadSqliteTables()
 
 void SchemaReader::ReadAdoTables()
 {
-    // The ODBC lister arrives with the ODBC work; the old connection is closed
-    // as the lister would, so no earlier database stays loaded.
-    m_dataModule.Close();
-    FError = odbcNotAvailableMessage();
+    const quint64 generation = m_generation;
+    const AdoTableListing listing =
+        ReadAdoTableList(m_dataModule, FHost, databaseNameGiven(), FSchema, [this] { pumpMessages(); });
+    // A message handled while the lister waited loaded or unloaded the reader:
+    // the state that call left is the one that counts.
+    if (generation != m_generation)
+        return;
+    if (listing.serverVersion)
+        FServerVersion = *listing.serverVersion;
+    for (const ListedTable& table : listing.tables)
+        addTable(table.name, table.schema, table.tableType);
+    FError = listing.error;
+}
+
+void SchemaReader::ReadRemoteTables()
+{
+    const quint64 generation = m_generation;
+    const WaitCursor cursor;
+    pumpMessages();
+    if (generation != m_generation)
+        return;
+    // The requests wait in a local event loop, where a message may load or
+    // unload the reader again; its state then stays as that call left it.
+    const RemoteLoadResult result = RemoteSchemaClient().load(remoteConnection(), IsMySql || IsPostgreSql);
+    if (generation != m_generation)
+        return;
+    if (result.tunnel) {
+        // The page is an HTTP tunnel: the direct reader connects through it,
+        // and GetTable and GetView go direct from now on.
+        FConnectionMethod = QStringLiteral("DIRECT");
+        if (IsMySql)
+            ReadMySqlTables();
+        else
+            ReadPostgreSqlTables();
+        return;
+    }
+    FXML = result.list.reply;
+    FError = result.list.error;
+    if (!FError.isEmpty())
+        return;
+    FServerVersion = result.list.serverVersion;
+    FDbList = result.list.databases;
+    for (const RemoteTableEntry& table : result.list.tables)
+        addTable(table.name, table.schema, table.tableType);
 }
 
 // ---------------------------------------------------------------- tables and views on demand

@@ -151,9 +151,6 @@ public:
     // The version text as one number "%d%.2d%.2d" (8.0.31 gives 80031).
     void SetServerVersion(const QString& versionText);
 
-    // Texts of the features that arrive with later work.
-    static QString odbcNotAvailableMessage();
-    static QString urlNotAvailableMessage();
     // GetTable's Error when tables failed: "Could not read 2 of 9 tables and
     // views:" and one "name: message" line per failed table (CR LF between).
     struct TableFailure
@@ -172,6 +169,9 @@ private:
     void ReadSqlServerTables();
     void ReadSqliteTables();
     void ReadAdoTables();
+    // LoadDb with the method "URL": the remote schema script's list request,
+    // or for MySQL and PostgreSQL the direct reader through an HTTP tunnel.
+    void ReadRemoteTables();
 
     bool databaseNameGiven() const;
     QString databaseArgument() const;

@@ -76,8 +76,10 @@ QStringList urlSpellings(const QString& url)
     QStringList forms = spellings(url);
     const QUrl parsed(url, QUrl::TolerantMode);
     if (parsed.isValid()) {
-        for (const QString& form : {parsed.toString(), parsed.toString(QUrl::FullyEncoded),
-                                    parsed.toDisplayString(), parsed.toString(QUrl::FullyDecoded)}) {
+        // A whole URL has no fully decoded form in QUrl (it would be ambiguous);
+        // spellings() adds the percent-decoded text of each form instead.
+        for (const QString& form :
+             {parsed.toString(), parsed.toString(QUrl::FullyEncoded), parsed.toDisplayString()}) {
             forms.append(spellings(form));
         }
     }

@@ -150,7 +150,7 @@ private slots:
     void postgreSqlTls_data();
     void postgreSqlTls();
     void oracleHasNoClient();
-    void odbcKindNotAvailableYet();
+    void odbcKindUnknownSource();
     void lastReferenceReleasedDuringLoad();
     void unloadedDuringLoad();
 
@@ -428,13 +428,14 @@ void TestOrlentaLive::oracleHasNoClient()
     QCOMPARE(o.quote, QStringLiteral("\""));
 }
 
-void TestOrlentaLive::odbcKindNotAvailableYet()
+void TestOrlentaLive::odbcKindUnknownSource()
 {
     const Outcome o = load({.serverType = QStringLiteral("Microsoft Access"),
-                            .host = QStringLiteral("DSN=Shop;PWD=secret"),
+                            .host = QStringLiteral("DSN=NoSuchShop;PWD=secret"),
                             .database = QStringLiteral("shop")});
     QCOMPARE(o.hr, S_OK);
-    QVERIFY2(o.error.contains(QLatin1String("not available yet")), qPrintable(o.error));
+    QVERIFY(!o.error.isEmpty());
+    QVERIFY2(!o.error.contains(QLatin1String("DSN=")), qPrintable(o.error));
     QVERIFY(!o.error.contains(QLatin1String("secret")));
     QVERIFY(o.tables.isEmpty());
     QCOMPARE(o.quote, QString());

@@ -393,8 +393,11 @@ void TestRemoteProtocol::scrubMessage_data()
         << safeUrl;
     QTest::newRow("fully encoded") << "Failed: " + parsed.toString(QUrl::FullyEncoded) << requestUrl
                                    << safeUrl;
-    QTest::newRow("fully decoded") << "Failed: " + parsed.toString(QUrl::FullyDecoded) << requestUrl
-                                   << safeUrl;
+    // A whole URL has no fully decoded form in QUrl: its pieces, each fully decoded.
+    const QString fullyDecoded = parsed.scheme() + "://" + parsed.userName(QUrl::FullyDecoded) + ':' +
+                                 parsed.password(QUrl::FullyDecoded) + '@' + parsed.host() +
+                                 parsed.path(QUrl::FullyDecoded) + '?' + parsed.query(QUrl::FullyDecoded);
+    QTest::newRow("fully decoded") << "Failed: " + fullyDecoded << requestUrl << safeUrl;
     QTest::newRow("display form") << "Failed: " + parsed.toDisplayString() << requestUrl << safeUrl;
     QTest::newRow("percent-decoded") << "Failed: " + QUrl::fromPercentEncoding(requestUrl.toUtf8())
                                      << requestUrl << safeUrl;

@@ -8,6 +8,8 @@
 
 #include "database/data/recordingqueryrunner.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using data::DbKind;
@@ -108,6 +110,39 @@ QueryResult rows(const QStringList& columns, const QList<QVariantList>& values)
     return QueryResult::fromRows(columns, values);
 }
 
+// An HTTP tunnel page on loopback: every request gets it.
+class TunnelPage
+{
+public:
+    TunnelPage()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(&m_server);
+                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    const QByteArray body = "<html><body>HttpTunnel ready</body></html>";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/tunnel.php").arg(m_server.serverPort());
+    }
+    int requests = 0;
+
+private:
+    QTcpServer m_server;
+};
+
 } // namespace
 
 class TestSchemaReader : public QObject
@@ -119,6 +154,8 @@ private slots:
     void serverTypeFlags();
     void connectionMethod_data();
     void connectionMethod();
+    void tunnelPageConnectsDirect_data();
+    void tunnelPageConnectsDirect();
     void quoteCharacter_data();
     void quoteCharacter();
     void serverVersion_data();
@@ -141,7 +178,7 @@ private slots:
     void sqlServerTables();
     void sqlServerDatabases();
     void sqliteTables();
-    void odbcKindNotAvailableYet();
+    void odbcKindUsesTheDriverManager();
 
     void openFailureKeepsListsEmpty();
     void listingFailureKeepsWhatWasRead();
@@ -207,24 +244,25 @@ void TestSchemaReader::connectionMethod_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("storedMethod");
     QTest::addColumn<QString>("storedUrl");
+    // Port 1 of loopback: the script request is refused at once, without a network.
     QTest::newRow("url") << "url"
-                         << "  https://example.org/schema.php \t"
+                         << "  https://127.0.0.1:1/schema.php \t"
                          << "URL"
-                         << "https://example.org/schema.php";
+                         << "https://127.0.0.1:1/schema.php";
     QTest::newRow("Url") << "Url"
-                         << "http://h/"
+                         << "http://127.0.0.1:1/"
                          << "URL"
-                         << "http://h/";
+                         << "http://127.0.0.1:1/";
     QTest::newRow("Direct") << "Direct"
-                            << "http://h/"
+                            << "http://127.0.0.1:1/"
                             << "DIRECT"
                             << "";
     QTest::newRow("empty") << ""
-                           << "http://h/"
+                           << "http://127.0.0.1:1/"
                            << "DIRECT"
                            << "";
     QTest::newRow("other word") << "tunnel"
-                                << "http://h/"
+                                << "http://127.0.0.1:1/"
                                 << "DIRECT"
                                 << "";
 }
@@ -242,14 +280,56 @@ void TestSchemaReader::connectionMethod()
     QCOMPARE(f.reader.connectionMethod(), storedMethod);
     QCOMPARE(f.reader.url(), storedUrl);
     if (storedMethod == QLatin1String("URL")) {
-        QCOMPARE(f.reader.Error(), SchemaReader::urlNotAvailableMessage());
+        // The remote schema script was asked instead of the database.
+        QVERIFY(!f.reader.Error().isEmpty());
+        QVERIFY2(!f.reader.Error().contains(QLatin1String("s3cret")), qPrintable(f.reader.Error()));
         QVERIFY(f.opens.isEmpty());
+        QVERIFY(f.runner.calls().isEmpty());
         QCOMPARE(f.reader.TableCount(), 0);
     } else {
         QCOMPARE(f.reader.Error(), QString());
         QCOMPARE(f.opens.size(), 1);
         QCOMPARE(f.tableNames(), QStringList({"t"}));
     }
+}
+
+void TestSchemaReader::tunnelPageConnectsDirect_data()
+{
+    QTest::addColumn<DbKind>("kind");
+    QTest::addColumn<QString>("serverType");
+    QTest::addColumn<QString>("listing");
+    QTest::addColumn<QueryResult>("listed");
+    QTest::newRow("MySQL") << DbKind::MySQL << "MySQL"
+                           << "SHOW FULL TABLES"
+                           << rows({"Tables_in_shop", "Table_type"}, {{"orders", "BASE TABLE"}});
+    QTest::newRow("PostgreSQL") << DbKind::PostgreSQL << "PostgreSQL"
+                                << "FROM pg_tables"
+                                << rows({"tablename", "tabletype", "schemaname"},
+                                        {{"orders", "TABLE", "public"}});
+}
+
+void TestSchemaReader::tunnelPageConnectsDirect()
+{
+    QFETCH(DbKind, kind);
+    QFETCH(QString, serverType);
+    QFETCH(QString, listing);
+    QFETCH(QueryResult, listed);
+    TunnelPage tunnel;
+    QVERIFY(tunnel.listen());
+    Fixture f(kind);
+    f.runner.answer(listing, listed);
+    f.reader.setServerType(serverType);
+
+    f.load(QStringLiteral("db"), QStringLiteral("shop"), 3306, QStringLiteral("URL"), tunnel.url());
+    QCOMPARE(f.reader.Error(), QString());
+    // Only the probe was sent; the kind's own reader opened the connection
+    // with the tunnel's URL and listed the tables.
+    QCOMPARE(tunnel.requests, 1);
+    QCOMPARE(f.reader.connectionMethod(), QStringLiteral("DIRECT"));
+    QCOMPARE(f.opens.size(), 1);
+    QCOMPARE(f.opens.first().ProviderName, serverType);
+    QCOMPARE(f.reader.dataModule().HttpUrl, tunnel.url());
+    QCOMPARE(f.tableNames(), QStringList{"orders"});
 }
 
 void TestSchemaReader::quoteCharacter_data()
@@ -675,16 +755,22 @@ void TestSchemaReader::sqliteTables()
     QCOMPARE(f.reader.DatabaseNames(), QString());
 }
 
-void TestSchemaReader::odbcKindNotAvailableYet()
+void TestSchemaReader::odbcKindUsesTheDriverManager()
 {
+    // The connection string goes to the driver manager, never to the data
+    // module's opener; a source that does not exist gives its message without
+    // the string or its password.
     for (const QString& database : {QString(), QStringLiteral("shop")}) {
         Fixture f(DbKind::Odbc);
         f.reader.setServerType(QStringLiteral("Microsoft Access"));
-        f.load(QStringLiteral("DSN=Shop"), database);
-        QCOMPARE(f.reader.Error(), SchemaReader::odbcNotAvailableMessage());
+        f.load(QStringLiteral("DSN=NoSuchShop;UID=ann;PWD=Pa55word"), database);
+        QVERIFY(!f.reader.Error().isEmpty());
+        QVERIFY2(!f.reader.Error().contains(QLatin1String("Pa55word")), qPrintable(f.reader.Error()));
+        QCOMPARE(f.reader.Error(), f.reader.Error().trimmed());
         QVERIFY(f.opens.isEmpty());
         QVERIFY(f.runner.calls().isEmpty());
         QCOMPARE(f.reader.TableCount(), 0);
+        QVERIFY(!f.reader.dataModule().ADOConnection1.isOpen());
     }
 }
 
