@@ -70,6 +70,7 @@ private slots:
     void saveAsOverExistingFile_data();
     void saveAsOverExistingFile();
     void saveCopyBecomesProjectFile();
+    void saveNeverStoresGenerateAll();
     void closeDirtyProject_data();
     void closeDirtyProject();
     void closingWindowWithFailingSaveKeepsIt();
@@ -457,6 +458,21 @@ void TestProjectCommands::saveCopyBecomesProjectFile()
     QVERIFY(form->FileSave());
     QVERIFY(fileBytes(copy).contains("Saved into the copy"));
     QCOMPARE(fileBytes(file), original);
+}
+
+void TestProjectCommands::saveNeverStoresGenerateAll()
+{
+    const QString file = freshProject(QStringLiteral("genall"));
+    auto form = makeForm();
+    openProject(*form, file);
+    form->state().fen.setGenAll(true);
+    QVERIFY(form->FileSave());
+    QVERIFY(form->state().fen.GenAll()); // the choice of this run stays
+    QVERIFY(!fileBytes(file).isEmpty());
+
+    auto reopened = makeForm();
+    openProject(*reopened, file);
+    QVERIFY(!reopened->state().fen.GenAll());
 }
 
 void TestProjectCommands::closeDirtyProject_data()
