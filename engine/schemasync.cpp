@@ -113,6 +113,13 @@ void SchemaSync::compareDatabase(const QList<SchemaEntry>& listed, const std::ve
             m_changes.push_back({Kind::TableKindChanged, entry.name, {}, entry.type, object, {}, {}});
         if (object->TblLoaded() && columns)
             compareFields(*object, *columns);
+        else if (!object->TblLoaded() && columns && !m_dynamic)
+            m_changes.push_back({.kind = Kind::TableLoaded,
+                                 .table = entry.name,
+                                 .field = {},
+                                 .detail = {},
+                                 .object = object,
+                                 .readTable = *columns});
     }
     for (const auto& object : m_database.Tables()->items()) {
         if (isDatabaseObject(*object) && !seen.contains(object->TblName().toCaseFolded()))
@@ -185,6 +192,8 @@ QString SchemaSync::describe(const Change& change) const
         return QStringLiteral("Renamed '%1' to '%2'").arg(change.table, change.detail);
     case Kind::TableKindChanged:
         return QStringLiteral("'%1' is now a %2").arg(change.table, kindText(change.detail));
+    case Kind::TableLoaded:
+        return QStringLiteral("Loaded '%1'").arg(change.table);
     case Kind::TableSchemaChanged:
         return QStringLiteral("'%1': schema is now '%2'").arg(change.table, change.detail);
     case Kind::FieldAdded:
@@ -240,6 +249,10 @@ QStringList SchemaSync::apply()
     run(Kind::TableKindChanged, [&](Change& change) {
         if (change.object)
             change.object->setTblType(change.detail);
+    });
+    run(Kind::TableLoaded, [&](Change& change) {
+        if (change.object)
+            SchemaLoader::fill(*change.object, change.readTable);
     });
     run(Kind::TableSchemaChanged, [&](Change& change) {
         if (change.object)

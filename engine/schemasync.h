@@ -10,7 +10,8 @@
 // What synchronising changes: new tables and views are added with the settings of new objects (not
 // loaded when the project loads dynamically); objects whose table is gone are removed with what
 // belongs to them; a table that became a view (or back) changes its kind; names that now differ in
-// letter case only are renamed; new columns become new fields at the end, fields whose column is gone
+// letter case only are renamed; objects left unloaded are loaded when the project does not load on
+// demand (any more); new columns become new fields at the end, fields whose column is gone
 // are removed, and changed columns update the field's structure. Every other setting of the project
 // (captions, pages, tags, lookups, field order, relationships, scripts, phrases ...) stays as it was.
 
@@ -57,6 +58,7 @@ private:
         TableRenamed,
         TableKindChanged,
         TableSchemaChanged,
+        TableLoaded,
         FieldAdded,
         FieldRemoved,
         FieldRenamed,

@@ -414,6 +414,22 @@ private slots:
         QCOMPARE(engine.fields(QStringLiteral("orders")), QStringList({"id", "name"}));
     }
 
+    void unloadedTableIsLoadedBySynchronisation()
+    {
+        Engine engine;
+        engine.database->unreadable.insert(QStringLiteral("orders"));
+        QVERIFY(engine.load());
+        QVERIFY(!engine.table(QStringLiteral("orders"))->TblLoaded());
+        QCOMPARE(engine.fen.CheckDB(), -1);
+        engine.database->unreadable.clear();
+        QCOMPARE(engine.fen.CheckDB(), 1);
+        QVERIFY(engine.fen.SynchronizeDB(false));
+        QVERIFY(engine.table(QStringLiteral("orders"))->TblLoaded());
+        QCOMPARE(engine.table(QStringLiteral("orders"))->TblError(), QString());
+        QCOMPARE(engine.fields(QStringLiteral("orders")), QStringList({"id", "name"}));
+        QVERIFY(readText(engine.fen.Project()->SyncLog()).contains(QLatin1String("Loaded 'orders'")));
+    }
+
     void namesDifferingInCaseOnlyKeepTheFirst()
     {
         Engine engine;
