@@ -420,11 +420,11 @@ void DatabasePane::createCommands()
                       [this] { dxBarBtnDeleteInvalidObjectsClick(); });
 }
 
-void DatabasePane::setCommandHandler(const QString& commandName, std::function<void()> handler)
+void DatabasePane::setCommandHandler(const QString& commandName, const std::function<void()>& handler)
 {
     if (!m_commands.contains(commandName))
         throw std::invalid_argument("The object tree has no command " + commandName.toStdString() + ".");
-    m_handlers.insert(commandName, std::move(handler));
+    m_handlers.insert(commandName, handler);
 }
 
 void DatabasePane::runHandler(const QString& commandName)
@@ -1134,7 +1134,7 @@ QString DatabasePane::GetNewName(const QString& ABaseName) const
 {
     const ProjectObjectList& objects = form().state().projectObjects;
     for (int number = 1;; ++number) {
-        const QString candidate = ABaseName + QString::number(number);
+        QString candidate = ABaseName + QString::number(number);
         if (!objects.contains(candidate))
             return candidate;
     }

@@ -65,7 +65,7 @@ public:
     QAction* command(const QString& name) const { return m_commands.value(name); }
     // Commands whose dialogs come with other areas get their handler here; a
     // command without a handler stays disabled whatever its rule says.
-    void setCommandHandler(const QString& name, std::function<void()> handler);
+    void setCommandHandler(const QString& name, const std::function<void()>& handler);
     bool hasCommandHandler(const QString& name) const { return bool(m_handlers.value(name)); }
     // Puts the "Edit" menu into the window's menu bar, and the pane's handlers on the
     // window's commands and timers, once those exist.

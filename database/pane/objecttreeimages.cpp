@@ -181,7 +181,7 @@ QIcon cached(QHash<int, QIcon>& cache, const QMap<int, QByteArray>& table, int i
     if (found != cache.cend())
         return *found;
     const QByteArray text = table.value(index);
-    const QIcon icon = text.isEmpty() ? QIcon() : render(text);
+    QIcon icon = text.isEmpty() ? QIcon() : render(text);
     cache.insert(index, icon);
     return icon;
 }
