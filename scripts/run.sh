@@ -11,21 +11,24 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 BUILD_DIR=$TAVRIN_ROOT/build
 BIN_DIR=$BUILD_DIR/bin
 
-# Arguments used when none are given: the sample project demo.lum in the
-# documents folder's Tavrin2023 folder, written by tavrinsample when it is
-# missing (an existing one is left as the user last saved it). Without the tool,
-# or when it fails, tavrin starts without a project.
+# Arguments used when none are given: the sample project. tavrin-sample makes
+# the SQLite sample database and its project (sample.lum in the documents
+# folder's Tavrin2023/Sample) through the engine and the schema reader, both
+# registered above; where it cannot, tavrindemo writes the demo project of the
+# engine's fixture builder (demo.lum in Tavrin2023, no database needed). An
+# existing sample is left as the user last saved it. Without either, tavrin
+# starts without a project.
 sampleProjectArguments() {
-    local sample
-    if [[ ! -x $BIN_DIR/tavrinsample ]]; then
-        tavrinLog "note: tavrinsample is not built; starting without a project"
-        return 0
-    fi
-    if ! sample=$("$BIN_DIR/tavrinsample"); then
-        tavrinLog "warning: the sample project could not be written; starting without a project"
-        return 0
-    fi
-    printf '%s\n' "$sample"
+    local tool sample
+    for tool in tavrin-sample tavrindemo; do
+        [[ -x $BIN_DIR/$tool ]] || continue
+        if sample=$("$BIN_DIR/$tool") && [[ -n $sample ]]; then
+            printf '%s\n' "$sample"
+            return 0
+        fi
+        tavrinLog "warning: $tool could not write its sample project"
+    done
+    tavrinLog "note: no sample project; starting without a project"
 }
 
 # shellcheck disable=SC2086 # the list is a word list on purpose

@@ -116,7 +116,7 @@ void TestMainForm::initTestCase()
     const registeredengine::ToolRun registration = registeredengine::registerEngine();
     QVERIFY2(registration.exitCode == 0, qPrintable(registration.errors));
     m_project = QDir(m_scratch).filePath(QStringLiteral("my projects/demo.lum"));
-    const registeredengine::ToolRun sample = registeredengine::writeSample(m_project);
+    const registeredengine::ToolRun sample = registeredengine::writeDemo(m_project);
     QVERIFY2(sample.exitCode == 0, qPrintable(sample.errors));
 
     // A working folder with the template's code base.

@@ -107,7 +107,7 @@ void TestProjectCommands::initTestCase()
     const registeredengine::ToolRun registration = registeredengine::registerEngine();
     QVERIFY2(registration.exitCode == 0, qPrintable(registration.errors));
     m_sample = QDir(m_scratch).filePath(QStringLiteral("sample/demo.lum"));
-    const registeredengine::ToolRun sample = registeredengine::writeSample(m_sample);
+    const registeredengine::ToolRun sample = registeredengine::writeDemo(m_sample);
     QVERIFY2(sample.exitCode == 0, qPrintable(sample.errors));
     QCOMPARE(sample.output, m_sample);
 

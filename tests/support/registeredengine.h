@@ -2,8 +2,8 @@
 // The project engine as the main program reaches it in tests: libqelvo20.so of
 // the build registered with regsvr into the test's own registry store, so that
 // the window's engine factory creates FEN by class id; sample projects written
-// by the tavrinsample tool (the engine's fixture builder). Needs the targets
-// qelvo20, regsvr and tavrinsample built (add_dependencies on them).
+// by the tavrindemo tool (the engine's fixture builder). Needs the targets
+// qelvo20, regsvr and tavrindemo built (add_dependencies on them).
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,9 +56,9 @@ inline ToolRun registerEngine(bool unregister = false)
 }
 
 // Writes the sample project "demo" to the file (when missing); the tool prints the path.
-inline ToolRun writeSample(const QString& file)
+inline ToolRun writeDemo(const QString& file)
 {
-    return runTool(QStringLiteral("tavrinsample"), {file});
+    return runTool(QStringLiteral("tavrindemo"), {file});
 }
 
 } // namespace registeredengine

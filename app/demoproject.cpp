@@ -1,4 +1,4 @@
-// tavrinsample [file.lum]: writes the sample project "demo" (a small shop with
+// tavrindemo [file.lum]: writes the demo project "demo" (a small shop with
 // customers, products, orders and their details, a view, a report with a chart
 // and the relationships between them) when the file is missing, and prints the
 // file's path. Without an argument the file is demo.lum in the Tavrin2023
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QTextStream errors(stderr);
     if (arguments.size() > 2) {
-        errors << "Usage: tavrinsample [file.lum]\n";
+        errors << "Usage: tavrindemo [file.lum]\n";
         return 2;
     }
     QString file = arguments.value(1);
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         QString reason;
         const QString documents = platform::shellFolderPath(platform::ShellFolder::Documents, &reason);
         if (documents.isEmpty()) {
-            errors << "tavrinsample: no documents folder: " << reason << '\n';
+            errors << "tavrindemo: no documents folder: " << reason << '\n';
             return 1;
         }
         file = QDir(documents).filePath(QStringLiteral("Tavrin2023/demo.lum"));
@@ -90,18 +90,18 @@ int main(int argc, char** argv)
     file = QFileInfo(file).absoluteFilePath();
     if (!QFileInfo::exists(file)) {
         if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
-            errors << "tavrinsample: cannot create the folder of " << file << '\n';
+            errors << "tavrindemo: cannot create the folder of " << file << '\n';
             return 1;
         }
         try {
             qelvo::FEN fen;
             buildDemo(fen);
             if (!fen.Save(file)) {
-                errors << "tavrinsample: " << fen.ProjErr() << '\n';
+                errors << "tavrindemo: " << fen.ProjErr() << '\n';
                 return 1;
             }
         } catch (const std::exception& failure) {
-            errors << "tavrinsample: " << failure.what() << '\n';
+            errors << "tavrindemo: " << failure.what() << '\n';
             return 1;
         }
     }
