@@ -3,7 +3,6 @@
 #include "mainform.h"
 #include "utilities.h"
 
-#include "database/dbkinds.h"
 #include "database/pane/databasepane.h"
 #include "database/pane/objectkinds.h"
 #include "database/pane/objecttreeengine.h"
@@ -281,9 +280,7 @@ QString TablesGridArea::GetTableSortText(ObjectTreeEngine& engine, const QString
 {
     if (!engine.tableExists(table))
         return {};
-    const DbKindFacts facts{QString(), true, engine.databaseValue(QStringLiteral("DBType")),
-                            engine.databaseValue(QStringLiteral("DBDBMSName"))};
-    const QuotePair quotes = GetSQLQuote(GetDbType(facts));
+    const QuotePair quotes = identifierQuotes(engine);
     const QStringList fields = engine.fieldNames(table);
     QStringList parts;
     for (int position = 1; position <= 6; ++position) {

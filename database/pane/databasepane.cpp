@@ -484,22 +484,9 @@ QString DatabasePane::currentTableName() const
     return *name;
 }
 
-QString DatabasePane::quoteStart() const
+QuotePair DatabasePane::sqlQuotes() const
 {
-    if (!connected())
-        return GetSQLQuote(TdbType::dbOther).start;
-    const DbKindFacts facts{QString(), true, m_engine->databaseValue(QStringLiteral("DBType")),
-                            m_engine->databaseValue(QStringLiteral("DBDBMSName"))};
-    return GetSQLQuote(GetDbType(facts)).start;
-}
-
-QString DatabasePane::quoteEnd() const
-{
-    if (!connected())
-        return GetSQLQuote(TdbType::dbOther).end;
-    const DbKindFacts facts{QString(), true, m_engine->databaseValue(QStringLiteral("DBType")),
-                            m_engine->databaseValue(QStringLiteral("DBDBMSName"))};
-    return GetSQLQuote(GetDbType(facts)).end;
+    return m_engine ? identifierQuotes(*m_engine) : GetSQLQuote(TdbType::dbOther);
 }
 
 // ---------------------------------------------------------------- tree and grid

@@ -153,8 +153,7 @@ public:
     // The engine's current table; empty when none (GetCurrentTable).
     QString currentTableName() const;
     // The identifier quotes of the loaded database's kind.
-    QString quoteStart() const;
-    QString quoteEnd() const;
+    QuotePair sqlQuotes() const;
 
 private:
     void attachToTree();

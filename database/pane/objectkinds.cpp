@@ -125,6 +125,15 @@ QString groupOfTableKind(int kind)
     }
 }
 
+QuotePair identifierQuotes(ObjectTreeEngine& engine)
+{
+    if (engine.DBCnt() < 1 || !engine.hasDatabase())
+        return GetSQLQuote(TdbType::dbOther);
+    const DbKindFacts facts{QString(), true, engine.databaseValue(QStringLiteral("DBType")),
+                            engine.databaseValue(QStringLiteral("DBDBMSName"))};
+    return GetSQLQuote(GetDbType(facts));
+}
+
 int GetReportImageIndex(const ObjectFacts& facts)
 {
     if (!isReport(facts))

@@ -5,6 +5,7 @@
 // that these need (report image and kind, dashboard, calendar, custom file).
 
 #include "app/appstate.h"
+#include "database/dbkinds.h"
 
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,9 @@ bool isKnownType(const QString& type);
 int GetTableKind(const QString& type);
 // The group of a kind code of GetTableKind; empty for other codes.
 QString groupOfTableKind(int kind);
+
+// The identifier quotes of SQL the program writes, for the loaded database's kind (none without one).
+QuotePair identifierQuotes(ObjectTreeEngine& engine);
 
 // Report helpers: 0 or the kind of a "REPORT" object by its report type.
 int GetReportImageIndex(const ObjectFacts& facts);

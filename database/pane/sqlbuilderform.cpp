@@ -181,9 +181,9 @@ bool TSQLBuilderForm::mmWhereDragOver(QObject* source, const QPoint& point)
 
 QString TSQLBuilderForm::quotedFieldText(const QString& fieldName, int position) const
 {
-    DatabasePane& pane = DatabasePane::of(m_form);
-    const QString start = pane.quoteStart();
-    const QString end = pane.quoteEnd();
+    const QuotePair quotes = DatabasePane::of(m_form).sqlQuotes();
+    const QString& start = quotes.start;
+    const QString& end = quotes.end;
     QString name = fieldName;
     if (!end.isEmpty())
         name.replace(end, end + end);
