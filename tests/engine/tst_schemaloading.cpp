@@ -472,6 +472,48 @@ private slots:
         QVERIFY(fields->Item(QStringLiteral("flag"))->FldSupport());
     }
 
+    void odbcDataSource()
+    {
+        TAVRIN_REQUIRE_ODBC();
+        const auto server = postgresServer();
+        TAVRIN_REQUIRE_SERVER(server, "PostgreSQL");
+        // The data source reaches the server's own test database: the table gets a name of its own.
+        const QString table =
+            QStringLiteral("odbc_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        data::Connection admin;
+        data::ConnectionSettings settings;
+        settings.kind = data::DbKind::PostgreSQL;
+        settings.host = server->host;
+        settings.port = server->port;
+        settings.user = server->user;
+        settings.password = server->password;
+        settings.database = server->database;
+        settings.tls.mode = data::TlsSettings::Mode::Required;
+        settings.tls.caFile = server->sslCa;
+        admin.open(settings);
+        admin.execute(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, label VARCHAR(20))").arg(table));
+        const auto dropTable =
+            qScopeGuard([&] { admin.execute(QStringLiteral("DROP TABLE %1").arg(table)); });
+
+        schematest::Values values;
+        values.dbType = QStringLiteral("ODBC");
+        values.dbName = postgresDsnName().toUpper();
+        values.connStr = odbcDsnConnectionString(postgresDsnName(), *server);
+        FEN fen;
+        fen.AddProj(QStringLiteral("Odbc"));
+        QVERIFY2(loadDb(fen, values), qPrintable(fen.ProjErr()));
+        const auto db = fen.Project()->DB();
+        QCOMPARE(db->DBConnstr(), values.connStr);
+        QCOMPARE(db->DBDBMSName(), QStringLiteral("ODBC"));
+        const auto object = db->TableItem(table);
+        QVERIFY(object);
+        QCOMPARE(fieldNames(*object), QStringList({"id", "label"}));
+        QVERIFY(object->Fields()->Item(QStringLiteral("id"))->FldIsPrimaryKey());
+        // Other tests share the database: only this table is compared.
+        QCOMPARE(fen.CheckTable(table), 0);
+        QCOMPARE(fen.ProjErr(), QString());
+    }
+
     void automaticSynchronisationOnOpen()
     {
         const auto database = schematest::openShop(Kind::SQLite);
