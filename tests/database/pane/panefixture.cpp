@@ -82,6 +82,7 @@ void build(qelvo::FEN& fen)
     b.currentTable()->setTblReportType(QStringLiteral("other"));
     b.customFile(QStringLiteral("Readme"), QStringLiteral("Read me"));
     next();
+    b.currentTable()->setTblCustomError(QStringLiteral("File not found: readme.html"));
 
     b.table(QStringLiteral("RemoteItems"));
     next();

@@ -464,11 +464,13 @@ void TestDatabasePane::deleteInvalidObjects_data()
 
     const int yes = int(DlgButton::Yes);
     const int no = int(DlgButton::No);
-    QTest::newRow("all yes") << QList<int>{yes, yes, yes, yes}
-                             << QStringList{"BrokenView", "BrokenSales", "BrokenPivot", "RemoteBroken"};
-    QTest::newRow("some") << QList<int>{yes, no, no, yes} << QStringList{"BrokenView", "RemoteBroken"};
-    QTest::newRow("all no") << QList<int>{no, no, no, no} << QStringList{};
-    QTest::newRow("closed boxes mean no") << QList<int>{0, 0, 0, 0} << QStringList{};
+    QTest::newRow("all yes") << QList<int>{yes, yes, yes, yes, yes}
+                             << QStringList{"BrokenView", "BrokenSales", "BrokenPivot", "Readme",
+                                            "RemoteBroken"};
+    QTest::newRow("some") << QList<int>{yes, no, no, yes, yes}
+                          << QStringList{"BrokenView", "Readme", "RemoteBroken"};
+    QTest::newRow("all no") << QList<int>{no, no, no, no, no} << QStringList{};
+    QTest::newRow("closed boxes mean no") << QList<int>{0, 0, 0, 0, 0} << QStringList{};
 }
 
 void TestDatabasePane::deleteInvalidObjects()
@@ -486,11 +488,14 @@ void TestDatabasePane::deleteInvalidObjects()
     QCOMPARE(m_window->prompter.messages(), (QStringList{"Are you sure you want to delete 'BrokenView'?",
                                                          "Are you sure you want to delete 'BrokenSales'?",
                                                          "Are you sure you want to delete 'BrokenPivot'?",
+                                                         "Are you sure you want to delete 'Readme'?",
                                                          "Are you sure you want to delete 'RemoteBroken'?"}));
-    const QStringList invalid{"BrokenView", "BrokenSales", "BrokenPivot", "RemoteBroken"};
+    // Every kind leaves the tree and the grid: the custom file from "Custom Files".
+    const QStringList invalid{"BrokenView", "BrokenSales", "BrokenPivot", "Readme", "RemoteBroken"};
     const QHash<QString, QString> groups{{"BrokenView", "Custom Views"},
                                          {"BrokenSales", "Reports"},
                                          {"BrokenPivot", "Reports"},
+                                         {"Readme", "Custom Files"},
                                          {"RemoteBroken", "Linked Tables"}};
     QTreeWidget* rows = m_window->form->tablesGrid().tlTables();
     for (const QString& name : invalid) {
@@ -513,7 +518,7 @@ void TestDatabasePane::deleteInvalidObjects()
     expected.sort();
     QCOMPARE(relations, expected);
 
-    // Sequence numbers stay one set per group in grid order.
+    // The command stays offered while an invalid custom view, summary report or linked table is shown.
     m_window->pane->TreeViewPopupMenuPopup();
     QCOMPARE(m_window->pane->command(QStringLiteral("dxBarBtnDeleteInvalidObjects"))->isEnabled(),
              deleted.size() < invalid.size());
