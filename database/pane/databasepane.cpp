@@ -552,6 +552,7 @@ void DatabasePane::BrowseData()
     QPushButton* connectButton = tab.BtnConnect();
     connectButton->setEnabled(false);
     const ScopeExit enable([connectButton] { connectButton->setEnabled(true); });
+    // No events run while the tree is built: a click could otherwise act on a tree half made.
     {
         const UpdatesOff treeUpdate(m_tree);
         const bool loadedOnly = IsShowLoadedTablesOnly();

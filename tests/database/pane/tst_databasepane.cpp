@@ -7,6 +7,7 @@
 
 #include "app/appstate.h"
 #include "app/codetabarea.h"
+#include "app/fieldsgridarea.h"
 #include "app/tablesgridarea.h"
 #include "database/pane/objecttreeimages.h"
 #include "database/pane/treefinders.h"
@@ -143,6 +144,7 @@ private slots:
     void newNamesIgnoreCase();
     void eventsTreeFollowsTheObjectKind();
     void rightClickOnAnUnknownObjectShowsNoMenu();
+    void fieldNodeOfTheShownObjectOnlyFocusesItsRow();
 
 private:
     QTreeWidgetItem* node(const QString& path) const;
@@ -798,6 +800,28 @@ void TestDatabasePane::rightClickOnAnUnknownObjectShowsNoMenu()
     QVERIFY(pane.TreeView1NodeContextMenu(nullptr));
     QTreeWidgetItem* ghost = new QTreeWidgetItem(node(QStringLiteral("Tables")), {QStringLiteral("Ghost")});
     QVERIFY(!pane.TreeView1NodeContextMenu(ghost));
+}
+
+void TestDatabasePane::fieldNodeOfTheShownObjectOnlyFocusesItsRow()
+{
+    select(QStringLiteral("Tables/customers"));
+    QTreeWidget* fields = m_window->form->fieldsGrid().tlFields();
+    QCOMPARE(fields->topLevelItemCount(), 2);
+    QCOMPARE(m_window->form->fieldsGrid().UnSupFieldGrid()->topLevelItemCount(), 1);
+    QTreeWidgetItem* name = fields->topLevelItem(1);
+    name->setData(0, Qt::UserRole, QStringLiteral("kept"));
+
+    select(QStringLiteral("Tables/customers/Name"));
+    QCOMPARE(fields->topLevelItem(1), name);
+    QCOMPARE(name->data(0, Qt::UserRole).toString(), QStringLiteral("kept"));
+    QCOMPARE(fields->currentItem(), name);
+    QCOMPARE(m_engine->currentFieldName(QStringLiteral("customers")), QStringLiteral("Name"));
+
+    // A field of another object shows that object's fields first.
+    select(QStringLiteral("Tables/Orders/Amount"));
+    QCOMPARE(m_engine->currentTableName(), QStringLiteral("Orders"));
+    QCOMPARE(fields->topLevelItemCount(), 4);
+    QCOMPARE(fields->currentItem()->text(0), QStringLiteral("Amount"));
 }
 
 QTEST_MAIN(TestDatabasePane)
