@@ -83,6 +83,12 @@ struct ReaderArguments
 // (withDatabase false) to list the server's databases.
 ReaderArguments readerArguments(const ConnectionValues& values, bool withDatabase);
 
+// A connection string without its password item ("PWD", "Password"); the password it held goes to
+// *password unless that holds one already.
+QString withoutPassword(const QString& connectionString, QString* password);
+// A connection string with the user and password added as "UID" and "PWD" where it names none.
+QString withLogin(const QString& connectionString, const QString& user, const QString& password);
+
 // One column as the reader describes it.
 struct SchemaField
 {

@@ -503,8 +503,13 @@ private slots:
         fen.AddProj(QStringLiteral("Odbc"));
         QVERIFY2(loadDb(fen, values), qPrintable(fen.ProjErr()));
         const auto db = fen.Project()->DB();
-        QCOMPARE(db->DBConnstr(), values.connStr);
         QCOMPARE(db->DBDBMSName(), QStringLiteral("ODBC"));
+        // The password is kept apart from the connection string, and sealed in the project file.
+        QVERIFY(!db->DBConnstr().contains(server->password));
+        QCOMPARE(db->DBPwd(), server->password);
+        const QString file = comenginetest::scratchFolder() + QStringLiteral("/odbc.lum");
+        QVERIFY(fen.Save(file));
+        QVERIFY(!comenginetest::fileBytes(file).contains(server->password.toUtf8()));
         const auto object = db->TableItem(table);
         QVERIFY(object);
         QCOMPARE(fieldNames(*object), QStringList({"id", "label"}));

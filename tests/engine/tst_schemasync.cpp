@@ -244,6 +244,11 @@ private slots:
             << odbc << true << QStringList{odbc.connStr, "Shop", "0", "", ""};
         odbc.dbName = QStringLiteral("SHOP");
         QTest::newRow("ODBC") << odbc << true << QStringList{odbc.connStr, "SHOP", "0", "", ""};
+        odbc.connStr = QStringLiteral("DSN=Sales");
+        odbc.uid = QStringLiteral("ann");
+        odbc.pwd = QStringLiteral("p;w}");
+        QTest::newRow("ODBC, login kept apart")
+            << odbc << true << QStringList{"DSN=Sales;UID=ann;PWD={p;w}}}", "SHOP", "0", "", ""};
     }
 
     void readerArguments()
@@ -260,6 +265,56 @@ private slots:
             QCOMPARE(arguments.user, QStringLiteral("scott"));
             QCOMPARE(arguments.password, QStringLiteral("tiger"));
         }
+    }
+
+    void passwordOfAConnectionStringIsKeptApart_data()
+    {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("storedString");
+        QTest::addColumn<QString>("storedPassword");
+        QTest::addColumn<QString>("connectsWith");
+
+        QTest::newRow("braced") << "DSN=Shop;UID=u;PWD={a;b}}c}"
+                                << ""
+                                << "DSN=Shop;UID=u"
+                                << "a;b}c"
+                                << "DSN=Shop;UID=u;PWD={a;b}}c}";
+        QTest::newRow("in the middle, any case") << "Data Source=TNS;password=tiger;User Id=scott"
+                                                 << ""
+                                                 << "Data Source=TNS;User Id=scott"
+                                                 << "tiger"
+                                                 << "Data Source=TNS;User Id=scott;PWD=tiger";
+        QTest::newRow("given apart too") << "DSN=Shop;PWD=old"
+                                         << "new"
+                                         << "DSN=Shop"
+                                         << "new"
+                                         << "DSN=Shop;PWD=new";
+        QTest::newRow("none") << "Driver={SQLite3};Database=/x.db"
+                              << ""
+                              << "Driver={SQLite3};Database=/x.db"
+                              << ""
+                              << "Driver={SQLite3};Database=/x.db";
+    }
+
+    void passwordOfAConnectionStringIsKeptApart()
+    {
+        QFETCH(QString, connectionString);
+        QFETCH(QString, password);
+        QFETCH(QString, storedString);
+        QFETCH(QString, storedPassword);
+        QFETCH(QString, connectsWith);
+        FEN fen;
+        fen.AddProj(QStringLiteral("p"));
+        const auto database = fen.Project()->createDatabase();
+        ConnectionValues values;
+        values.dbType = QStringLiteral("ODBC");
+        values.connStr = connectionString;
+        values.pwd = password;
+        values.storeIn(*database);
+        QCOMPARE(database->DBConnstr(), storedString);
+        QCOMPARE(database->DBPwd(), storedPassword);
+        QCOMPARE(qelvo::readerArguments(ConnectionValues::fromDatabase(*database), true).host, connectsWith);
     }
 
     void settingsOfNewFields_data()
