@@ -1,7 +1,8 @@
 #pragma once
 // The application object of the project engine: the current project, project variables, the project
-// life cycle (new, load, save, defaults), model edits that the program's commands call, history, and
-// the members of schema loading and generation that later work fills in.
+// life cycle (new, load, save, defaults), model edits that the program's commands call, history, the
+// schema members (which SchemaService carries out) and the members of generation that later work
+// fills in.
 //
 // Conventions (those of the dual interfaces this model stands behind, one member to one member):
 // - Domain failures come back as text: the project's ProjErr (cleared at the start of every working
