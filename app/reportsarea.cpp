@@ -2,6 +2,8 @@
 
 #include "mainform.h"
 
+#include "database/pane/objectkinds.h"
+
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -26,41 +28,22 @@ void ReportsArea::fillChartTypes()
         m_chartType->addItem(registry.name(code), code);
 }
 
+// The reports area and the object tree share one table of report images and kinds.
+static ObjectFacts reportFacts(const qelvo20::client::EngineTable& table)
+{
+    if (!table)
+        return {};
+    return {table.TblType(), table.TblReportType(), table.TblCustomError()};
+}
+
 int ReportsArea::GetReportImageIndex(const qelvo20::client::EngineTable& table)
 {
-    if (!table || table.TblType() != QLatin1String("REPORT"))
-        return 0;
-    const QString type = table.TblReportType();
-    const bool failed = !table.TblCustomError().isEmpty();
-    if (type == QLatin1String("summary"))
-        return failed ? 78 : 69;
-    if (type == QLatin1String("crosstab"))
-        return failed ? 104 : 103;
-    if (type == QLatin1String("dashboard"))
-        return 127;
-    if (type == QLatin1String("calendar"))
-        return 129;
-    if (type == QLatin1String("custom"))
-        return 120;
-    return 0;
+    return tavrin::GetReportImageIndex(reportFacts(table));
 }
 
 int ReportsArea::GetReportType(const qelvo20::client::EngineTable& table)
 {
-    if (!table || table.TblType() != QLatin1String("REPORT"))
-        return 0;
-    const QString type = table.TblReportType();
-    if (type == QLatin1String("summary"))
-        return 7;
-    if (type == QLatin1String("crosstab"))
-        return 8;
-    if (type == QLatin1String("dashboard"))
-        return 9;
-    if (type == QLatin1String("calendar"))
-        return 10;
-    if (type == QLatin1String("custom"))
-        return 5;
-    return 0;
+    return tavrin::GetReportType(reportFacts(table));
 }
 
 bool ReportsArea::ImportReportProject(const QString& verb, const QString& file)
