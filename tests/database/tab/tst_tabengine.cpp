@@ -34,6 +34,7 @@ private slots:
     void writeBackThroughTheEngine();
     void failedConnectLeavesNoDatabase();
     void connectWithoutProjectCreatesOne();
+    void connectOdbcWithPassword();
     void connectSynchroniseReopen_data();
     void connectSynchroniseReopen();
     void wrongPasswordLoadsNothing_data();
@@ -185,6 +186,31 @@ void TestTabEngine::connectWithoutProjectCreatesOne()
     QCOMPARE(engine().tableValue(QStringLiteral("orders"), QStringLiteral("TblType")),
              QStringLiteral("TABLE"));
     QCOMPARE(m_fixture.form->state().databaseName, QStringLiteral("E2E.DB"));
+}
+
+void TestTabEngine::connectOdbcWithPassword()
+{
+    const auto server = mariaDbServer();
+    TAVRIN_REQUIRE_SERVER(server, "MariaDB");
+    TAVRIN_REQUIRE_ODBC();
+    // The data source names the server, the database and the user; the password comes from the tab.
+    runSql(QStringLiteral("MySQL"),
+           QStringLiteral("CREATE TABLE IF NOT EXISTS `%1`.tab_odbc_orders (id INT PRIMARY KEY)")
+               .arg(server->database));
+    DatabaseTab& tab = m_fixture.tab();
+    m_fixture.select(QStringLiteral("ODBC"));
+    tab.edDSN()->setEditText(mariaDbDsnName());
+    tab.edUID()->setText(server->user);
+    tab.edPWD()->setText(server->password);
+    m_fixture.prompter.answerButton(DlgButton::Ok);
+    m_fixture.area().BtnConnectClick();
+    QVERIFY2(m_fixture.prompter.messages(MsgKind::Error).isEmpty(),
+             qPrintable(m_fixture.prompter.messages().join(" | ")));
+    QCOMPARE(engine().DBCnt(), 1);
+    QCOMPARE(engine().tableValue(QStringLiteral("tab_odbc_orders"), QStringLiteral("TblType")),
+             QStringLiteral("TABLE"));
+    QVERIFY(!engine().databaseValue(QStringLiteral("DBConnstr")).contains(server->password));
+    runSql(QStringLiteral("MySQL"), QStringLiteral("DROP TABLE `%1`.tab_odbc_orders").arg(server->database));
 }
 
 void TestTabEngine::runSql(const QString& kind, const QString& sql)
