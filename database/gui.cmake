@@ -21,5 +21,3 @@ function(tavrin_link_database_tab)
 endfunction()
 cmake_language(DEFER CALL tavrin_link_database_tab)
 
-# The Database pane with its object tree commands and the filter editor.
-include(${CMAKE_CURRENT_LIST_DIR}/pane/gui.cmake)
