@@ -4,53 +4,25 @@
 // tests link neither the server nor the model; the standard fixture project comes from the
 // qelvo20fixture tool.
 
+#include "registeredengine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QString>
-#include <QStringList>
 
 #include <dlfcn.h>
 
 namespace comenginetest {
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-inline QString binFolder()
-{
-    return qEnvironmentVariable("TAVRIN_BIN_DIR");
-}
+using registeredengine::binFolder;
+using registeredengine::runTool;
+using registeredengine::ToolRun;
 
 inline QString scratchFolder()
 {
     const QString scratch = qEnvironmentVariable("TAVRIN_TEST_SCRATCH");
     return scratch.isEmpty() ? QDir::tempPath() : scratch;
-}
-
-inline ToolRun runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProgram(binFolder() + u'/' + program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    ToolRun run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        run.errors = program + QStringLiteral(" did not finish");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-    run.errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-    return run;
 }
 
 // The server library's canonical path (what the registry records).
@@ -61,11 +33,7 @@ inline QString serverPath()
 
 inline ToolRun registerServer(bool unregister = false)
 {
-    QStringList arguments;
-    if (unregister)
-        arguments << QStringLiteral("-u");
-    arguments << serverPath();
-    return runTool(QStringLiteral("regsvr"), arguments);
+    return registeredengine::registerEngine(unregister);
 }
 
 // Writes the standard fixture project (customers, orders, a view, a report with a chart ...).
