@@ -21,6 +21,8 @@
 
 #include "schemareader/orlenta_tlb.h"
 
+#include "benchserver.h"
+
 #include "database/data/connection.h"
 #include "database/data/dataerror.h"
 #include "platform/com/com.h"
@@ -32,7 +34,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -152,48 +153,7 @@ __attribute__((visibility("default"))) int mysql_stmt_prepare(st_mysql_stmt* sta
 
 namespace {
 
-struct Server
-{
-    QString host;
-    int port = 0;
-    QString user;
-    QString password;
-    QString database;
-    QString sslCa;
-};
-
-std::optional<Server> serverFromEnvironment(const char* prefix)
-{
-    const auto variable = [prefix](const char* name) {
-        return qEnvironmentVariable(QByteArray(prefix).append(name).constData());
-    };
-    Server server;
-    server.host = variable("HOST");
-    server.port = variable("PORT").toInt();
-    server.user = variable("USER");
-    server.password = variable("PASSWORD");
-    server.database = variable("DATABASE");
-    server.sslCa = variable("SSL_CA");
-    if (server.host.isEmpty() || server.port <= 0 || server.user.isEmpty() || server.database.isEmpty())
-        return std::nullopt;
-    return server;
-}
-
-data::ConnectionSettings settingsFor(data::DbKind kind, const Server& server, const QString& database)
-{
-    data::ConnectionSettings settings;
-    settings.kind = kind;
-    settings.host = server.host;
-    settings.port = server.port;
-    settings.user = server.user;
-    settings.password = server.password;
-    settings.database = database;
-    if (!server.sslCa.isEmpty()) {
-        settings.tls.mode = data::TlsSettings::Mode::Required;
-        settings.tls.caFile = server.sslCa;
-    }
-    return settings;
-}
+using namespace benchserver;
 
 // One table: a key the server fills, a unique column, and columns of common
 // types with and without defaults.
@@ -317,38 +277,6 @@ Figures readThroughCom(const Load& load)
     return figures;
 }
 
-// The client's own schema dump, its output thrown away; nullopt when the
-// client is missing or fails.
-std::optional<qint64> timeDump(const QString& program, const QStringList& arguments,
-                               const QProcessEnvironment& environment, QString& problem)
-{
-    const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty()) {
-        problem = program + QStringLiteral(" not found");
-        return std::nullopt;
-    }
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start(path, arguments);
-    if (!process.waitForFinished(600000)) {
-        process.kill();
-        process.waitForFinished();
-        problem = program + QStringLiteral(" did not finish");
-        return std::nullopt;
-    }
-    const qint64 elapsed = timer.elapsed();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        problem =
-            program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        return std::nullopt;
-    }
-    return elapsed;
-}
-
 void printFigures(QTextStream& out, const QString& kind, int tables, int columns, qint64 createMilliseconds,
                   const Figures& figures, const std::optional<qint64>& dumpMilliseconds,
                   const QString& problem)
@@ -437,32 +365,8 @@ void benchServer(QTextStream& out, data::DbKind kind, const Server& server, int 
                             .port = server.port,
                             .sslCa = server.sslCa});
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         QString problem;
-        std::optional<qint64> dump;
-        if (mariaDb) {
-            environment.insert(QStringLiteral("MYSQL_PWD"), server.password);
-            QStringList arguments{QStringLiteral("--no-defaults"), QStringLiteral("--no-data"),
-                                  QStringLiteral("--host=") + server.host,
-                                  QStringLiteral("--port=") + QString::number(server.port),
-                                  QStringLiteral("--user=") + server.user};
-            if (!server.sslCa.isEmpty())
-                arguments << QStringLiteral("--ssl-ca=") + server.sslCa;
-            arguments << database;
-            dump = timeDump(QStringLiteral("mysqldump"), arguments, environment, problem);
-        } else {
-            environment.insert(QStringLiteral("PGPASSWORD"), server.password);
-            if (!server.sslCa.isEmpty()) {
-                environment.insert(QStringLiteral("PGSSLMODE"), QStringLiteral("verify-full"));
-                environment.insert(QStringLiteral("PGSSLROOTCERT"), server.sslCa);
-            }
-            dump = timeDump(QStringLiteral("pg_dump"),
-                            {QStringLiteral("--schema-only"), QStringLiteral("--host=") + server.host,
-                             QStringLiteral("--port=") + QString::number(server.port),
-                             QStringLiteral("--username=") + server.user, QStringLiteral("--no-password"),
-                             QStringLiteral("--dbname=") + database},
-                            environment, problem);
-        }
+        const auto dump = timeServerDump(kind, server, database, problem);
         printFigures(out, kindName, tables, columns, createdMilliseconds, figures, dump, problem);
     } catch (const data::DataError& error) {
         out << kindName << ": " << error.message() << '\n';
