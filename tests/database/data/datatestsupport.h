@@ -19,6 +19,17 @@ inline data::ConnectionSettings serverSettings(data::DbKind kind, const TestServ
     return settings;
 }
 
+// The column of that name in a description, or an empty one when there is none.
+inline const data::ColumnInfo& columnNamed(const QList<data::ColumnInfo>& columns, const QString& name)
+{
+    for (const data::ColumnInfo& column : columns) {
+        if (column.name == name)
+            return column;
+    }
+    static const data::ColumnInfo none;
+    return none;
+}
+
 // A name no other test run uses at the same time.
 inline QString uniqueName(const char* prefix)
 {

@@ -10,20 +10,6 @@
 
 using namespace data;
 
-namespace {
-
-const ColumnInfo& columnNamed(const QList<ColumnInfo>& columns, const QString& name)
-{
-    for (const ColumnInfo& column : columns) {
-        if (column.name == name)
-            return column;
-    }
-    static const ColumnInfo none;
-    return none;
-}
-
-} // namespace
-
 class TestMariaDbConnection : public QObject
 {
     Q_OBJECT

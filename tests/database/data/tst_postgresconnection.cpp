@@ -12,20 +12,6 @@ using namespace data;
 
 Q_DECLARE_METATYPE(data::TlsSettings::Mode)
 
-namespace {
-
-const ColumnInfo& columnNamed(const QList<ColumnInfo>& columns, const QString& name)
-{
-    for (const ColumnInfo& column : columns) {
-        if (column.name == name)
-            return column;
-    }
-    static const ColumnInfo none;
-    return none;
-}
-
-} // namespace
-
 class TestPostgresConnection : public QObject
 {
     Q_OBJECT
