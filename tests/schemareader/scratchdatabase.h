@@ -45,6 +45,20 @@ public:
         }
     }
 
+    // The database with the statements run, or null with the reason in error.
+    static std::unique_ptr<ScratchDatabase> create(data::DbKind kind, const TestServer& server,
+                                                   const QStringList& statements, QString& error)
+    {
+        try {
+            auto database = std::make_unique<ScratchDatabase>(kind, server);
+            database->run(statements);
+            return database;
+        } catch (const data::DataError& failure) {
+            error = failure.message();
+            return nullptr;
+        }
+    }
+
     ~ScratchDatabase()
     {
         m_connection.close();

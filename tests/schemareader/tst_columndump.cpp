@@ -135,20 +135,6 @@ DumpOutput runColumnDump(const QStringList& arguments, const QString& password)
     return output;
 }
 
-// The database with the statements run, or null with the reason in error.
-std::unique_ptr<ScratchDatabase> createDatabase(data::DbKind kind, const TestServer& server,
-                                                const QStringList& statements, QString& error)
-{
-    try {
-        auto database = std::make_unique<ScratchDatabase>(kind, server);
-        database->run(statements);
-        return database;
-    } catch (const data::DataError& failure) {
-        error = failure.message();
-        return nullptr;
-    }
-}
-
 QStringList serverArguments(const QString& serverType, const ScratchDatabase& database)
 {
     const TestServer& server = database.server();
@@ -241,7 +227,7 @@ void TestColumnDump::sqlite()
     QFETCH(int, exitCode);
 
     QString error;
-    const auto database = createDatabase(data::DbKind::SQLite, {}, sqliteSchema, error);
+    const auto database = ScratchDatabase::create(data::DbKind::SQLite, {}, sqliteSchema, error);
     QVERIFY2(database, qPrintable(error));
     database->connection().close();
 
@@ -279,7 +265,7 @@ void TestColumnDump::mariaDb()
     const auto server = mariaDbServer();
     TAVRIN_REQUIRE_SERVER(server, "MariaDB");
     QString error;
-    const auto database = createDatabase(data::DbKind::MySQL, *server, mariaDbSchema, error);
+    const auto database = ScratchDatabase::create(data::DbKind::MySQL, *server, mariaDbSchema, error);
     QVERIFY2(database, qPrintable(error));
 
     const DumpOutput output =
@@ -324,7 +310,7 @@ void TestColumnDump::postgreSql()
     const auto server = postgresServer();
     TAVRIN_REQUIRE_SERVER(server, "PostgreSQL");
     QString error;
-    const auto database = createDatabase(data::DbKind::PostgreSQL, *server, postgresSchema, error);
+    const auto database = ScratchDatabase::create(data::DbKind::PostgreSQL, *server, postgresSchema, error);
     QVERIFY2(database, qPrintable(error));
     // The extension's type gets its identifier when the extension is created.
     const QString citextOid = database->connection()
@@ -353,7 +339,7 @@ void TestColumnDump::postgreSqlStatementChangesNothing()
     const auto server = postgresServer();
     TAVRIN_REQUIRE_SERVER(server, "PostgreSQL");
     QString error;
-    const auto database = createDatabase(data::DbKind::PostgreSQL, *server, postgresSchema, error);
+    const auto database = ScratchDatabase::create(data::DbKind::PostgreSQL, *server, postgresSchema, error);
     QVERIFY2(database, qPrintable(error));
 
     const DumpOutput output = runColumnDump(

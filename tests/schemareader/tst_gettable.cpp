@@ -58,20 +58,6 @@ std::optional<TestServer> serverOf(data::DbKind kind)
     return TestServer{};
 }
 
-// The database with the statements run, or null with the reason.
-std::unique_ptr<ScratchDatabase> makeDatabase(data::DbKind kind, const TestServer& server,
-                                              const QStringList& statements, QString& error)
-{
-    try {
-        auto database = std::make_unique<ScratchDatabase>(kind, server);
-        database->run(statements);
-        return database;
-    } catch (const data::DataError& failure) {
-        error = failure.message();
-        return nullptr;
-    }
-}
-
 HRESULT load(IvySQL* reader, const ScratchDatabase& database)
 {
     const TestServer& server = database.server();
@@ -230,7 +216,8 @@ void addKindRows(const std::function<void(const char*, data::DbKind)>& add)
     const std::optional<TestServer> server = serverOf(kind);                                                 \
     TAVRIN_REQUIRE_SERVER(server, qPrintable(serverTypeOf(kind)));                                           \
     QString fixtureError;                                                                                    \
-    const std::unique_ptr<ScratchDatabase> database = makeDatabase(kind, *server, statements, fixtureError); \
+    const std::unique_ptr<ScratchDatabase> database =                                                        \
+        ScratchDatabase::create(kind, *server, statements, fixtureError);                                    \
     QVERIFY2(database, qPrintable(fixtureError));                                                            \
     const com::ComPtr<IvySQL> reader = CovySQL::Create();                                                    \
     QCOMPARE(load(reader.get(), *database), S_OK);                                                           \
@@ -475,10 +462,10 @@ void TestGetTable::messageDuringRead()
     for (int i = 1; i <= 6; ++i)
         statements << QStringLiteral("CREATE TABLE t%1 (id INTEGER PRIMARY KEY, v TEXT)").arg(i);
     QString error;
-    const auto database = makeDatabase(data::DbKind::SQLite, {}, statements, error);
+    const auto database = ScratchDatabase::create(data::DbKind::SQLite, {}, statements, error);
     QVERIFY2(database, qPrintable(error));
-    const auto other =
-        makeDatabase(data::DbKind::SQLite, {}, {QStringLiteral("CREATE TABLE other (x INT)")}, error);
+    const auto other = ScratchDatabase::create(data::DbKind::SQLite, {},
+                                               {QStringLiteral("CREATE TABLE other (x INT)")}, error);
     QVERIFY2(other, qPrintable(error));
 
     // The reader is held through a raw reference that a message may release.
@@ -542,7 +529,8 @@ void TestGetTable::messageDuringRead()
 void TestGetTable::unloadBeforeCustomStatement()
 {
     QString error;
-    const auto database = makeDatabase(data::DbKind::SQLite, {}, shopStatements(data::DbKind::SQLite), error);
+    const auto database =
+        ScratchDatabase::create(data::DbKind::SQLite, {}, shopStatements(data::DbKind::SQLite), error);
     QVERIFY2(database, qPrintable(error));
     const auto reader = CovySQL::Create();
     QCOMPARE(load(reader.get(), *database), S_OK);
@@ -557,7 +545,8 @@ void TestGetTable::unloadBeforeCustomStatement()
 void TestGetTable::noWindowWithoutGui()
 {
     QString error;
-    const auto database = makeDatabase(data::DbKind::SQLite, {}, shopStatements(data::DbKind::SQLite), error);
+    const auto database =
+        ScratchDatabase::create(data::DbKind::SQLite, {}, shopStatements(data::DbKind::SQLite), error);
     QVERIFY2(database, qPrintable(error));
     const auto reader = CovySQL::Create();
     QCOMPARE(load(reader.get(), *database), S_OK);
@@ -573,7 +562,8 @@ void TestGetTable::noWindowWithoutGui()
 void TestGetTable::unregisteredResultClasses()
 {
     QString error;
-    const auto database = makeDatabase(data::DbKind::SQLite, {}, shopStatements(data::DbKind::SQLite), error);
+    const auto database =
+        ScratchDatabase::create(data::DbKind::SQLite, {}, shopStatements(data::DbKind::SQLite), error);
     QVERIFY2(database, qPrintable(error));
     const auto reader = CovySQL::Create();
     QCOMPARE(load(reader.get(), *database), S_OK);
