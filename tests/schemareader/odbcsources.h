@@ -59,6 +59,20 @@ inline TestServer serverFor(OdbcSourceKind kind)
             TAVRIN_REQUIRE_SERVER(postgresServer(), "PostgreSQL");                                           \
     } while (false)
 
+// The column type of an integer key the database fills itself.
+inline QString autoKeyType(OdbcSourceKind kind)
+{
+    switch (kind) {
+    case OdbcSourceKind::Sqlite:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case OdbcSourceKind::MariaDb:
+        return QStringLiteral("INT AUTO_INCREMENT PRIMARY KEY");
+    case OdbcSourceKind::PostgreSql:
+        break;
+    }
+    return QStringLiteral("SERIAL PRIMARY KEY");
+}
+
 // DDL written with «name» for quoted identifiers, in the kind's own quoting.
 inline QStringList adaptDdl(OdbcSourceKind kind, const QStringList& statements)
 {

@@ -105,19 +105,6 @@ QStringList listed(const QList<ListedTable>& tables)
     return entries;
 }
 
-QString autoKeyType(OdbcSourceKind kind)
-{
-    switch (kind) {
-    case OdbcSourceKind::Sqlite:
-        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-    case OdbcSourceKind::MariaDb:
-        return QStringLiteral("INT AUTO_INCREMENT PRIMARY KEY");
-    case OdbcSourceKind::PostgreSql:
-        break;
-    }
-    return QStringLiteral("SERIAL PRIMARY KEY");
-}
-
 QStringList sampleTables(OdbcSourceKind kind)
 {
     return adaptDdl(kind,

@@ -136,19 +136,6 @@ QString flagsOf(IDispatch* field)
 
 // ---------------------------------------------------------------- ODBC
 
-QString autoKeyType(OdbcSourceKind kind)
-{
-    switch (kind) {
-    case OdbcSourceKind::Sqlite:
-        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-    case OdbcSourceKind::MariaDb:
-        return QStringLiteral("INT AUTO_INCREMENT PRIMARY KEY");
-    case OdbcSourceKind::PostgreSql:
-        break;
-    }
-    return QStringLiteral("SERIAL PRIMARY KEY");
-}
-
 // A table with an auto-increment key, a required unique column and a
 // two-column unique constraint; a table whose two-column key names hold
 // blanks; a view.
