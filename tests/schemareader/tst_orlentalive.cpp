@@ -16,7 +16,11 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +133,27 @@ QString versionNumber(const QString& text)
     return QString::asprintf("%d%.2d%.2d", parts[0], parts[1], parts[2]);
 }
 
+// A port on loopback that nothing listens on: bound to learn a free number,
+// then closed again before the reader connects.
+quint16 closedLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+        return 0;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    quint16 port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
 } // namespace
 
 class TestOrlentaLive : public QObject
@@ -151,6 +176,7 @@ private slots:
     void postgreSqlTls();
     void oracleHasNoClient();
     void odbcKindUnknownSource();
+    void sqlServerClosedPort();
     void lastReferenceReleasedDuringLoad();
     void unloadedDuringLoad();
 
@@ -439,6 +465,33 @@ void TestOrlentaLive::odbcKindUnknownSource()
     QVERIFY(!o.error.contains(QLatin1String("secret")));
     QVERIFY(o.tables.isEmpty());
     QCOMPARE(o.quote, QString());
+}
+
+void TestOrlentaLive::sqlServerClosedPort()
+{
+    // SQL Server is reached through the driver manager and FreeTDS; with no
+    // server here only the refused connection runs for real.
+    if (qEnvironmentVariableIsEmpty("ODBCSYSINI")) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+            QFAIL("ODBCSYSINI missing: run the tests through scripts/test.sh");
+        }
+        QSKIP("ODBCSYSINI missing: the FreeTDS driver is not configured");
+    }
+    const quint16 port = closedLoopbackPort();
+    QVERIFY(port != 0);
+    const Outcome o = load({.serverType = QStringLiteral("Microsoft SQL Server"),
+                            .host = QStringLiteral("127.0.0.1"),
+                            .database = QStringLiteral("shop"),
+                            .user = QStringLiteral("sa"),
+                            .password = QStringLiteral("Pa55;word"),
+                            .port = port});
+    QCOMPARE(o.hr, S_OK);
+    QVERIFY(!o.error.isEmpty());
+    QCOMPARE(o.error, o.error.trimmed());
+    QVERIFY2(!o.error.contains(QLatin1String("Pa55")), qPrintable(o.error));
+    QVERIFY2(!o.error.contains(QLatin1String("PWD="), Qt::CaseInsensitive), qPrintable(o.error));
+    QVERIFY2(!o.error.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive), qPrintable(o.error));
+    QVERIFY(o.tables.isEmpty());
 }
 
 void TestOrlentaLive::lastReferenceReleasedDuringLoad()
