@@ -171,6 +171,7 @@ private slots:
     void uniqueIsTheFirstUniqueIndexAlone();
     void defaultsAndAttributes();
     void catalogueValuesAreBindVariables();
+    void columnNameWithADoubleQuote();
     void customStatementThroughItsOwnTemporaryTable();
     void failedCreateDropsNothing();
     void laterFailureStillDrops();
@@ -473,6 +474,37 @@ void TestOracleColumns::catalogueValuesAreBindVariables()
         }
     }
     QCOMPARE(bound, 6);
+}
+
+void TestOracleColumns::columnNameWithADoubleQuote()
+{
+    // A trigger names such a column with the quote doubled; the catalogue rows
+    // carry it bare, and it must still be found as key, default and sequence target.
+    data::RecordingQueryRunner runner(data::DbKind::Oracle, QStringLiteral("19.3.0.0.0"));
+    Catalogue catalogue;
+    catalogue.columns = {{QStringLiteral("SAY \"HI\""), QStringLiteral("NUMBER"), 22, 10, 0, false},
+                         {QStringLiteral("NOTE"), QStringLiteral("VARCHAR2"), 20}};
+    catalogue.keys = {QStringLiteral("SAY \"HI\"")};
+    catalogue.uniqueIndexes = {{QStringLiteral("PK_ORDERS"), QStringLiteral("SAY \"HI\"")}};
+    catalogue.defaults = {{QStringLiteral("NOTE"), QStringLiteral("'say \"hi\"' ")}};
+    catalogue.triggers = {{QStringLiteral("BEFORE EACH ROW"),
+                           QStringLiteral("BEGIN :NEW.\"SAY \"\"HI\"\"\" := Q.NEXTVAL; END;")}};
+    answer(runner, catalogue);
+
+    const ColumnReadResult result = ReadOracleColumns(runner, catalogue.table, {}, owner());
+
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.table->fields.size(), 2);
+    const ColumnDescription& key = fieldOf(*result.table, QStringLiteral("SAY \"HI\""));
+    QVERIFY(key.isPrimaryKey);
+    QVERIFY(key.unique);
+    QVERIFY(key.autoIncrement);
+    QCOMPARE(key.defaultValue, QVariant(QStringLiteral("Q.NEXTVAL")));
+    QCOMPARE(result.table->pkField, QStringLiteral("SAY \"HI\""));
+    const ColumnDescription& note = fieldOf(*result.table, QStringLiteral("NOTE"));
+    QVERIFY(!note.autoIncrement);
+    QVERIFY(!note.isPrimaryKey);
+    QCOMPARE(note.defaultValue, QVariant(QStringLiteral("'say \"hi\"' ")));
 }
 
 void TestOracleColumns::customStatementThroughItsOwnTemporaryTable()
