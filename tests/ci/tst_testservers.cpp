@@ -4,6 +4,8 @@
 
 #include "testservers.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,6 +75,8 @@ private slots:
     void odbcSqliteFile();
     void odbcDriverRegistered_data();
     void odbcDriverRegistered();
+    void missingServerFailsOnlyUnderCi_data();
+    void missingServerFailsOnlyUnderCi();
 };
 
 void TestServers::cleanup()
@@ -263,6 +267,42 @@ void TestServers::odbcDriverRegistered()
     const bool managerError = error.contains(QLatin1String("Data source name not found")) ||
                               error.contains(QLatin1String("Can't open lib"));
     QVERIFY2(managerError != registered, qPrintable(error));
+}
+
+void TestServers::missingServerFailsOnlyUnderCi_data()
+{
+    QTest::addColumn<QString>("ci");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("CI=true") << "true" << true;
+    QTest::newRow("CI unset") << QString() << false;
+    QTest::newRow("CI=false") << "false" << false;
+}
+
+// Runs one server test of this program again without the MariaDB variables: under
+// CI it must fail, or a server that did not start would pass as skipped tests.
+void TestServers::missingServerFailsOnlyUnderCi()
+{
+    QFETCH(QString, ci);
+    QFETCH(bool, fails);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys())
+        if (name.startsWith(QLatin1String("TAVRIN_TEST_MYSQL_")))
+            environment.remove(name);
+    environment.remove(QStringLiteral("CI"));
+    if (!ci.isNull())
+        environment.insert(QStringLiteral("CI"), ci);
+
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setStandardInputFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("loginAndCreateDatabase:MariaDB")});
+    QVERIFY2(child.waitForFinished(60000), "the test program did not finish");
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2((child.exitCode() != 0) == fails, qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("MariaDB test server not configured")), qPrintable(output));
+    QVERIFY2(output.contains(fails ? QLatin1String("FAIL!") : QLatin1String("SKIP")), qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(TestServers)
