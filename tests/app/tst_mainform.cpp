@@ -12,13 +12,16 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 using namespace tavrin;
@@ -54,6 +57,8 @@ private slots:
     void init();
 
     void windowLayout();
+    void projectCommandsReachable_data();
+    void projectCommandsReachable();
     void npmVersions_data();
     void npmVersions();
     void checkNpmOffNeverRunsNpm();
@@ -206,6 +211,72 @@ void TestMainForm::windowLayout()
     // A first start stores no layout until the window closes.
     QVERIFY(form->FormCloseQuery() && form->FormClose());
     QVERIFY(form->HasMenuLayoutKey());
+}
+
+void TestMainForm::projectCommandsReachable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("new") << "FileNewItem"
+                         << "&New" << QKeySequence(QKeySequence::New) << "Main";
+    QTest::newRow("open") << "FileOpenItem"
+                          << "&Open..." << QKeySequence(QKeySequence::Open) << "Main";
+    QTest::newRow("open without sync") << "FileOpenItem2"
+                                       << "Open without Auto Sync..." << QKeySequence() << "";
+    QTest::newRow("save") << "FileSaveItem"
+                          << "&Save" << QKeySequence(QKeySequence::Save) << "Main";
+    QTest::newRow("save as") << "FileSaveAsItem"
+                             << "Save &As..." << QKeySequence(QKeySequence::SaveAs) << "Project";
+    QTest::newRow("save a copy") << "dxBarBtnSaveCopy"
+                                 << "Save a Copy..." << QKeySequence() << "";
+    QTest::newRow("save default") << "SaveDefault1"
+                                  << "Save Default" << QKeySequence() << "";
+    QTest::newRow("close") << "Close1"
+                           << "&Close" << QKeySequence() << "Project";
+    QTest::newRow("history") << "dxBarBtnHistory"
+                             << "History" << QKeySequence() << "Project";
+    QTest::newRow("import") << "dxBarBtnImport"
+                            << "&Import..." << QKeySequence() << "Project";
+    QTest::newRow("exit") << "FileExitItem"
+                          << "E&xit" << QKeySequence(QKeySequence::Quit) << "";
+    QTest::newRow("about") << "AMCustomAboutDialog1"
+                           << "About Tavrin" << QKeySequence() << "";
+}
+
+void TestMainForm::projectCommandsReachable()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+    QFETCH(QString, bar);
+    auto form = makeForm();
+    QAction* action = form->command(name);
+    QVERIFY(action);
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut(), shortcut);
+    // Reachable by walking the menu bar and its submenus, as a user would.
+    std::function<bool(const QList<QAction*>&)> holds = [&](const QList<QAction*>& actions) {
+        for (QAction* entry : actions) {
+            if (entry == action)
+                return true;
+            if (entry->menu() && holds(entry->menu()->actions()))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(holds(form->menuBar()->actions()));
+    if (!bar.isEmpty()) {
+        QVERIFY(form->toolbar(bar)->isVisibleTo(form.get()));
+        QVERIFY(form->toolbar(bar)->actions().contains(action));
+    }
+    // With the engine created, the command has its handler: open a project so
+    // that the ones needing one are on too.
+    form->OpenProjFile(m_project, 0);
+    QVERIFY(form->state().hasProject());
+    form->FileMenuPopup();
+    QVERIFY(action->isEnabled());
 }
 
 void TestMainForm::npmVersions_data()

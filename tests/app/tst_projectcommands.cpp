@@ -64,6 +64,8 @@ private slots:
     void openAsksToImportRelatedReports_data();
     void openAsksToImportRelatedReports();
     void openReportProjectCancelled();
+    void openDialogOffersSiblingKinds_data();
+    void openDialogOffersSiblingKinds();
     void recentEntryReopens();
     void saveAs_data();
     void saveAs();
@@ -327,6 +329,46 @@ void TestProjectCommands::openReportProjectCancelled()
     QCOMPARE(m_prompter.asked().first().message.caption, QStringLiteral("Open Rondel Project"));
     QVERIFY(!form->state().hasProject());
     QCOMPARE(form->windowTitle(), QStringLiteral("Tavrin 2023"));
+}
+
+void TestProjectCommands::openDialogOffersSiblingKinds_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("open") << "FileOpenItem";
+    QTest::newRow("open without auto sync") << "FileOpenItem2";
+}
+
+void TestProjectCommands::openDialogOffersSiblingKinds()
+{
+    QFETCH(QString, command);
+    const QString file = freshProject(QStringLiteral("open-dialog-") + command);
+    auto form = makeForm();
+    m_prompter.answerText(file);
+    form->command(command)->trigger();
+    QCOMPARE(m_prompter.asked().size(), 1);
+    const auto& request = m_prompter.asked().first();
+    QCOMPARE(request.kind, ScriptedPrompter::Kind::OpenFile);
+    QCOMPARE(request.file.title, QStringLiteral("Open"));
+    QVERIFY2(request.file.folder.endsWith(QStringLiteral("Tavrin/Projects")),
+             qPrintable(request.file.folder));
+    QVERIFY(QFileInfo(request.file.folder).isDir());
+    const QStringList kinds = request.file.filter.split(QStringLiteral(";;"));
+    QCOMPARE(kinds.size(), 4);
+    QVERIFY(kinds.at(0).startsWith(QStringLiteral("ASP.NET Project Files")));
+    QVERIFY(kinds.at(1).startsWith(QStringLiteral("PHP Project Files")));
+    QVERIFY(kinds.at(2).startsWith(QStringLiteral("ASP Project Files")));
+    QVERIFY(kinds.at(3).startsWith(QStringLiteral("All Project Files")));
+    for (const char* pattern : {"*.lum", "*.dov", "*.kel", "*.wis", "*.fen", "*.hob", "*.ryt"})
+        QVERIFY2(kinds.at(3).contains(QString::fromLatin1(pattern)), pattern);
+
+    QCOMPARE(m_prompter.messages(MsgKind::Error), QStringList());
+    QCOMPARE(form->state().projectFile, file);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Tavrin 2023 - demo [demo.lum]"));
+    QCOMPARE(form->recentFiles().value(0), file);
+    QCOMPARE(platform::RegistryStore::instance().readString(platform::RegRoot::CurrentUser,
+                                                            TMainForm::settingsPath() + general,
+                                                            QStringLiteral("ProjectsFolder")),
+             QFileInfo(file).absolutePath());
 }
 
 void TestProjectCommands::recentEntryReopens()

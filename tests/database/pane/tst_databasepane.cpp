@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QSvgRenderer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -121,12 +122,14 @@ private slots:
 
     void treeAndRowsAsBuilt();
     void emptyDatabaseShowsTheSixGroups();
+    void everyShownImageIsDrawn();
     void loadedOnlyViewLeavesOutUnloadedObjects();
     void contextMenuEnabling_data();
     void contextMenuEnabling();
     void commandsWithoutTheirDialogsStayDisabled();
     void editMenuHoldsTheContextMenusCommands();
     void stateIconClickFlipsGenerate();
+    void walksRunNoPendingEvents();
     void sortGivesOneCaseInsensitiveSequence();
     void sortAnsweredNoChangesNothing();
     void deleteInvalidObjects_data();
@@ -220,6 +223,41 @@ void TestDatabasePane::treeAndRowsAsBuilt()
     QVERIFY(node(QStringLiteral("Tables"))->isExpanded());
     QVERIFY(!node(QStringLiteral("Tables/customers"))->isExpanded());
     QVERIFY(m_window->form->tablesGrid().tlTables()->topLevelItem(0)->isExpanded());
+}
+
+void TestDatabasePane::everyShownImageIsDrawn()
+{
+    QSet<int> images;
+    QSet<int> states;
+    for (QTreeWidget* view : {m_window->pane->TreeView1(), m_window->form->tablesGrid().tlTables()})
+        for (QTreeWidgetItemIterator it(view); *it; ++it) {
+            if (nodeImage(*it) >= 0) {
+                images.insert(nodeImage(*it));
+                QVERIFY(!(*it)->icon(0).isNull());
+            }
+            if (nodeStateImage(*it) >= 0)
+                states.insert(nodeStateImage(*it));
+        }
+    QVERIFY(images.size() > 10);
+    const QList<int> held = objectTreeImageIndexes();
+    QSet<QByteArray> drawings;
+    for (const int index : held) {
+        const QByteArray svg = objectTreeImageSvg(index);
+        QVERIFY2(QSvgRenderer(svg).isValid(), qPrintable(QString::number(index)));
+        QVERIFY(!objectTreeImage(index).pixmap(16).isNull());
+        drawings.insert(svg);
+    }
+    // One drawing per index: an error object never looks like a sound one.
+    QCOMPARE(drawings.size(), held.size());
+    for (const int index : std::as_const(images))
+        QVERIFY2(held.contains(index), qPrintable(QString::number(index)));
+    for (const int state : {int(stateImage::Generated), int(stateImage::NotGenerated),
+                            int(stateImage::GeneratedHot), int(stateImage::NotGeneratedHot)})
+        QVERIFY(!objectTreeStateImage(state).isNull());
+    for (const int state : std::as_const(states))
+        QVERIFY(!objectTreeStateImage(state).isNull());
+    QVERIFY(objectTreeImage(9999).isNull());
+    QVERIFY(objectTreeStateImage(stateImage::None).isNull());
 }
 
 void TestDatabasePane::emptyDatabaseShowsTheSixGroups()
@@ -425,6 +463,30 @@ void TestDatabasePane::stateIconClickFlipsGenerate()
     QVERIFY(!m_engine->tableFlag(QStringLiteral("Orders"), QStringLiteral("TblGen")));
     // Field nodes have no state icon.
     QVERIFY(pane.stateIconRect(node(QStringLiteral("Tables/Orders/Amount"))).isEmpty());
+}
+
+void TestDatabasePane::walksRunNoPendingEvents()
+{
+    // A pending click stands in for anything that could take nodes out from
+    // under a walk: it must still be waiting when each walk returns.
+    DatabasePane& pane = *m_window->pane;
+    int ran = 0;
+    const auto post = [&ran] {
+        QMetaObject::invokeMethod(
+            qApp, [&ran] { ++ran; }, Qt::QueuedConnection);
+        QTimer::singleShot(0, qApp, [&ran] { ++ran; });
+    };
+    post();
+    pane.BrowseData();
+    QCOMPARE(ran, 0);
+    pane.RefreshTableGenStates(QStringLiteral("Orders"));
+    QCOMPARE(ran, 0);
+    pane.RefreshReportImages();
+    QCOMPARE(ran, 0);
+    pane.TreeView1MouseUp(Qt::LeftButton, pane.stateIconRect(node(QStringLiteral("Tables/Orders"))).center());
+    QVERIFY(m_engine->tableFlag(QStringLiteral("Orders"), QStringLiteral("TblGen")));
+    QCOMPARE(ran, 0);
+    QTRY_COMPARE(ran, 2);
 }
 
 void TestDatabasePane::sortGivesOneCaseInsensitiveSequence()

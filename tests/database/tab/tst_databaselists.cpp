@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -39,6 +40,28 @@ void execute(const TestServer& server, const QString& provider, const QString& d
     dm.Close();
 }
 
+// The server's LIKE for the patterns the schema statement uses: "%", "_" and
+// one-character classes such as "[_]"; no SQL Server runs here to ask.
+bool serverLike(QStringView text, QStringView pattern)
+{
+    if (pattern.isEmpty())
+        return text.isEmpty();
+    if (pattern.front() == u'%')
+        for (qsizetype skip = 0; skip <= text.size(); ++skip)
+            if (serverLike(text.mid(skip), pattern.mid(1)))
+                return true;
+    if (pattern.front() == u'%' || text.isEmpty())
+        return false;
+    qsizetype length = 1;
+    bool matches = pattern.front() == u'_' || pattern.front().toLower() == text.front().toLower();
+    if (pattern.front() == u'[') {
+        const qsizetype close = pattern.indexOf(u']');
+        length = close + 1;
+        matches = pattern.mid(1, close - 1).contains(text.front(), Qt::CaseInsensitive);
+    }
+    return matches && serverLike(text.mid(1), pattern.mid(length));
+}
+
 } // namespace
 
 class TestDatabaseLists : public QObject
@@ -53,6 +76,8 @@ private slots:
     void postgresDatabases();
     void postgresSchemas();
     void sqlServerSchemaListKeepsTypedSchema();
+    void sqlServerSchemaListHidesOnlyRoleSchemas_data();
+    void sqlServerSchemaListHidesOnlyRoleSchemas();
     void oracleSchemaListNotAvailable();
     void incompleteValuesAskNothing_data();
     void incompleteValuesAskNothing();
@@ -217,6 +242,35 @@ void TestDatabaseLists::sqlServerSchemaListKeepsTypedSchema()
     QCOMPARE(finished.first().first().toBool(), false);
     QCOMPARE(m_fixture.prompter.messages(MsgKind::Error).size(), 1);
     QCOMPARE(tab.cbSchema()->currentText(), QStringLiteral("typed"));
+}
+
+void TestDatabaseLists::sqlServerSchemaListHidesOnlyRoleSchemas_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("dbo") << "dbo" << true;
+    QTest::newRow("dbadmin") << "dbadmin" << true;
+    QTest::newRow("dbXsales") << "dbXsales" << true;
+    QTest::newRow("sales") << "sales" << true;
+    QTest::newRow("db_owner") << "db_owner" << false;
+    QTest::newRow("db_datareader") << "db_datareader" << false;
+    QTest::newRow("sys") << "sys" << false;
+    QTest::newRow("INFORMATION_SCHEMA") << "INFORMATION_SCHEMA" << false;
+}
+
+void TestDatabaseLists::sqlServerSchemaListHidesOnlyRoleSchemas()
+{
+    QFETCH(QString, schema);
+    QFETCH(bool, listed);
+    const QString sql = schemaListSql(QStringLiteral("Microsoft SQL Server"));
+    static const QRegularExpression notLike(QStringLiteral("NOT LIKE '([^']*)'"));
+    static const QRegularExpression notIn(QStringLiteral("NOT IN \\(([^)]*)\\)"));
+    const QRegularExpressionMatch like = notLike.match(sql);
+    const QRegularExpressionMatch in = notIn.match(sql);
+    QVERIFY2(like.hasMatch() && in.hasMatch(), qPrintable(sql));
+    const bool excluded =
+        serverLike(schema, like.captured(1)) || in.captured(1).contains(u'\'' + schema + u'\'');
+    QCOMPARE(!excluded, listed);
 }
 
 void TestDatabaseLists::oracleSchemaListNotAvailable()
