@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace qelvo;
 
@@ -106,6 +107,7 @@ private slots:
     void malformedFileLeavesProjectAlone();
     void saveIntoFolderThatCannotBeCreated();
     void failedWriteLeavesOldFileIntact();
+    void saveIntoReadOnlyFolderKeepsTheOldFile();
 
 private:
     QString m_folder;
@@ -447,6 +449,47 @@ void tst_LumFormat::failedWriteLeavesOldFileIntact()
     QVERIFY(fen.IsDirty());
     const QStringList left = QDir(m_folder).entryList(QDir::Files);
     QCOMPARE(left, QStringList{QStringLiteral("project.lum")});
+}
+
+void tst_LumFormat::saveIntoReadOnlyFolderKeepsTheOldFile()
+{
+    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
+    FEN fen;
+    fen.setSecretKeyProvider(keys.provider);
+    FixtureBuilder::buildStandardProject(fen);
+    const QString folder = m_folder + QStringLiteral("/locked");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/project.lum");
+    QVERIFY(fen.Save(file));
+    const QByteArray old = readAll(file);
+
+    // Permissions do not stop root, who runs the tests in CI; the immutable flag does.
+    const bool root = geteuid() == 0;
+    const auto setLocked = [&](bool locked) {
+        if (root)
+            return QProcess::execute(QStringLiteral("chattr"),
+                                     {locked ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) == 0;
+        const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+        return QFile::setPermissions(folder, locked ? owner : owner | QFileDevice::WriteOwner);
+    };
+    const bool locked = setLocked(true);
+    const auto unlock = qScopeGuard([&] {
+        if (locked)
+            setLocked(false);
+    });
+    QFile probe(folder + QStringLiteral("/probe"));
+    if (!locked || probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QSKIP("this file system cannot make a folder read-only for this user");
+    }
+
+    fen.Project()->setRecPerPage(55);
+    QVERIFY(!fen.Save(file));
+    QVERIFY2(fen.ProjErr().contains(QStringLiteral("could not be saved")), qPrintable(fen.ProjErr()));
+    QVERIFY2(fen.ProjErr().contains(file), qPrintable(fen.ProjErr()));
+    QVERIFY(fen.IsDirty());
+    QCOMPARE(readAll(file), old);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("project.lum")});
 }
 
 QTEST_GUILESS_MAIN(tst_LumFormat)
