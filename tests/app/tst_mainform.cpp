@@ -82,6 +82,7 @@ private slots:
     void projectNames();
     void workingFolder();
     void codeBaseBuildsEventsTree();
+    void missingCodeBaseShowsItsErrorAndStartGoesOn();
 
 private:
     std::unique_ptr<TMainForm> makeForm(const QStringList& arguments = {});
@@ -706,6 +707,28 @@ void TestMainForm::codeBaseBuildsEventsTree()
     QCOMPARE(script->FScriptCodeType, QStringLiteral("Global"));
     QCOMPARE(script->FScriptID, QStringLiteral("g"));
     QVERIFY(!form->codeTab().scriptOf(events->topLevelItem(0)));
+}
+
+void TestMainForm::missingCodeBaseShowsItsErrorAndStartGoesOn()
+{
+    const QString empty = QDir(m_scratch).filePath(QStringLiteral("no code base"));
+    QVERIFY(QDir().mkpath(empty));
+    platform::RegistryStore::instance().writeString(platform::RegRoot::CurrentUser,
+                                                    TMainForm::settingsPath() + general,
+                                                    QStringLiteral("GitPath"), empty);
+    auto form = makeForm({m_project});
+    QCOMPARE(m_prompter.messages(MsgKind::Error).size(), 1);
+    QVERIFY2(m_prompter.messages(MsgKind::Error).first().contains(QLatin1String("tavrincodebase.xml")),
+             qPrintable(m_prompter.messages(MsgKind::Error).first()));
+    QCOMPARE(form->codeTab().tvEvents()->topLevelItemCount(), 0);
+    // The steps after it still ran, and the engine's commands are on.
+    QVERIFY(form->state().hasEngine());
+    QCOMPARE(form->state().chartTypes.allTypes().size(), 16);
+    QVERIFY(form->command(QStringLiteral("FileOpenItem"))->isEnabled());
+    m_prompter.clear();
+    form->FormShow();
+    QCOMPARE(m_prompter.messages(MsgKind::Error), QStringList());
+    QCOMPARE(form->windowTitle(), QStringLiteral("Tavrin 2023 - demo [demo.lum]"));
 }
 
 QTEST_MAIN(TestMainForm)
