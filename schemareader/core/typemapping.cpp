@@ -28,9 +28,9 @@ int signedOrUnsigned(bool isUnsigned, int signedType, int unsignedType)
     return isUnsigned ? unsignedType : signedType;
 }
 
-} // namespace
-
-int MySqlWireTypeToAdo(int wireType, bool isUnsigned, bool isBinary, qint64 length)
+// The numbers, dates and times map alike whether the wire type came from the
+// client library or from a remote script's type name; adEmpty for the rest.
+int numericOrTemporalToAdo(int wireType, bool isUnsigned)
 {
     switch (wireType) {
     case MySqlDecimal:
@@ -47,8 +47,6 @@ int MySqlWireTypeToAdo(int wireType, bool isUnsigned, bool isBinary, qint64 leng
         return signedOrUnsigned(isUnsigned, adBigInt, adUnsignedBigInt);
     case MySqlYear:
         return adUnsignedSmallInt;
-    case MySqlBit:
-        return adInteger;
     case MySqlFloat:
         return adSingle;
     case MySqlDouble:
@@ -63,6 +61,21 @@ int MySqlWireTypeToAdo(int wireType, bool isUnsigned, bool isBinary, qint64 leng
         return adDBDate;
     case MySqlTime:
         return adDBTime;
+    default:
+        return adEmpty;
+    }
+}
+
+} // namespace
+
+int MySqlWireTypeToAdo(int wireType, bool isUnsigned, bool isBinary, qint64 length)
+{
+    if (const int adoType = numericOrTemporalToAdo(wireType, isUnsigned); adoType != adEmpty) {
+        return adoType;
+    }
+    switch (wireType) {
+    case MySqlBit:
+        return adInteger;
     case MySqlVarChar:
     case MySqlVarString:
         if (isBinary) {
@@ -149,35 +162,10 @@ int MySqlTypeNameToWireType(const QString& typeName)
 int RemoteFieldToAdo(const QString& typeName, qint64 size, bool isUnsigned)
 {
     const int wireType = MySqlTypeNameToWireType(typeName);
+    if (const int adoType = numericOrTemporalToAdo(wireType, isUnsigned); adoType != adEmpty) {
+        return adoType;
+    }
     switch (wireType) {
-    case MySqlDecimal:
-    case MySqlNewDecimal:
-        return adNumeric;
-    case MySqlTiny:
-        return signedOrUnsigned(isUnsigned, adTinyInt, adUnsignedTinyInt);
-    case MySqlShort:
-        return signedOrUnsigned(isUnsigned, adSmallInt, adUnsignedSmallInt);
-    case MySqlYear:
-        return adUnsignedSmallInt;
-    case MySqlLong:
-    case MySqlInt24:
-        return signedOrUnsigned(isUnsigned, adInteger, adUnsignedInt);
-    case MySqlFloat:
-        return adSingle;
-    case MySqlDouble:
-        return adDouble;
-    case MySqlNull:
-        return adVariant;
-    case MySqlLongLong:
-        return signedOrUnsigned(isUnsigned, adBigInt, adUnsignedBigInt);
-    case MySqlDate:
-        return adDBDate;
-    case MySqlTime:
-        return adDBTime;
-    case MySqlTimestamp:
-    case MySqlDateTime:
-    case MySqlNewDate:
-        return adDBTimeStamp;
     case MySqlVarChar:
     case MySqlVarString:
     case MySqlString:
