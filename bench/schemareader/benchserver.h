@@ -124,4 +124,17 @@ inline std::optional<qint64> timeServerDump(data::DbKind kind, const Server& ser
                     environment, problem);
 }
 
+// The auto-increment key column every generated table starts with.
+inline QString autoKeyColumn(data::DbKind kind)
+{
+    switch (kind) {
+    case data::DbKind::MySQL:
+        return QStringLiteral("id INT AUTO_INCREMENT PRIMARY KEY");
+    case data::DbKind::PostgreSQL:
+        return QStringLiteral("id serial PRIMARY KEY");
+    default:
+        return QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
+    }
+}
+
 } // namespace benchserver

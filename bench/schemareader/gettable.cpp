@@ -166,18 +166,7 @@ QString createTable(data::DbKind kind, int table, int columns)
                             QStringLiteral("TEXT"),
                             postgres ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATETIME"),
                             QStringLiteral("SMALLINT NOT NULL DEFAULT 1")};
-    QStringList definitions;
-    switch (kind) {
-    case data::DbKind::MySQL:
-        definitions << QStringLiteral("id INT AUTO_INCREMENT PRIMARY KEY");
-        break;
-    case data::DbKind::PostgreSQL:
-        definitions << QStringLiteral("id serial PRIMARY KEY");
-        break;
-    default:
-        definitions << QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
-        break;
-    }
+    QStringList definitions{benchserver::autoKeyColumn(kind)};
     definitions << QStringLiteral("code VARCHAR(20) UNIQUE");
     for (int column = 2; column < columns; ++column)
         definitions << QStringLiteral("c%1 %2").arg(column).arg(types.at(column % types.size()));
