@@ -12,7 +12,9 @@
 # that needs a server fails instead of skipping.
 #
 # Tunables: TAVRIN_SERVER_WAIT_SECONDS (start-up wait per server, default 60),
-# TAVRIN_CTEST_TIME_LIMIT (bound on the whole ctest run, default 1800 s).
+# TAVRIN_CTEST_TIME_LIMIT (bound on the whole ctest run, default 1800 s),
+# TAVRIN_CTEST_REGEX (run only the tests whose names match, for a quicker turn
+# while working on one area; unset runs every test).
 set -euo pipefail
 TAVRIN_SCRIPT_NAME=test.sh
 # shellcheck source=scripts/common.sh
@@ -398,7 +400,8 @@ testsStart=$(date +%s)
 tavrinLog "running the tests (CI=${CI:-unset}, $TAVRIN_JOBS jobs)"
 set +e
 (cd "$BUILD_DIR" && timeout --kill-after=30 "$CTEST_TIME_LIMIT" \
-    ctest --output-on-failure --no-tests=error --parallel "$TAVRIN_JOBS") 2>&1 | tee "$SERVERS/ctest.log"
+    ctest --output-on-failure --no-tests=error --parallel "$TAVRIN_JOBS" \
+        ${TAVRIN_CTEST_REGEX:+--tests-regex "$TAVRIN_CTEST_REGEX"}) 2>&1 | tee "$SERVERS/ctest.log"
 ctestStatus=${PIPESTATUS[0]}
 set -e
 testsSeconds=$(elapsed "$testsStart")
