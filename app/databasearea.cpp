@@ -736,54 +736,61 @@ void DatabaseArea::BtnODBCClick()
 
 bool DatabaseArea::cbDbNameDropDown()
 {
-    if (!CheckConnectionInfo(false) || m_fetcher->busy())
+    if (!CheckConnectionInfo(false))
         return false;
     DatabaseTab& tab = *m_tab;
     const QString kind = tab.selectedKind();
+    LoadDbArguments arguments;
     QString defaultPort;
-    if (kind == dbkind::MySQL)
+    if (kind == dbkind::MySQL) {
+        arguments.dbType = QStringLiteral("MySQL");
         defaultPort = QStringLiteral("3306");
-    else if (kind == dbkind::PostgreSQL)
+    } else if (kind == dbkind::PostgreSQL) {
+        arguments.dbType = QStringLiteral("PostgreSQL");
         defaultPort = QStringLiteral("5432");
-    else if (kind == dbkind::MSSQL)
+    } else if (kind == dbkind::MSSQL) {
+        arguments.dbType = QStringLiteral("SQL Server");
         defaultPort = QStringLiteral("1433");
-    else
+    } else {
         return false;
+    }
+    DatabaseEngine& engine = requireEngine();
     replaceComboItems(tab.cbDbName(), {});
 
-    DatabaseListRequest request;
-    request.what = DatabaseListRequest::What::Databases;
-    request.kind = kind;
-    request.server = comboText(tab.cbDbServer()).trimmed();
-    request.port = tab.edDbPort()->text().trimmed();
-    if (request.port.isEmpty())
-        request.port = defaultPort;
-    request.user = tab.edUID()->text().trimmed();
+    arguments.host = comboText(tab.cbDbServer()).trimmed();
+    arguments.port = tab.edDbPort()->text().trimmed();
+    if (arguments.port.isEmpty())
+        arguments.port = defaultPort;
+    arguments.uid = tab.edUID()->text().trimmed();
     // As typed, the way Connect passes it: blanks can be part of a password.
-    request.password = tab.edPWD()->text();
-    // The list is of the whole server: the database typed so far may not even exist.
-    if ((kind == dbkind::MySQL || kind == dbkind::PostgreSQL) && tab.chkURLConnect()->isChecked())
-        request.httpUrl = comboText(tab.edConnectUrl()).trimmed();
-    request.sslCaCert = tab.edSslCaCert()->text().trimmed();
-    request.sslCert = tab.edSslCert()->text().trimmed();
-    request.sslCipherList = tab.edSslCipherList()->text().trimmed();
-    request.sslKey = tab.edSslKey()->text().trimmed();
-    request.sslMode = tab.cbSslMode()->currentText().trimmed();
-    request.registryPath = TdmUniDac::generalSettingsPath();
+    arguments.pwd = tab.edPWD()->text();
+    if (tab.chkURLConnect()->isChecked())
+        arguments.method = QStringLiteral("URL");
+    arguments.url = comboText(tab.edConnectUrl()).trimmed();
+    arguments.sslCaCert = tab.edSslCaCert()->text().trimmed();
+    arguments.sslCert = tab.edSslCert()->text().trimmed();
+    arguments.sslCipherList = tab.edSslCipherList()->text().trimmed();
+    arguments.sslKey = tab.edSslKey()->text().trimmed();
+    arguments.sslMode = tab.cbSslMode()->currentText().trimmed();
 
-    tab.cbDbName()->setCursor(Qt::BusyCursor);
-    return m_fetcher->start(request, [this](const DatabaseListResult& result) {
-        DropDownComboBox* box = m_tab->cbDbName();
-        box->unsetCursor();
-        if (!result.error.isEmpty()) {
-            form().guarded([this, &result] { form().prompter().error(result.error); });
-        } else {
-            replaceComboItems(box, result.names);
-            if (box->hasFocus())
-                box->showPopupNow();
-        }
-        emit databaseListFinished(result.error.isEmpty());
-    });
+    // The engine reads the list through its schema reader, the same way a
+    // load would reach the server (directly or through the remote script).
+    QString names;
+    QString error;
+    {
+        OverrideCursorScope cursor;
+        names = engine.LoadDatabaseNames(arguments);
+        error = engine.ProjErr().trimmed();
+    }
+    if (!error.isEmpty()) {
+        form().prompter().error(error);
+    } else {
+        replaceComboItems(tab.cbDbName(), names.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+        if (tab.cbDbName()->hasFocus())
+            tab.cbDbName()->showPopupNow();
+    }
+    emit databaseListFinished(error.isEmpty());
+    return true;
 }
 
 bool DatabaseArea::cbSchemaDropDown()
@@ -1223,10 +1230,13 @@ void DatabaseArea::dxBarBtnSyncClick()
     }
     const QString error = engine.ProjErr().trimmed();
     if (r == 0) {
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
             prompter.error(engine.ProjErr());
-        else
+        } else {
+            // The check agreed with what the user typed: those values stay.
+            keep = true;
             prompter.information(QStringLiteral("The database has not been altered."));
+        }
     } else if (r == -1) {
         if (!error.isEmpty())
             askToOpenSyncLog(MsgKind::Error, error);
@@ -1265,6 +1275,13 @@ void DatabaseArea::dxBarBtnSyncTableClick(bool fromButton)
                 form().prompter().error(*customError);
                 return;
             }
+            // A check that failed (the object gone from the database, the
+            // server refusing) says so; only a clean check means "not altered".
+            const QString error = engine.ProjErr().trimmed();
+            if (!error.isEmpty()) {
+                form().prompter().error(error);
+                return;
+            }
             form().prompter().information(QStringLiteral("The table '") + name +
                                           QStringLiteral("' has not been altered."));
             return;
@@ -1275,8 +1292,13 @@ void DatabaseArea::dxBarBtnSyncTableClick(bool fromButton)
         engine.SyncLinkTable(name);
     else
         engine.SyncTable(name);
+    // The engine reports a failed synchronisation only through ProjErr; it is
+    // shown whoever asked, never passed over as a success.
+    const QString error = engine.ProjErr().trimmed();
     TreeView1Change(node);
-    if (fromButton)
+    if (!error.isEmpty())
+        form().prompter().error(error);
+    else if (fromButton)
         form().prompter().information(
             QStringLiteral("The table '") + name +
             QStringLiteral("' has been successfully synchronized with the database."));

@@ -22,6 +22,7 @@ int main(int argc, char* argv[])
 
     tavrin::TMainForm window(services);
     prompter.setParentWidget(&window);
+    prompter.setMessageBox(&window.messageBox());
     window.show();
     return app.exec();
 }

@@ -26,6 +26,7 @@
 #include "platform/settingsstore.h"
 #include "platform/shellfolders.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,6 +45,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScroller>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -61,6 +63,7 @@ namespace {
 
 const QString generalSection = QStringLiteral("Settings\\General");
 const QString toolbarLayoutValue = QStringLiteral("Layout");
+const QString windowPlacementValue = QStringLiteral("Placement");
 
 const char* const homePageAddress = "https://tavrin.example/";
 const char* const documentationAddress = "https://tavrin.example/docs/";
@@ -482,6 +485,8 @@ void TMainForm::createCommands()
     setCommandHandler(QStringLiteral("HelpContentsItem"), [this] { HelpContentsItemClick(); });
     setCommandHandler(QStringLiteral("dxBarBtnHPage"), [this] { dxBarBtnHPageClick(); });
     setCommandHandler(QStringLiteral("AMCustomAboutDialog1"), [this] { showAbout(); });
+    addCommand(QStringLiteral("dxBarButton3"), tr("New Button"));
+    setCommandHandler(QStringLiteral("dxBarButton3"), [this] { dxBarButton3Click(); });
 }
 
 void TMainForm::createStatusBar()
@@ -510,6 +515,7 @@ void TMainForm::createStatusBar()
     }
     // Panel 0 holds the git state; it shows only while git is offered.
     m_panels[0].widget->setVisible(false);
+    m_panels[0].widget->installEventFilter(this);
     m_panels[0].widget->setToolTip(tr("Synchronize Changes"));
 }
 
@@ -706,8 +712,10 @@ void TMainForm::FormCreate()
         const QString mode =
             readSetting(generalSection, QStringLiteral("ScrollbarMode"), QStringLiteral("Default"));
         const qsizetype index = m_state.scrollBarModes.indexOf(mode); // the comparison keeps the case
-        if (index >= 0)
+        if (index >= 0) {
             m_scrollBarMode = int(index);
+            applyScrollBarMode();
+        }
     });
     runStep([this] {
         setWindowTitle(QString::fromLatin1(ApplicationTitle));
@@ -729,6 +737,8 @@ void TMainForm::FormCreate()
     });
     runStep([this] {
         m_options->pcOptions()->setCurrentIndex(0);
+        if (auto* hint = m_database->TabDatabase()->findChild<QLabel*>(QStringLiteral("lciDbPathHint")))
+            hint->setText(tr("(relative to wwwroot)"));
         command(QStringLiteral("dxBarBtnCode"))->setText(tr("ASP.NET Settings"));
         command(QStringLiteral("dxBarBtnCodeGeneral"))->setText(tr("ASP.NET General Settings"));
         command(QStringLiteral("dxBarBtnAddPackage"))->setText(tr("NuGet &Packages"));
@@ -772,6 +782,7 @@ void TMainForm::FormCreate()
         if (!storedLayout)
             ArrangeToolbars();
     });
+    runStep([this] { loadWindowPlacement(); });
     runStep([this] {
         if (!m_services.engineFactory)
             throw EngineError("The project engine is not available.");
@@ -844,18 +855,11 @@ void TMainForm::FormShow()
             return;
     }
 
+    // Without the web engine the previews stay empty and the code tab keeps the
+    // built-in editor; the rest of the start (the template update, the project
+    // named on the command line) does not depend on it.
     bool webEngine = false;
-    runStep([this, &goOn, &webEngine] {
-        webEngine = m_services.webEngineAvailable();
-        if (!webEngine) {
-            goOn = false;
-            prompter().error(
-                tr("Qt WebEngine (for HTML preview and code editor) is required, please install it "
-                   "first."));
-        }
-    });
-    if (!goOn)
-        return;
+    runStep([this, &webEngine] { webEngine = m_services.webEngineAvailable(); });
 
     runStep([this] { m_codeTab->showBuiltInEditor(); });
     const bool webEditor = webEngine && readSetting(generalSection, QStringLiteral("CodeEditor"),
@@ -867,7 +871,11 @@ void TMainForm::FormShow()
                 m_generation->ensureEditorPackage();
             }
         });
-        runStep([this] { m_codeTab->showWebEditor(); });
+        runStep([this] {
+            m_codeTab->showWebEditor();
+            if (QAction* findNext = command(QStringLiteral("dxBarBtnFindNext")))
+                findNext->setToolTip(tr("Find next"));
+        });
     }
 
     runStep([this] {
@@ -913,6 +921,7 @@ bool TMainForm::FormClose()
         area->cancelAndJoinWorkers();
     try {
         saveToolbarLayout();
+        saveWindowPlacement();
     } catch (const std::exception&) {
         // The layout is a convenience; a store that cannot be written must not
         // keep the window open.
@@ -941,6 +950,13 @@ void TMainForm::FormDestroy()
     m_state.project = {};
     m_state.fen = {};
     m_state.engine.reset();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_panels.isEmpty() && watched == m_panels[0].widget && event->type() == QEvent::MouseButtonRelease)
+        guarded([this] { StatusBarPanels0Click(); });
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -1031,6 +1047,9 @@ void TMainForm::PageControl2Change()
 {
     if (m_pageControl2->currentWidget() == m_options->TabHTML())
         m_options->RefreshPreview();
+    // The Database tab shows the project's connection each time it comes up.
+    else if (m_pageControl2->currentWidget() == m_database->TabDatabase())
+        m_database->TabDatabaseShow();
 }
 
 // ---------------------------------------------------------------- caption and status
@@ -1078,7 +1097,7 @@ void TMainForm::UpdateStatusBar(bool clear)
             if (fields && fields.Count() > 0)
                 if (const qelvo20::client::EngineField field = GetCurrentField()) {
                     info.currentField = field.FldName();
-                    info.fieldIsPrimaryKey = field.FldIsPrimaryKey();
+                    info.fieldIsPrimaryKey = IsPrimaryKeyField(field);
                 }
         }
     }
@@ -1285,7 +1304,7 @@ void TMainForm::dxBarBtnHPageClick()
     processRunner().openUrl(QString::fromLatin1(homePageAddress));
 }
 
-void TMainForm::showAbout()
+QString TMainForm::aboutText() const
 {
     qint64 memoryKb = 0;
     QFile meminfo(QStringLiteral("/proc/meminfo"));
@@ -1293,14 +1312,99 @@ void TMainForm::showAbout()
         static const QRegularExpression total(QStringLiteral(R"(MemTotal:\s+(\d+))"));
         memoryKb = total.match(QString::fromLatin1(meminfo.readAll())).captured(1).toLongLong();
     }
+    // The system's name, then its release in parentheses where it has one.
+    QString system = QSysInfo::prettyProductName();
+    const QString release = QSysInfo::kernelVersion();
+    if (!release.isEmpty())
+        system += QStringLiteral(" (") + release + QLatin1Char(')');
+    return QStringLiteral("Physical Memory Available to Windows:") + QLatin1Char(' ') +
+           QLocale().toString(memoryKb) + QStringLiteral(" KB\n") + system;
+}
+
+void TMainForm::showAbout()
+{
     QMessageBox about(this);
+    about.setObjectName(QStringLiteral("frmAboutDlg"));
     about.setWindowTitle(tr("About Tavrin"));
-    about.setIconPixmap(windowIcon().pixmap(48, 48));
+    const QIcon logo = windowIcon().isNull() ? qApp->windowIcon() : windowIcon();
+    about.setIconPixmap(logo.pixmap(48, 48));
     about.setText(QStringLiteral("Tavrin v") + m_state.version.versionText);
-    about.setInformativeText(tr("Physical Memory Available:") + QLatin1Char(' ') +
-                             QLocale().toString(memoryKb) + QStringLiteral(" KB\n") +
-                             QSysInfo::prettyProductName());
-    about.exec();
+    about.setInformativeText(aboutText());
+    runDialog(about);
+}
+
+void TMainForm::dxBarButton3Click()
+{
+    // The toolbar's spare "New Button" has nothing to do.
+}
+
+bool IsPrimaryKeyField(const qelvo20::client::EngineField& field)
+{
+    return field.FldIsPrimaryKey();
+}
+
+void TMainForm::StatusBarPanels0Click()
+{
+    if (m_panels[0].label->text().isEmpty())
+        return;
+    if (QAction* sync = command(QStringLiteral("dxBarBtnGitSync")); sync && sync->isEnabled())
+        sync->trigger();
+}
+
+void TMainForm::FileGrepFound(FileGrep& grep, const QString&)
+{
+    grep.Stop();
+}
+
+void TMainForm::ClosePopupForm(QWidget* control)
+{
+    for (QWidget* widget = control; widget; widget = widget->parentWidget()) {
+        if ((widget->windowFlags() & Qt::Popup) == Qt::Popup) {
+            widget->close();
+            return;
+        }
+    }
+}
+
+void TMainForm::applyScrollBarMode()
+{
+    // Default keeps each grid's own bars; Touch scrolls by swiping with the
+    // bars hidden; Classic always shows the vertical bar; Hybrid shows the
+    // bars as needed and also scrolls by swiping.
+    for (QAbstractScrollArea* area : findChildren<QAbstractScrollArea*>()) {
+        switch (m_scrollBarMode) {
+        case 1:
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            QScroller::grabGesture(area->viewport(), QScroller::TouchGesture);
+            break;
+        case 2:
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            break;
+        case 3:
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            QScroller::grabGesture(area->viewport(), QScroller::TouchGesture);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TMainForm::loadWindowPlacement()
+{
+    const QByteArray placement = settings().registry().readBinary(
+        platform::RegRoot::CurrentUser, settings().keyPath(QStringLiteral("MainForm")), windowPlacementValue);
+    if (!placement.isEmpty())
+        restoreGeometry(placement);
+}
+
+void TMainForm::saveWindowPlacement()
+{
+    settings().registry().writeBinary(platform::RegRoot::CurrentUser,
+                                      settings().keyPath(QStringLiteral("MainForm")), windowPlacementValue,
+                                      saveGeometry());
 }
 
 } // namespace tavrin

@@ -47,6 +47,9 @@ class TablesGridArea;
 class TWebColordlg;
 class TvyMessageBoxDlg;
 
+// Whether the field is a primary key field of its table.
+bool IsPrimaryKeyField(const qelvo20::client::EngineField& field);
+
 // What the window needs from outside; tests hand in scripted and fake parts.
 struct MainFormServices
 {
@@ -92,7 +95,7 @@ class TMainForm : public QMainWindow
     Q_OBJECT
 public:
     static constexpr const char* VersionText = "2023.7";
-    static constexpr const char* ApplicationTitle = "Tavrin 2023";
+    static constexpr const char* ApplicationTitle = tavrin::ApplicationTitle;
 
     explicit TMainForm(const MainFormServices& services, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -219,11 +222,23 @@ public:
     Q_INVOKABLE void PageMessage(int index);
     void ArrangeToolbars();
     int scrollBarMode() const { return m_scrollBarMode; }
+    // The about box's lines below the version: memory and system.
+    QString aboutText() const;
+    // The handler of the toolbar's spare "New Button".
+    void dxBarButton3Click();
+    // A click on status panel 0 (the git state) synchronises the changes
+    // while the panel shows any.
+    void StatusBarPanels0Click();
+    // The file search's found handler where only the existence of a hit counts.
+    static void FileGrepFound(FileGrep& grep, const QString& file);
+    // Closes the drop-down window of the popup editor that holds the control.
+    static void ClosePopupForm(QWidget* control);
 
     // The application's images by index.
     QIcon image(int index) const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -247,6 +262,9 @@ private:
     void HelpContentsItemClick();
     void dxBarBtnHPageClick();
     void showAbout();
+    void applyScrollBarMode();
+    void loadWindowPlacement();
+    void saveWindowPlacement();
     // The engine's application object; throws EngineError when there is none.
     const qelvo20::client::EngineApp& requireEngine() const;
     // Makes a folder when missing; whether it exists afterwards.

@@ -113,7 +113,24 @@ QtPrompter::QtPrompter(QWidget* parent) : m_parent(parent) {}
 
 MessageAnswer QtPrompter::message(const MessageRequest& request)
 {
-    TvyMessageBoxDlg box;
+    TvyMessageBoxDlg temporary;
+    TvyMessageBoxDlg& box = (m_box && !request.markup) ? *m_box : temporary;
+    // The request's own choices apply to this message only.
+    struct Restore
+    {
+        TvyMessageBoxDlg& box;
+        QStringList titles = box.ButtonTitles;
+        bool showAgainBox = box.ShowAgainBox;
+        bool showAgain = box.ShowAgain;
+        bool markup = box.HTMLViewer;
+        ~Restore()
+        {
+            box.ButtonTitles = titles;
+            box.ShowAgainBox = showAgainBox;
+            box.ShowAgain = showAgain;
+            box.HTMLViewer = markup;
+        }
+    } restore{box};
     box.ButtonTitles = request.buttonTitles;
     box.ShowAgainBox = request.showAgainBox;
     box.ShowAgain = request.showAgain;

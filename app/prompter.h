@@ -12,6 +12,8 @@ class QWidget;
 
 namespace tavrin {
 
+class TvyMessageBoxDlg;
+
 // The kinds of message, in the order the message box numbers them.
 enum class MsgKind
 {
@@ -116,6 +118,9 @@ class QtPrompter : public Prompter
 public:
     explicit QtPrompter(QWidget* parent = nullptr);
     void setParentWidget(QWidget* parent) { m_parent = parent; }
+    // The program's one message box, whose settings every plain message uses;
+    // without it (or for mark-up) a box of default settings serves.
+    void setMessageBox(TvyMessageBoxDlg* box) { m_box = box; }
 
     MessageAnswer message(const MessageRequest& request) override;
     std::optional<QString> inputBox(const QString& caption, const QString& label,
@@ -126,6 +131,7 @@ public:
 
 private:
     QWidget* m_parent;
+    TvyMessageBoxDlg* m_box = nullptr;
 };
 
 } // namespace tavrin

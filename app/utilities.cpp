@@ -1,15 +1,125 @@
 #include "utilities.h"
 
+#include "guards.h"
+
+#include "platform/com/typelib.h"
+#include "platform/registrystore.h"
+
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSysInfo>
 
 #include <cmath>
 #include <limits>
 
 namespace tavrin {
+
+bool IsWindows64()
+{
+    static const QStringList wide{QStringLiteral("x86_64"), QStringLiteral("arm64"),
+                                  QStringLiteral("ia64"),   QStringLiteral("power64"),
+                                  QStringLiteral("riscv64"), QStringLiteral("s390x")};
+    return QT_POINTER_SIZE == 4 && wide.contains(QSysInfo::currentCpuArchitecture());
+}
+
+namespace {
+
+QString readRegistryString(platform::RegRoot root, const QString& keyPath, const QString& valueName)
+{
+    try {
+        return platform::RegistryStore::instance().readString(root, keyPath, valueName);
+    } catch (const std::exception&) {
+        return {}; // registry reads never fail: an unreadable value reads as empty
+    }
+}
+
+} // namespace
+
+QString ReadHKLMString(const QString& keyPath, const QString& valueName)
+{
+    return readRegistryString(platform::RegRoot::LocalMachine, keyPath, valueName);
+}
+
+QString ReadHKCUString(const QString& keyPath, const QString& valueName)
+{
+    return readRegistryString(platform::RegRoot::CurrentUser, keyPath, valueName);
+}
+
+int IdentityInt(int value)
+{
+    return value;
+}
+
+QString GetLongFileName(const QString& fileName)
+{
+    if (fileName.contains(QLatin1String("\\\\")) || fileName.contains(QLatin1Char('*')) ||
+        fileName.contains(QLatin1Char('?')))
+        return fileName;
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return fileName;
+    // Each level as the folder above lists it, from the file up to the root.
+    QStringList levels;
+    QDir folder(info.absolutePath());
+    QString name = info.fileName();
+    for (;;) {
+        const QStringList entries =
+            folder.entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        levels.prepend(entries.isEmpty() ? name : entries.first());
+        if (folder.isRoot())
+            break;
+        name = QFileInfo(folder.absolutePath()).fileName();
+        if (!folder.cdUp())
+            break;
+    }
+    return QDir::rootPath() + levels.join(QLatin1Char('/'));
+}
+
+void GetFileVersion(const QString& fileName, int& major, int& minor, int& release, int& build)
+{
+    QString base = QFileInfo(fileName).fileName();
+    if (base.startsWith(QLatin1String("lib")))
+        base = base.mid(3);
+    base = base.section(QLatin1Char('.'), 0, 0).toLower();
+    QByteArray contents;
+    QString error;
+    if (base.isEmpty() ||
+        !com::readElfSection(fileName, "." + base.toUtf8() + "_version", &contents, &error))
+        return;
+    static const QRegularExpression version(QStringLiteral(R"(FileVersion=(\d+)\.(\d+)\.(\d+)\.(\d+))"));
+    const QRegularExpressionMatch match = version.match(QString::fromUtf8(contents));
+    if (!match.hasMatch())
+        return;
+    major = match.captured(1).toInt();
+    minor = match.captured(2).toInt();
+    release = match.captured(3).toInt();
+    build = match.captured(4).toInt();
+}
+
+int FileGrep::Execute()
+{
+    m_stopped = false;
+    int found = 0;
+    QDirIterator files(Folder, NameFilters, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (!m_stopped && files.hasNext()) {
+        const QString file = files.next();
+        QFile input(file);
+        if (!input.open(QIODevice::ReadOnly))
+            continue;
+        if (!QString::fromUtf8(input.readAll()).contains(Text, Qt::CaseInsensitive))
+            continue;
+        ++found;
+        if (OnFound)
+            OnFound(*this, file);
+    }
+    return found;
+}
 
 int MakeVersionInt(int a, int b, int c, int d)
 {
@@ -286,12 +396,16 @@ CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& 
                                 const QStringList& arguments, const QString& folder,
                                 std::chrono::milliseconds timeout)
 {
-    const platform::ProcessResult result = runner.capture(program, arguments, folder, int(timeout.count()));
+    OverrideCursorScope cursor;
+    // One channel for both streams: the output reads as the program wrote it,
+    // and the child never blocks on a full second pipe.
+    const platform::ProcessResult result =
+        runner.captureMerged(program, arguments, folder, int(timeout.count()));
     CommandOutput output;
     output.started = result.started;
     output.timedOut = result.timedOut;
     output.exitCode = (result.started && !result.timedOut && !result.crashed) ? result.exitCode : -1;
-    QString text = result.stdOut + result.stdErr;
+    QString text = result.stdOut;
     const qsizetype zero = text.indexOf(QChar(u'\0'));
     if (zero >= 0)
         text.truncate(zero);

@@ -17,6 +17,50 @@ class ProcessRunner;
 
 namespace tavrin {
 
+// The program's title: the main window's caption and the caption of every
+// message box that names none of its own.
+inline constexpr const char* ApplicationTitle = "Tavrin 2023";
+
+// True when this process is a 32-bit program running on a 64-bit system.
+bool IsWindows64();
+
+// A string value of the registry store under HKEY_LOCAL_MACHINE or
+// HKEY_CURRENT_USER; empty when the key or value is missing or unreadable.
+QString ReadHKLMString(const QString& keyPath, const QString& valueName);
+QString ReadHKCUString(const QString& keyPath, const QString& valueName);
+
+// The same integer (where field sizes are shown).
+int IdentityInt(int value);
+
+// The full name of an existing file with every level as it is stored on disk;
+// a name holding a double backslash, "*" or "?", or naming no existing file,
+// comes back unchanged.
+QString GetLongFileName(const QString& fileName);
+
+// The file version a library carries in its version section (the section
+// named after the library: libOrlenta.so has ".orlenta_version", holding
+// "FileVersion=a.b.c.d"). The outputs stay untouched when the file has none.
+void GetFileVersion(const QString& fileName, int& major, int& minor, int& release, int& build);
+
+// Searches the files below a folder whose names match the filters for a text
+// (case-insensitive); OnFound runs for every file that holds it and may Stop
+// the search.
+class FileGrep
+{
+public:
+    QString Folder;
+    QStringList NameFilters; // empty: every file
+    QString Text;
+    std::function<void(FileGrep& grep, const QString& file)> OnFound;
+
+    // The number of files found before the search ended.
+    int Execute();
+    void Stop() { m_stopped = true; }
+
+private:
+    bool m_stopped = false;
+};
+
 // a × 1000000 + b × 10000 + c × 100 + d.
 int MakeVersionInt(int a, int b, int c, int d);
 // "8.0.0" → 8000000; the leading dotted numbers only; no number → 0.

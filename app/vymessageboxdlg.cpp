@@ -3,10 +3,12 @@
 #include "utilities.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -82,16 +84,71 @@ TvyMessageBoxDlg::TvyMessageBoxDlg(QObject* owner) : QObject(owner)
     ButtonFont = QApplication::font();
 }
 
+QRect TvyMessageBoxDlg::referenceRect() const
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect screenRect = screen ? screen->geometry() : QRect();
+    switch (RelatePos) {
+    case TvyRelatePos::Screen:
+        return screenRect;
+    case TvyRelatePos::ScreenWorkArea:
+        return screen ? screen->availableGeometry() : QRect();
+    case TvyRelatePos::MainForm:
+        if (auto* owner = qobject_cast<QWidget*>(parent()))
+            return owner->window()->frameGeometry();
+        return screenRect;
+    case TvyRelatePos::ActiveWindow:
+        if (QWidget* active = QApplication::activeWindow())
+            return active->frameGeometry();
+        return screenRect;
+    }
+    return screenRect;
+}
+
+QPoint TvyMessageBoxDlg::positionIn(const QRect& reference, const QSize& size, TvyPosition position,
+                                    int boxLeft, int boxTop)
+{
+    const int left = reference.left();
+    const int centerX = reference.left() + (reference.width() - size.width()) / 2;
+    const int right = reference.left() + reference.width() - size.width();
+    const int top = reference.top();
+    const int centerY = reference.top() + (reference.height() - size.height()) / 2;
+    const int bottom = reference.top() + reference.height() - size.height();
+    switch (position) {
+    case TvyPosition::Custom:
+        return {left + boxLeft, top + boxTop};
+    case TvyPosition::TopLeft:
+        return {left, top};
+    case TvyPosition::TopCenter:
+        return {centerX, top};
+    case TvyPosition::TopRight:
+        return {right, top};
+    case TvyPosition::CenterLeft:
+        return {left, centerY};
+    case TvyPosition::Center:
+        return {centerX, centerY};
+    case TvyPosition::CenterRight:
+        return {right, centerY};
+    case TvyPosition::BottomLeft:
+        return {left, bottom};
+    case TvyPosition::BottomCenter:
+        return {centerX, bottom};
+    case TvyPosition::BottomRight:
+        return {right, bottom};
+    }
+    return {centerX, centerY};
+}
+
 TvyMessageBoxForm* TvyMessageBoxDlg::createForm(const QString& caption, const QString& messageTxt,
                                                 const QVariantList& arguments, DlgButtons buttons, int kind,
-                                                int defaultButton, QWidget* parent)
+                                                int defaultButton, QWidget* parent, std::optional<QPoint> at)
 {
     const MsgKind messageKind = kind < 0 ? DlgType : MsgKind(kind);
     if (buttons.isEmpty())
         buttons = Buttons;
     QString title = caption;
     if (title.isEmpty())
-        title = CaptionTitle.isEmpty() ? QApplication::applicationDisplayName() : CaptionTitle;
+        title = CaptionTitle.isEmpty() ? QString::fromLatin1(ApplicationTitle) : CaptionTitle;
 
     // Formatting first, so that a format error leaves no half-built dialog.
     const QString text = HTMLViewer ? messageTxt : FormatText(messageTxt, arguments);
@@ -100,6 +157,15 @@ TvyMessageBoxForm* TvyMessageBoxDlg::createForm(const QString& caption, const QS
     form->setWindowTitle(title);
     form->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     form->setSizeGripEnabled(false);
+    if (Color.isValid() || !BackgroundImage.isNull()) {
+        QPalette palette = form->palette();
+        if (Color.isValid())
+            palette.setColor(QPalette::Window, Color);
+        if (!BackgroundImage.isNull())
+            palette.setBrush(QPalette::Window, QBrush(BackgroundImage));
+        form->setPalette(palette);
+        form->setAutoFillBackground(true);
+    }
 
     auto* outer = new QVBoxLayout(form);
     outer->setContentsMargins(borderWidth, borderWidth, borderWidth, borderWidth);
@@ -107,7 +173,7 @@ TvyMessageBoxForm* TvyMessageBoxDlg::createForm(const QString& caption, const QS
 
     auto* messageRow = new QHBoxLayout;
     messageRow->setSpacing(MessageSpacing * 2);
-    const QIcon icon = iconForKind(messageKind);
+    const QIcon icon = CustomGlyph ? CustomGlyphImage : iconForKind(messageKind);
     if (!icon.isNull() && !HTMLViewer) {
         form->m_iconLabel = new QLabel(form);
         form->m_iconLabel->setPixmap(icon.pixmap(32, 32));
@@ -125,6 +191,7 @@ TvyMessageBoxForm* TvyMessageBoxDlg::createForm(const QString& caption, const QS
         form->m_messageLabel->setTextFormat(Qt::PlainText);
         form->m_messageLabel->setText(text);
         form->m_messageLabel->setFont(MessageFont);
+        form->m_messageLabel->setAlignment(MessageAlignment);
         form->m_messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         if (ShowHints && !Hints.isEmpty())
             form->m_messageLabel->setToolTip(Hints.first());
@@ -193,6 +260,7 @@ TvyMessageBoxForm* TvyMessageBoxDlg::createForm(const QString& caption, const QS
     form->adjustSize();
     if (BoxHeight > 0)
         form->setFixedHeight(BoxHeight + 20);
+    form->move(at ? *at : positionIn(referenceRect(), form->size(), Position, BoxLeft, BoxTop));
     return form;
 }
 
@@ -218,6 +286,13 @@ void TvyMessageBoxDlg::ShowMessageFmt(const QString& msg, const QVariantList& ar
 int TvyMessageBoxDlg::MessageDlg(const QString& msg, MsgKind type, DlgButtons buttons)
 {
     return Execute(QString(), msg, {}, buttons, int(type));
+}
+
+int TvyMessageBoxDlg::MessageDlgPos(const QString& msg, MsgKind type, DlgButtons buttons, int x, int y)
+{
+    std::unique_ptr<TvyMessageBoxForm> form(createForm(QString(), msg, {}, buttons, int(type), 0,
+                                                       QApplication::activeWindow(), QPoint(x, y)));
+    return form->exec();
 }
 
 DlgButtons TvyMessageBoxDlg::buttonsFromFlags(unsigned flags)

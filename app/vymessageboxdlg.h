@@ -13,7 +13,13 @@
 #include <QTextBrowser>
 #include <QVariantList>
 
+#include <QIcon>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -59,6 +65,30 @@ private:
     int m_contentWidth = 0;
 };
 
+// Where the box opens within its reference rectangle.
+enum class TvyPosition
+{
+    Custom, // the reference's top-left moved by BoxLeft and BoxTop
+    TopLeft,
+    TopCenter,
+    TopRight,
+    CenterLeft,
+    Center,
+    CenterRight,
+    BottomLeft,
+    BottomCenter,
+    BottomRight
+};
+
+// What the position relates to.
+enum class TvyRelatePos
+{
+    Screen,
+    ScreenWorkArea,
+    MainForm, // the window that owns the box (the screen without one)
+    ActiveWindow
+};
+
 class TvyMessageBoxDlg : public QObject
 {
     Q_OBJECT
@@ -79,6 +109,19 @@ public:
     bool HTMLViewer = false;
     QFont MessageFont;
     QFont ButtonFont;
+    // The caption bar belongs to the window system; its font and alignment are
+    // kept for the callers that set them and used where the text is drawn by us.
+    QFont CaptionFont;
+    Qt::Alignment CaptionAlignment = Qt::AlignLeft;
+    Qt::Alignment MessageAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QColor Color;        // dialog colour; invalid: the palette's
+    bool CustomGlyph = false;
+    QIcon CustomGlyphImage; // shown instead of the kind's icon when CustomGlyph is on
+    QPixmap BackgroundImage; // drawn behind the message when set
+    TvyPosition Position = TvyPosition::Center;
+    TvyRelatePos RelatePos = TvyRelatePos::Screen;
+    int BoxLeft = 0;
+    int BoxTop = 0;
     int MessageSpacing = 5;
     std::function<void()> OnHelpClick;
 
@@ -90,6 +133,8 @@ public:
     void ShowMessage(const QString& messageTxt);
     void ShowMessageFmt(const QString& msg, const QVariantList& arguments);
     int MessageDlg(const QString& msg, MsgKind type, DlgButtons buttons);
+    // As MessageDlg, with the box's top-left corner at the screen point x, y.
+    int MessageDlgPos(const QString& msg, MsgKind type, DlgButtons buttons, int x, int y);
     // Windows-style flags: buttons in the low nibble, icon in 0xF0, default in 0xF00.
     int MessageBox(const QString& text, const QString& caption, unsigned flags = 0);
     int MessageBox(const QString& text, unsigned flags = 0);
@@ -97,7 +142,14 @@ public:
     // Builds the dialog Execute would run, without running it.
     TvyMessageBoxForm* createForm(const QString& caption, const QString& messageTxt,
                                   const QVariantList& arguments, DlgButtons buttons, int kind,
-                                  int defaultButton, QWidget* parent = nullptr);
+                                  int defaultButton, QWidget* parent = nullptr,
+                                  std::optional<QPoint> at = std::nullopt);
+
+    // The rectangle RelatePos names, and the top-left corner of a box of the
+    // size within it by Position (BoxLeft and BoxTop move a custom position).
+    QRect referenceRect() const;
+    static QPoint positionIn(const QRect& reference, const QSize& size, TvyPosition position, int boxLeft,
+                             int boxTop);
 
     // Translates Windows message-box flags.
     static DlgButtons buttonsFromFlags(unsigned flags);

@@ -23,7 +23,9 @@ bool ClientDatabaseEngine::ProjInit()
     return m_fen.ProjInit();
 }
 
-void ClientDatabaseEngine::LoadDB(const LoadDbArguments& arguments)
+namespace {
+
+qelvo20::client::DatabaseConnection connectionOf(const LoadDbArguments& arguments)
 {
     qelvo20::client::DatabaseConnection connection;
     connection.dbName = arguments.dbName;
@@ -46,7 +48,19 @@ void ClientDatabaseEngine::LoadDB(const LoadDbArguments& arguments)
     connection.sslCipherList = arguments.sslCipherList;
     connection.sslKey = arguments.sslKey;
     connection.sslMode = arguments.sslMode;
-    m_fen.LoadDB(connection);
+    return connection;
+}
+
+} // namespace
+
+void ClientDatabaseEngine::LoadDB(const LoadDbArguments& arguments)
+{
+    m_fen.LoadDB(connectionOf(arguments));
+}
+
+QString ClientDatabaseEngine::LoadDatabaseNames(const LoadDbArguments& arguments)
+{
+    return m_fen.LoadDatabaseNames(connectionOf(arguments));
 }
 
 void ClientDatabaseEngine::UnLoadDB()

@@ -19,6 +19,7 @@ public:
     bool ProjInit() override;
     void LoadDB(const LoadDbArguments& arguments) override;
     void UnLoadDB() override;
+    QString LoadDatabaseNames(const LoadDbArguments& arguments) override;
     int CheckDB() override;
     void SynchronizeDB(bool checkLinkDb) override;
     int CheckTable(const QString& name) override;

@@ -25,6 +25,10 @@ public:
     virtual bool ProjInit() = 0;
     virtual void LoadDB(const LoadDbArguments& arguments) = 0;
     virtual void UnLoadDB() = 0;
+    // The server's databases, one per line (CR LF between names); only the
+    // connection values of the arguments are read (dbType, host, port, uid, pwd,
+    // sid, method, url, encoding and the SSL values).
+    virtual QString LoadDatabaseNames(const LoadDbArguments& arguments) = 0;
     virtual int CheckDB() = 0;
     virtual void SynchronizeDB(bool checkLinkDb) = 0;
     virtual int CheckTable(const QString& name) = 0;

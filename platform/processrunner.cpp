@@ -51,11 +51,13 @@ using ChunkHandler = std::function<void(const QByteArray& bytes, bool isError)>;
 
 ProcessResult run(const QString& program, const QStringList& arguments, const QString& workingDir,
                   int timeoutMs, const ProcessRunner::Environment& extraEnvironment,
-                  const std::atomic_bool* cancel, const ChunkHandler& onChunk)
+                  const std::atomic_bool* cancel, const ChunkHandler& onChunk, bool merged = false)
 {
     ProcessResult result;
     QProcess process;
     prepare(process, program, arguments, workingDir, extraEnvironment);
+    if (merged)
+        process.setProcessChannelMode(QProcess::MergedChannels);
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
     const QDeadlineTimer deadline =
         timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
@@ -160,6 +162,18 @@ ProcessResult ProcessRunner::capture(const QString& program, const QStringList& 
             [&](const QByteArray& bytes, bool isError) { (isError ? err : out) += bytes; });
     result.stdOut = QString::fromLocal8Bit(out);
     result.stdErr = QString::fromLocal8Bit(err);
+    return result;
+}
+
+ProcessResult ProcessRunner::captureMerged(const QString& program, const QStringList& arguments,
+                                           const QString& workingDir, int timeoutMs,
+                                           const Environment& extraEnvironment)
+{
+    QByteArray out;
+    ProcessResult result = run(
+        program, arguments, workingDir, timeoutMs, extraEnvironment, nullptr,
+        [&](const QByteArray& bytes, bool) { out += bytes; }, true);
+    result.stdOut = QString::fromLocal8Bit(out);
     return result;
 }
 

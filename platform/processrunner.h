@@ -65,6 +65,12 @@ public:
 
     // Opens an existing folder in the user's file manager (through xdg-open).
     virtual bool openFolder(const QString& path, QString* errorText = nullptr);
+
+    // As capture, with standard output and standard error read through one
+    // channel: stdOut holds both, in the order the program wrote them.
+    virtual ProcessResult captureMerged(const QString& program, const QStringList& arguments,
+                                        const QString& workingDir = {}, int timeoutMs = NoTimeout,
+                                        const Environment& extraEnvironment = {});
 };
 
 } // namespace platform

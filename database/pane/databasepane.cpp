@@ -38,6 +38,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
+#include <QSet>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -1271,6 +1272,15 @@ void DatabasePane::UpdateEventsTree()
                 expandWithAllBelow(node);
             }
         }
+        // The scripts of the branches just replaced went with their nodes: only
+        // those a node still holds are kept, so the list does not grow with
+        // every change of object kind.
+        QSet<quintptr> held;
+        for (QTreeWidgetItemIterator it(events); *it; ++it)
+            if (const auto pointer = (*it)->data(0, eventScriptRole).value<quintptr>())
+                held.insert(pointer);
+        m_eventScripts.removeIf(
+            [&held](const std::shared_ptr<TCustomScript>& script) { return !held.contains(quintptr(script.get())); });
     }
     if (const std::optional<ObjectKind> listed = form().state().projectObjects.kindOf(current))
         events->setProperty("Tag", int(*listed));
@@ -1298,11 +1308,9 @@ void DatabasePane::dxBarBtnSyncTableClick()
     QTreeWidgetItem* node = objectNodeOfSelection();
     if (!node || nodeLevel(node) != 2)
         return;
-    form().databaseArea().dxBarBtnSyncTableClick(false);
-    // The node and the fields grid show the object as synchronised, without loading it on demand.
-    m_treeTag = 2;
-    TreeView1Change(node);
-    m_treeTag = 0;
+    // The menu's "Synchronize Table" is the checking path: it asks the engine
+    // first and reports what it found or did; the area refreshes the node.
+    form().databaseArea().dxBarBtnSyncTableClick(true);
 }
 
 void DatabasePane::dxBarBtnPropertiesClick()

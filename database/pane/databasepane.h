@@ -144,6 +144,8 @@ public:
     void SyncReportNode(const QString& name);
     void UpdateEventsTree();
     const TCustomScript* eventScriptOf(const QTreeWidgetItem* item) const;
+    // How many event scripts the tree's leaves hold.
+    int eventScriptCount() const { return int(m_eventScripts.size()); }
     void dxBarBtnSyncTableClick();
     void dxBarBtnPropertiesClick();
     void dxBarBtnUnloadTableClick();
