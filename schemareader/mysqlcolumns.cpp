@@ -115,10 +115,14 @@ ColumnDescription describeColumn(const data::ColumnInfo& column, const std::opti
     const qint64 length = column.isBinary ? column.length : column.charLength;
     field.size = detail::sizeProperty(length);
     field.nativeDataType = nativeTypeOf(column, field.dataTypeName);
-    // Mapped from the native code, in which ENUM, SET and the blob sizes are
-    // told apart. Binary columns are told by their character set (63), not by
-    // the binary flag, which a text column of a binary collation carries too.
-    field.adoDataType = MySqlWireTypeToAdo(field.nativeDataType, column.isUnsigned, column.isBinary, length);
+    // Mapped from the driver's own type code, as the remote script maps the
+    // type name: every blob size the driver reports as BLOB is a long binary
+    // (or long text) column on both paths. ENUM and SET keep their native
+    // codes, which the driver only tells by its flags. Binary columns are told
+    // by their character set (63), not by the binary flag, which a text column
+    // of a binary collation carries too.
+    const int mappedType = column.nativeType == MySqlBlob ? MySqlBlob : field.nativeDataType;
+    field.adoDataType = MySqlWireTypeToAdo(mappedType, column.isUnsigned, column.isBinary, length);
 
     const QString longText = field.dataTypeName.toLower();
     if (longText == QLatin1String("tinytext")) {

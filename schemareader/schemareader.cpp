@@ -174,6 +174,8 @@ void SchemaReader::LoadDb(const QString& Host, const QString& DatabaseName, cons
     FDbList.clear();
     FTblList.clear();
 
+    // The busy cursor while the lists are read (only where a GUI runs).
+    const WaitCursor cursor;
     if (FConnectionMethod == QLatin1String("DIRECT")) {
         if (IsMySql)
             ReadMySqlTables();

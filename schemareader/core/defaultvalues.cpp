@@ -107,9 +107,6 @@ QString normalizeSqlServer(const QString& text, int adoType)
         value = unquoteSingleQuotedLiteral(value.mid(1));
     } else if (isSingleQuotedLiteral(value)) {
         value = unquoteSingleQuotedLiteral(value);
-    } else if (value.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
-        // DEFAULT NULL is no default, not the text "NULL".
-        value.clear();
     }
     return QuoteDefault(value, adoType);
 }

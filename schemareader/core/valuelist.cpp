@@ -44,7 +44,21 @@ QString ParseValueList(const QString& text)
 {
     QString lines;
     for (const QString& item : splitValueList(text)) {
-        const QString quoted = QuoteValueItem(item);
+        // Splitting takes the apostrophes off a quoted item, as a delimited
+        // list does, so '"x"' is the item "x", which is kept as it stands; the
+        // blanks inside the apostrophes belong to the value.
+        const QString trimmed = trimBlanksAndControls(item);
+        QString quoted;
+        if (trimmed.size() >= 2 && trimmed.startsWith(QLatin1Char('\'')) && trimmed.endsWith(QLatin1Char('\''))) {
+            QString value = trimmed.mid(1, trimmed.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                quoted = value;
+            else
+                quoted = QLatin1Char('"') + value.replace(QLatin1String("\""), QLatin1String("\"\"")) +
+                         QLatin1Char('"');
+        } else {
+            quoted = QuoteValueItem(item);
+        }
         lines += quoted + QLatin1Char(',') + quoted + QLatin1String("\r\n");
     }
     return lines;

@@ -7,6 +7,7 @@
 // GetView).
 
 #include "orlentatestsupport.h"
+#include "schemareader/core/typemapping.h"
 #include "scratchdatabase.h"
 #include "testservers.h"
 
@@ -273,6 +274,12 @@ void TestColumnDump::mariaDb()
     QVERIFY2(output.errors.isEmpty(), qPrintable(output.errors));
     QCOMPARE(output.lines, expectedLines(expectedFile, {}));
     QCOMPARE(output.exitCode, exitCode);
+    // A blob column gives the ADO type the remote script gives for its type name.
+    for (const QString& line : output.lines) {
+        const QStringList columns = line.split(QLatin1Char('\t'));
+        if (columns.value(0) == QLatin1String("tinyblob_col"))
+            QCOMPARE(columns.value(2).toInt(), orlenta::RemoteFieldToAdo(QStringLiteral("tinyblob"), 255, false));
+    }
 }
 
 void TestColumnDump::postgreSql_data()

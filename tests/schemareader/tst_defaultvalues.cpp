@@ -204,7 +204,8 @@ void TestDefaultValues::sqlServer_data()
     QTest::newRow("literal in literal parentheses") << "('(x)')" << 200 << R"x("(x)")x";
     QTest::newRow("two literals stay whole") << "('a'+'b')" << 200 << R"x("'a'+'b'")x";
     QTest::newRow("newid") << "(newid())" << 72 << R"x("newid()")x";
-    QTest::newRow("null is no default") << "(NULL)" << 200 << "";
+    QTest::newRow("null of a text column") << "(NULL)" << 200 << R"x("NULL")x";
+    QTest::newRow("null of a number column") << "(NULL)" << 3 << "NULL";
     QTest::newRow("the text NULL") << "('NULL')" << 200 << R"x("NULL")x";
     QTest::newRow("date literal") << "('2020-01-31')" << 133 << R"x("2020-01-31")x";
     QTest::newRow("unbalanced") << "((0)" << 3 << "((0)";

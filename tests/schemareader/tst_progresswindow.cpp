@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <optional>
+
 namespace {
 
 // The library's window: the one top-level widget with a percentage bar.
@@ -326,10 +328,14 @@ void TestProgressWindow::remoteScript()
     QVERIFY(script.listen());
     const auto reader = CovySQL::Create();
     reader->put_ServerType(com::BStr("MySQL").get());
+    // The list is read under the busy cursor too.
+    std::optional<Sampler> listing(std::in_place);
     QCOMPARE(reader->LoadDb(com::BStr("db1").get(), com::BStr("shop").get(), com::BStr("app").get(), nullptr,
                             3306, com::BStr("URL").get(), com::BStr(script.url()).get(),
                             com::BStr("utf8").get(), nullptr),
              S_OK);
+    QVERIFY(listing->anyWaitCursor());
+    listing.reset();
 
     Sampler sampler;
     com::ComPtr<IDispatch> result;

@@ -105,6 +105,8 @@ void TestValueList::parseValueList_data()
                                      << "\"a\",\"a\"\r\n\"b\",\"b\"\r\n";
     QTest::newRow("double-quoted value kept") << R"x("x",'y')x"
                                               << "\"x\",\"x\"\r\n\"y\",\"y\"\r\n";
+    QTest::newRow("double-quoted value in apostrophes kept") << R"x('"x"','y')x"
+                                                             << "\"x\",\"x\"\r\n\"y\",\"y\"\r\n";
     QTest::newRow("empty value") << "'',a"
                                  << "\"\",\"\"\r\n\"a\",\"a\"\r\n";
     QTest::newRow("leading blank of a value kept") << "' a','b'"
