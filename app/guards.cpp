@@ -3,6 +3,7 @@
 #include "prompter.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCursor>
 
 #include <exception>
@@ -28,14 +29,19 @@ bool runGuarded(Prompter& prompter, const std::function<void()>& body)
     return false;
 }
 
+// Only a GUI application has a cursor; command-line runs of the same
+// routines go without one.
 OverrideCursorScope::OverrideCursorScope()
+    : m_set(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
 {
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    if (m_set)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 OverrideCursorScope::~OverrideCursorScope()
 {
-    QApplication::restoreOverrideCursor();
+    if (m_set)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace tavrin

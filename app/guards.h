@@ -20,6 +20,9 @@ public:
     ~OverrideCursorScope();
     OverrideCursorScope(const OverrideCursorScope&) = delete;
     OverrideCursorScope& operator=(const OverrideCursorScope&) = delete;
+
+private:
+    bool m_set;
 };
 
 } // namespace tavrin

@@ -65,9 +65,10 @@ QString GetLongFileName(const QString& fileName)
     if (!info.exists())
         return fileName;
     // Each level as the folder above lists it, from the file up to the root.
+    const QFileInfo full(QDir::cleanPath(info.absoluteFilePath()));
     QStringList levels;
-    QDir folder(info.absolutePath());
-    QString name = info.fileName();
+    QDir folder(full.absolutePath());
+    QString name = full.fileName();
     for (;;) {
         const QStringList entries =
             folder.entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

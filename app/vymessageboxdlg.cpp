@@ -288,10 +288,16 @@ int TvyMessageBoxDlg::MessageDlg(const QString& msg, MsgKind type, DlgButtons bu
     return Execute(QString(), msg, {}, buttons, int(type));
 }
 
+TvyMessageBoxForm* TvyMessageBoxDlg::createMessageDlgPosForm(const QString& msg, MsgKind type,
+                                                             DlgButtons buttons, int x, int y, QWidget* parent)
+{
+    return createForm(QString(), msg, {}, buttons, int(type), 0, parent, QPoint(x, y));
+}
+
 int TvyMessageBoxDlg::MessageDlgPos(const QString& msg, MsgKind type, DlgButtons buttons, int x, int y)
 {
-    std::unique_ptr<TvyMessageBoxForm> form(createForm(QString(), msg, {}, buttons, int(type), 0,
-                                                       QApplication::activeWindow(), QPoint(x, y)));
+    std::unique_ptr<TvyMessageBoxForm> form(
+        createMessageDlgPosForm(msg, type, buttons, x, y, QApplication::activeWindow()));
     return form->exec();
 }
 

@@ -135,6 +135,9 @@ public:
     int MessageDlg(const QString& msg, MsgKind type, DlgButtons buttons);
     // As MessageDlg, with the box's top-left corner at the screen point x, y.
     int MessageDlgPos(const QString& msg, MsgKind type, DlgButtons buttons, int x, int y);
+    // The dialog MessageDlgPos runs, without running it.
+    TvyMessageBoxForm* createMessageDlgPosForm(const QString& msg, MsgKind type, DlgButtons buttons, int x, int y,
+                                               QWidget* parent = nullptr);
     // Windows-style flags: buttons in the low nibble, icon in 0xF0, default in 0xF00.
     int MessageBox(const QString& text, const QString& caption, unsigned flags = 0);
     int MessageBox(const QString& text, unsigned flags = 0);

@@ -72,6 +72,8 @@ ProcessResult run(const QString& program, const QStringList& arguments, const QS
         const QByteArray out = process.readAllStandardOutput();
         if (!out.isEmpty())
             onChunk(out, false);
+        if (merged)
+            return;
         const QByteArray err = process.readAllStandardError();
         if (!err.isEmpty())
             onChunk(err, true);

@@ -7,12 +7,14 @@
 #include "registeredengine.h"
 #include "scriptedprompter.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -64,7 +66,7 @@ private slots:
     void checkNpmOffNeverRunsNpm();
     void nodeVersions_data();
     void nodeVersions();
-    void webEngineMissingEndsStart();
+    void webEngineMissingKeepsTheBuiltInEditor();
     void onlineStartInstallsPinnedEditorAndStartsUpdate();
     void engineCreationFails_data();
     void engineCreationFails();
@@ -83,6 +85,12 @@ private slots:
     void workingFolder();
     void codeBaseBuildsEventsTree();
     void missingCodeBaseShowsItsErrorAndStartGoesOn();
+    void placementSurvivesARestart();
+    void scrollBarModeAndCaptionsOfStart_data();
+    void scrollBarModeAndCaptionsOfStart();
+    void aboutBoxTexts();
+    void statusPanelZeroSynchronisesItsChanges();
+    void closePopupFormClosesTheDropDownOnly();
 
 private:
     std::unique_ptr<TMainForm> makeForm(const QStringList& arguments = {});
@@ -365,14 +373,15 @@ void TestMainForm::nodeVersions()
     }
 }
 
-void TestMainForm::webEngineMissingEndsStart()
+void TestMainForm::webEngineMissingKeepsTheBuiltInEditor()
 {
     m_webEngine = false;
     auto form = makeForm({m_project});
     form->FormShow();
-    QCOMPARE(m_prompter.messages(MsgKind::Error).size(), 1);
-    QVERIFY(m_prompter.messages(MsgKind::Error).first().contains(QLatin1String("WebEngine")));
-    QVERIFY(!form->state().hasProject());
+    QCOMPARE(m_prompter.messages(MsgKind::Error), QStringList{});
+    QVERIFY(!form->codeTab().webEditorShown());
+    // The rest of the start goes on: the project named on the command line opens.
+    QVERIFY(form->state().hasProject());
 }
 
 void TestMainForm::onlineStartInstallsPinnedEditorAndStartsUpdate()
@@ -729,6 +738,114 @@ void TestMainForm::missingCodeBaseShowsItsErrorAndStartGoesOn()
     form->FormShow();
     QCOMPARE(m_prompter.messages(MsgKind::Error), QStringList());
     QCOMPARE(form->windowTitle(), QStringLiteral("Tavrin 2023 - demo [demo.lum]"));
+}
+
+void TestMainForm::placementSurvivesARestart()
+{
+    const QRect placed(40, 30, 700, 500);
+    {
+        auto form = makeForm();
+        form->setGeometry(placed);
+        QVERIFY(form->FormCloseQuery() && form->FormClose());
+    }
+    auto form = makeForm();
+    QCOMPARE(form->geometry(), placed);
+    QVERIFY(platform::RegistryStore::instance().keyExists(platform::RegRoot::CurrentUser,
+                                                          TMainForm::settingsPath() + QStringLiteral("MainForm")));
+}
+
+void TestMainForm::scrollBarModeAndCaptionsOfStart_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("policy");
+    QTest::newRow("classic") << "Classic" << 2 << int(Qt::ScrollBarAlwaysOn);
+    // The comparison keeps the case: another spelling leaves the grids as they are.
+    QTest::newRow("other case") << "classic" << 0 << int(Qt::ScrollBarAsNeeded);
+    QTest::newRow("unknown") << "Fancy" << 0 << int(Qt::ScrollBarAsNeeded);
+}
+
+void TestMainForm::scrollBarModeAndCaptionsOfStart()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, index);
+    QFETCH(int, policy);
+    platform::RegistryStore::instance().writeString(platform::RegRoot::CurrentUser,
+                                                    TMainForm::settingsPath() + general,
+                                                    QStringLiteral("ScrollbarMode"), mode);
+    auto form = makeForm();
+    QCOMPARE(form->scrollBarMode(), index);
+    auto* grid = form->findChild<QAbstractScrollArea*>(QStringLiteral("tlTables"));
+    QVERIFY(grid);
+    QCOMPARE(int(grid->verticalScrollBarPolicy()), policy);
+    auto* hint = form->findChild<QLabel*>(QStringLiteral("lciDbPathHint"));
+    QVERIFY(hint);
+    QCOMPARE(hint->text(), QStringLiteral("(relative to wwwroot)"));
+}
+
+void TestMainForm::aboutBoxTexts()
+{
+    QString caption;
+    QString text;
+    QString details;
+    // The box runs through the window's dialog runner, which a test answers.
+    MainFormServices services;
+    services.prompter = &m_prompter;
+    services.engineFactory = &m_factory;
+    services.webEngineAvailable = [] { return false; };
+    services.systemOnline = [] { return false; };
+    services.exitProgram = [](int) {};
+    services.runDialog = [&](QDialog& dialog) {
+        caption = dialog.windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            text = box->text();
+            details = box->informativeText();
+        }
+        return 0;
+    };
+    auto form = std::make_unique<TMainForm>(services);
+    form->command(QStringLiteral("AMCustomAboutDialog1"))->trigger();
+    QCOMPARE(caption, QStringLiteral("About Tavrin"));
+    QCOMPARE(text, QStringLiteral("Tavrin v2023.7"));
+    QVERIFY2(details.startsWith(QLatin1String("Physical Memory Available to Windows: ")), qPrintable(details));
+    QVERIFY2(details.section(QLatin1Char('\n'), 0, 0).endsWith(QLatin1String(" KB")), qPrintable(details));
+    // The toolbar's spare button is there and does nothing.
+    QAction* spare = form->command(QStringLiteral("dxBarButton3"));
+    QVERIFY(spare);
+    QCOMPARE(spare->text(), QStringLiteral("New Button"));
+    spare->trigger();
+    QCOMPARE(m_prompter.messages(), QStringList{});
+}
+
+void TestMainForm::statusPanelZeroSynchronisesItsChanges()
+{
+    auto form = makeForm();
+    int synchronised = 0;
+    form->setCommandHandler(QStringLiteral("dxBarBtnGitSync"), [&synchronised] { ++synchronised; });
+    form->command(QStringLiteral("dxBarBtnGitSync"))->setEnabled(true);
+    form->StatusBarPanels0Click();
+    QCOMPARE(synchronised, 0); // nothing to synchronise while the panel is empty
+    form->setStatusPanel(0, QStringLiteral("2 changes"), -1);
+    form->StatusBarPanels0Click();
+    QCOMPARE(synchronised, 1);
+}
+
+void TestMainForm::closePopupFormClosesTheDropDownOnly()
+{
+    QWidget window;
+    QWidget popup(&window, Qt::Popup);
+    auto* inner = new QWidget(&popup);
+    auto* list = new QLabel(inner);
+    window.show();
+    popup.show();
+    TMainForm::ClosePopupForm(list);
+    QVERIFY(!popup.isVisible());
+    QVERIFY(window.isVisible());
+    // A control in no drop-down closes nothing.
+    auto* plain = new QLabel(&window);
+    TMainForm::ClosePopupForm(plain);
+    TMainForm::ClosePopupForm(nullptr);
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(TestMainForm)

@@ -1,6 +1,9 @@
 #include "app/utilities.h"
 
+#include "app/mainform.h"
+
 #include "platform/processrunner.h"
+#include "platform/registrystore.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +36,8 @@ private slots:
     void runCommandCaptureJoinsStreams();
     void runCommandCaptureTimesOut();
     void runCommandCaptureMissingProgram();
+    void routines_data();
+    void routines();
 
 private:
     platform::ProcessRunner m_runner;
@@ -278,14 +283,17 @@ void TestUtilities::runCommandCaptureClosesInput()
 
 void TestUtilities::runCommandCaptureJoinsStreams()
 {
+    // Both streams come back as one text, in the order the child wrote them.
     const QString scratch = qEnvironmentVariable("TAVRIN_TEST_SCRATCH");
     const CommandOutput result = RunCommandCapture(
         m_runner, QStringLiteral("sh"),
-        {QStringLiteral("-c"), QStringLiteral("echo out; echo err >&2; pwd; exit 3")}, scratch);
+        {QStringLiteral("-c"),
+         QStringLiteral("echo out1; echo err1 >&2; echo out2; echo err2 >&2; pwd; exit 3")},
+        scratch);
     QVERIFY(result.started);
     QCOMPARE(result.exitCode, 3);
-    QCOMPARE(result.output,
-             QStringLiteral("out\n") + QDir(scratch).canonicalPath() + QStringLiteral("\nerr\n"));
+    QCOMPARE(result.output, QStringLiteral("out1\nerr1\nout2\nerr2\n") + QDir(scratch).canonicalPath() +
+                                QStringLiteral("\n"));
 }
 
 void TestUtilities::runCommandCaptureTimesOut()
@@ -305,6 +313,102 @@ void TestUtilities::runCommandCaptureMissingProgram()
                                                    {QStringLiteral("--version")}, QString());
     QVERIFY(!result.started);
     QCOMPARE(result.output, QString());
+}
+
+void TestUtilities::routines_data()
+{
+    QTest::addColumn<QString>("routine");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    // A 64-bit program is never the 32-bit guest of a 64-bit system.
+    QTest::newRow("IsWindows64") << "IsWindows64" << QStringList() << "False";
+    QTest::newRow("ReadHKCUString") << "ReadHKCUString" << QStringList{"Software\\Probe", "Name"} << "user value";
+    QTest::newRow("ReadHKCUString missing value")
+        << "ReadHKCUString" << QStringList{"Software\\Probe", "Other"} << "";
+    QTest::newRow("ReadHKCUString missing key") << "ReadHKCUString" << QStringList{"Software\\None", "Name"} << "";
+    QTest::newRow("ReadHKLMString") << "ReadHKLMString" << QStringList{"Software\\Probe", "Name"} << "machine value";
+    QTest::newRow("ReadHKLMString missing") << "ReadHKLMString" << QStringList{"Software\\None", "Name"} << "";
+    QTest::newRow("IdentityInt") << "IdentityInt" << QStringList{"255"} << "255";
+    QTest::newRow("IdentityInt negative") << "IdentityInt" << QStringList{"-1"} << "-1";
+    QTest::newRow("GetLongFileName levels")
+        << "GetLongFileName" << QStringList{"{scratch}/Long Folder/../Long Folder/File.TXT"}
+        << "{scratch}/Long Folder/File.TXT";
+    QTest::newRow("GetLongFileName missing")
+        << "GetLongFileName" << QStringList{"{scratch}/nothing.txt"} << "{scratch}/nothing.txt";
+    QTest::newRow("GetLongFileName wildcard") << "GetLongFileName" << QStringList{"{scratch}/*.TXT"}
+                                              << "{scratch}/*.TXT";
+    QTest::newRow("GetLongFileName double backslash")
+        << "GetLongFileName" << QStringList{"\\\\server\\share"} << "\\\\server\\share";
+    QTest::newRow("GetFileVersion of the schema reader")
+        << "GetFileVersion" << QStringList{"{bin}/libOrlenta.so"} << "19.4.0.0";
+    QTest::newRow("GetFileVersion without version")
+        << "GetFileVersion" << QStringList{"{scratch}/Long Folder/File.TXT"} << "-1.-1.-1.-1";
+    QTest::newRow("FileGrep every hit") << "FileGrep" << QStringList{"needle", "all"} << "3";
+    QTest::newRow("FileGrep stopped at the first hit") << "FileGrep" << QStringList{"needle", "first"} << "1";
+    QTest::newRow("FileGrep name filter") << "FileGrep" << QStringList{"needle", "all", "*.md"} << "1";
+    QTest::newRow("FileGrep no hit") << "FileGrep" << QStringList{"absent", "all"} << "0";
+}
+
+void TestUtilities::routines()
+{
+    QFETCH(QString, routine);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    const QString scratch = qEnvironmentVariable("TAVRIN_TEST_SCRATCH");
+    const QString bin = qEnvironmentVariable("TAVRIN_BIN_DIR");
+    const auto place = [&](QString text) {
+        return text.replace(QLatin1String("{scratch}"), scratch).replace(QLatin1String("{bin}"), bin);
+    };
+    for (QString& argument : arguments)
+        argument = place(argument);
+    expected = place(expected);
+
+    auto& store = platform::RegistryStore::instance();
+    store.writeString(platform::RegRoot::CurrentUser, QStringLiteral("Software\\Probe"), QStringLiteral("Name"),
+                      QStringLiteral("user value"));
+    store.writeString(platform::RegRoot::LocalMachine, QStringLiteral("Software\\Probe"),
+                      QStringLiteral("Name"), QStringLiteral("machine value"));
+    QVERIFY(QDir().mkpath(scratch + QStringLiteral("/Long Folder")));
+    QFile plain(scratch + QStringLiteral("/Long Folder/File.TXT"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("no version here");
+    plain.close();
+    const QString grepFolder = scratch + QStringLiteral("/grep");
+    QVERIFY(QDir().mkpath(grepFolder + QStringLiteral("/below")));
+    for (const auto& [name, text] : {std::pair{"a.txt", "a NEEDLE"}, {"b.txt", "none"},
+                                     {"below/c.txt", "needle"}, {"below/d.md", "a needle"}}) {
+        QFile file(grepFolder + QLatin1Char('/') + QString::fromLatin1(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QString actual;
+    if (routine == QLatin1String("IsWindows64")) {
+        actual = BoolToText(IsWindows64());
+    } else if (routine == QLatin1String("ReadHKCUString")) {
+        actual = ReadHKCUString(arguments.at(0), arguments.at(1));
+    } else if (routine == QLatin1String("ReadHKLMString")) {
+        actual = ReadHKLMString(arguments.at(0), arguments.at(1));
+    } else if (routine == QLatin1String("IdentityInt")) {
+        actual = QString::number(IdentityInt(arguments.at(0).toInt()));
+    } else if (routine == QLatin1String("GetLongFileName")) {
+        actual = GetLongFileName(arguments.at(0));
+    } else if (routine == QLatin1String("GetFileVersion")) {
+        int major = -1, minor = -1, release = -1, build = -1;
+        GetFileVersion(arguments.at(0), major, minor, release, build);
+        actual = QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
+    } else if (routine == QLatin1String("FileGrep")) {
+        FileGrep grep;
+        grep.Folder = grepFolder;
+        grep.Text = arguments.at(0);
+        grep.NameFilters = arguments.mid(2);
+        if (arguments.at(1) == QLatin1String("first"))
+            grep.OnFound = TMainForm::FileGrepFound;
+        actual = QString::number(grep.Execute());
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no such routine: ") + routine));
+    }
+    QCOMPARE(actual, expected);
 }
 
 QTEST_GUILESS_MAIN(TestUtilities)

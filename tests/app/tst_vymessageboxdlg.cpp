@@ -2,7 +2,9 @@
 #include "app/vymessageboxdlg.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 
@@ -27,7 +29,98 @@ private slots:
     void markupShowsTextUnformatted();
     void customKindHasNoIcon();
     void escapeAnswersCancel();
+    void captionFallsBackToTheProgramTitle();
+    void positionsInTheReference_data();
+    void positionsInTheReference();
+    void messageDlgPosOpensAtThePoint();
+    void relatesToTheMainWindow();
+    void customGlyphReplacesTheKindsIcon();
 };
+
+void TestVyMessageBoxDlg::captionFallsBackToTheProgramTitle()
+{
+    TvyMessageBoxDlg dialog;
+    std::unique_ptr<TvyMessageBoxForm> untitled(
+        dialog.createForm(QString(), QStringLiteral("Saved."), {}, {}, -1, 0));
+    QCOMPARE(untitled->windowTitle(), QStringLiteral("Tavrin 2023"));
+    dialog.CaptionTitle = QStringLiteral("Import");
+    std::unique_ptr<TvyMessageBoxForm> titled(dialog.createForm(QString(), QStringLiteral("Saved."), {}, {}, -1, 0));
+    QCOMPARE(titled->windowTitle(), QStringLiteral("Import"));
+}
+
+void TestVyMessageBoxDlg::positionsInTheReference_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QPoint>("expected");
+    // A 100 x 50 box in the rectangle 10,20 400 x 300, moved by 7, 9 when custom.
+    QTest::newRow("custom") << int(TvyPosition::Custom) << QPoint(17, 29);
+    QTest::newRow("top left") << int(TvyPosition::TopLeft) << QPoint(10, 20);
+    QTest::newRow("top centre") << int(TvyPosition::TopCenter) << QPoint(160, 20);
+    QTest::newRow("top right") << int(TvyPosition::TopRight) << QPoint(310, 20);
+    QTest::newRow("centre left") << int(TvyPosition::CenterLeft) << QPoint(10, 145);
+    QTest::newRow("centre") << int(TvyPosition::Center) << QPoint(160, 145);
+    QTest::newRow("centre right") << int(TvyPosition::CenterRight) << QPoint(310, 145);
+    QTest::newRow("bottom left") << int(TvyPosition::BottomLeft) << QPoint(10, 270);
+    QTest::newRow("bottom centre") << int(TvyPosition::BottomCenter) << QPoint(160, 270);
+    QTest::newRow("bottom right") << int(TvyPosition::BottomRight) << QPoint(310, 270);
+}
+
+void TestVyMessageBoxDlg::positionsInTheReference()
+{
+    QFETCH(int, position);
+    QFETCH(QPoint, expected);
+    QCOMPARE(TvyMessageBoxDlg::positionIn(QRect(10, 20, 400, 300), QSize(100, 50), TvyPosition(position), 7, 9),
+             expected);
+}
+
+void TestVyMessageBoxDlg::messageDlgPosOpensAtThePoint()
+{
+    TvyMessageBoxDlg dialog;
+    dialog.Position = TvyPosition::BottomRight; // the point given wins over the position setting
+    std::unique_ptr<TvyMessageBoxForm> form(dialog.createMessageDlgPosForm(
+        QStringLiteral("Here."), MsgKind::Information, DlgButtons{DlgButton::Ok}, 123, 45));
+    QCOMPARE(form->pos(), QPoint(123, 45));
+    QCOMPARE(form->buttons().size(), 1);
+}
+
+void TestVyMessageBoxDlg::relatesToTheMainWindow()
+{
+    QWidget mainWindow;
+    mainWindow.setGeometry(200, 150, 800, 600);
+    TvyMessageBoxDlg dialog(&mainWindow);
+    dialog.RelatePos = TvyRelatePos::MainForm;
+    const QRect reference = mainWindow.frameGeometry();
+    QCOMPARE(dialog.referenceRect(), reference);
+
+    std::unique_ptr<TvyMessageBoxForm> centred(dialog.createForm(QString(), QStringLiteral("Centred."), {}, {}, -1, 0));
+    QCOMPARE(centred->pos(), TvyMessageBoxDlg::positionIn(reference, centred->size(), TvyPosition::Center, 0, 0));
+    QVERIFY(reference.contains(QRect(centred->pos(), centred->size())));
+
+    dialog.Position = TvyPosition::Custom;
+    dialog.BoxLeft = 30;
+    dialog.BoxTop = 40;
+    std::unique_ptr<TvyMessageBoxForm> moved(dialog.createForm(QString(), QStringLiteral("Moved."), {}, {}, -1, 0));
+    QCOMPARE(moved->pos(), reference.topLeft() + QPoint(30, 40));
+
+    // Without an owning window the screen is the reference.
+    TvyMessageBoxDlg ownerless;
+    ownerless.RelatePos = TvyRelatePos::MainForm;
+    QCOMPARE(ownerless.referenceRect(), QGuiApplication::primaryScreen()->geometry());
+}
+
+void TestVyMessageBoxDlg::customGlyphReplacesTheKindsIcon()
+{
+    TvyMessageBoxDlg dialog;
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::red);
+    dialog.CustomGlyph = true;
+    dialog.CustomGlyphImage = QIcon(glyph);
+    // Even a custom kind, which has no icon of its own, shows the glyph.
+    std::unique_ptr<TvyMessageBoxForm> form(
+        dialog.createForm(QString(), QStringLiteral("Look."), {}, {}, int(MsgKind::Custom), 0));
+    QVERIFY(form->iconLabel());
+    QCOMPARE(form->iconLabel()->pixmap().toImage().pixelColor(8, 8), QColor(Qt::red));
+}
 
 void TestVyMessageBoxDlg::yesNoCancelWithDefaultNo()
 {

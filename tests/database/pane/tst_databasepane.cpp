@@ -852,6 +852,15 @@ void TestDatabasePane::eventsTreeFollowsTheObjectKind()
     QCOMPARE(events->property("Tag").toInt(), 7);
     select(QStringLiteral("Views/ActiveCustomers"));
     QCOMPARE(branches(), QStringList{QStringLiteral("Common: Row_Inserting,Row_Deleting")});
+    // The scripts of replaced branches go with them: back and forth, the
+    // scripts held stay those of the leaves shown.
+    const int held = m_window->pane->eventScriptCount();
+    QCOMPARE(held, 2);
+    for (int round = 0; round < 3; ++round) {
+        select(QStringLiteral("Reports/Sales"));
+        select(QStringLiteral("Tables/customers"));
+    }
+    QCOMPARE(m_window->pane->eventScriptCount(), held);
 }
 
 void TestDatabasePane::rightClickOnAnUnknownObjectShowsNoMenu()

@@ -7,12 +7,14 @@
 #include "schematestsupport.h"
 
 #include "app/databasearea.h"
+#include "database/clientdatabaseengine.h"
 #include "app/tablesgridarea.h"
 #include "database/databasetab.h"
 #include "database/dropdowncombobox.h"
 #include "database/pane/objecttreeimages.h"
 #include "database/pane/treefinders.h"
 
+#include <QAction>
 #include <QImage>
 #include <QTreeWidget>
 
@@ -28,10 +30,41 @@ private slots:
     void cleanupTestCase();
     void loadedSchemaShowsInThePane_data();
     void loadedSchemaShowsInThePane();
+    void synchronizeTableFromTheMenu();
 
 private:
     std::unique_ptr<qelvo20::client::ComEngineFactory> m_factory;
 };
+
+namespace {
+
+qelvo20::client::DatabaseConnection connectionOf(const schematest::Values& values)
+{
+    qelvo20::client::DatabaseConnection connection;
+    connection.dbName = values.dbName;
+    connection.dbType = values.dbType;
+    connection.path = values.path;
+    connection.phyPath = values.phyPath;
+    connection.useServerMapPath = values.useServerMapPath;
+    connection.connStr = values.connStr;
+    connection.schema = values.schema;
+    connection.host = values.host;
+    connection.port = values.port;
+    connection.uid = values.uid;
+    connection.pwd = values.pwd;
+    connection.sid = values.sid;
+    connection.method = values.method;
+    connection.url = values.url;
+    connection.encoding = values.encoding;
+    connection.sslCaCert = values.sslCaCert;
+    connection.sslCert = values.sslCert;
+    connection.sslCipherList = values.sslCipherList;
+    connection.sslKey = values.sslKey;
+    connection.sslMode = values.sslMode;
+    return connection;
+}
+
+} // namespace
 
 void TestPaneLive::initTestCase()
 {
@@ -61,27 +94,7 @@ void TestPaneLive::loadedSchemaShowsInThePane()
     if (!database)
         return;
     const schematest::Values values = database->values();
-    qelvo20::client::DatabaseConnection connection;
-    connection.dbName = values.dbName;
-    connection.dbType = values.dbType;
-    connection.path = values.path;
-    connection.phyPath = values.phyPath;
-    connection.useServerMapPath = values.useServerMapPath;
-    connection.connStr = values.connStr;
-    connection.schema = values.schema;
-    connection.host = values.host;
-    connection.port = values.port;
-    connection.uid = values.uid;
-    connection.pwd = values.pwd;
-    connection.sid = values.sid;
-    connection.method = values.method;
-    connection.url = values.url;
-    connection.encoding = values.encoding;
-    connection.sslCaCert = values.sslCaCert;
-    connection.sslCert = values.sslCert;
-    connection.sslCipherList = values.sslCipherList;
-    connection.sslKey = values.sslKey;
-    connection.sslMode = values.sslMode;
+    const qelvo20::client::DatabaseConnection connection = connectionOf(values);
 
     qelvo20::client::EngineApp fen = m_factory->create();
     fen.AddProj(QStringLiteral("Shop"));
@@ -140,6 +153,54 @@ void TestPaneLive::loadedSchemaShowsInThePane()
         QVERIFY(picture.save(QDir(panetest::scratchFolder())
                                  .filePath(QStringLiteral("pane_%1.png").arg(schematest::kindName(kind)))));
         window.form->hide();
+    }
+    fen = {};
+}
+
+void TestPaneLive::synchronizeTableFromTheMenu()
+{
+    const std::unique_ptr<schematest::TestDatabase> database = schematest::openShop(Kind::SQLite);
+    QVERIFY(database);
+    qelvo20::client::EngineApp fen = m_factory->create();
+    fen.AddProj(QStringLiteral("Shop"));
+    QVERIFY2(fen.LoadDB(connectionOf(database->values())), qPrintable(fen.Project().ProjErr()));
+    {
+        panetest::PaneWindow window(std::make_shared<ClientObjectTreeEngine>(fen));
+        window.form->databaseArea().setDatabaseEngine(std::make_shared<ClientDatabaseEngine>(fen));
+        DatabasePane& pane = *window.pane;
+        pane.BrowseData();
+        QTreeWidget* tree = pane.TreeView1();
+        QTreeWidgetItem* tables = FindTreeNode(tree, tree->topLevelItem(0), QStringLiteral("Tables"), false);
+        const auto synchronize = [&] {
+            // The table's node, found afresh: a synchronisation redraws it.
+            tree->setCurrentItem(FindTreeNode(tree, tables, QStringLiteral("customers"), false));
+            window.prompter.clear();
+            pane.TreeViewPopupMenuPopup();
+            QAction* command = pane.command(QStringLiteral("dxBarBtnSyncTable"));
+            QVERIFY(command && command->isEnabled());
+            command->trigger();
+        };
+
+        synchronize();
+        QCOMPARE(window.prompter.messages(),
+                 QStringList{QStringLiteral("The table 'customers' has not been altered.")});
+
+        database->run({QStringLiteral("ALTER TABLE customers ADD COLUMN phone TEXT")});
+        synchronize();
+        QCOMPARE(window.prompter.messages(MsgKind::Information),
+                 QStringList{QStringLiteral(
+                     "The table 'customers' has been successfully synchronized with the database.")});
+        QTreeWidgetItem* customers = FindTreeNode(tree, tables, QStringLiteral("customers"), false);
+        QVERIFY(FindTreeNode(tree, customers, QStringLiteral("phone"), false));
+
+        // A table gone from the database: the engine's error, never a success.
+        database->run({QStringLiteral("DROP TABLE customers")});
+        synchronize();
+        QCOMPARE(window.prompter.messages(MsgKind::Information), QStringList{});
+        const QStringList errors = window.prompter.messages(MsgKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QLatin1String("'customers' is no longer in the database")),
+                 qPrintable(errors.first()));
     }
     fen = {};
 }

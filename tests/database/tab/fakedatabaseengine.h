@@ -4,6 +4,7 @@
 // and the synchronisations as the test scripts them.
 
 #include "database/databaseengine.h"
+#include "database/databaselists.h"
 
 #include <QHash>
 #include <QStringList>
@@ -25,6 +26,10 @@ public:
     bool projInit = true;
     // Runs inside LoadDB with the arguments (a test checks what the engine got).
     std::function<void(const tavrin::LoadDbArguments&)> onLoad;
+    // Answers LoadDatabaseNames; without it the server named by the arguments
+    // is asked directly, so the tests of the lists read real servers.
+    std::function<tavrin::DatabaseListResult(const tavrin::LoadDbArguments&)> onDatabaseNames;
+    QList<tavrin::LoadDbArguments> databaseNameRequests;
 
     // State.
     bool loaded = false;
@@ -55,6 +60,31 @@ public:
         projErr = loadError;
         loaded = loadError.isEmpty();
         values.clear();
+    }
+    QString LoadDatabaseNames(const tavrin::LoadDbArguments& arguments) override
+    {
+        calls << QStringLiteral("LoadDatabaseNames");
+        databaseNameRequests << arguments;
+        tavrin::DatabaseListResult result;
+        if (onDatabaseNames) {
+            result = onDatabaseNames(arguments);
+        } else {
+            tavrin::DatabaseListRequest request;
+            request.kind = arguments.dbType == QLatin1String("SQL Server") ? QStringLiteral("Microsoft SQL Server")
+                                                                           : arguments.dbType;
+            request.server = arguments.host;
+            request.port = arguments.port;
+            request.user = arguments.uid;
+            request.password = arguments.pwd;
+            request.sslCaCert = arguments.sslCaCert;
+            request.sslCert = arguments.sslCert;
+            request.sslCipherList = arguments.sslCipherList;
+            request.sslKey = arguments.sslKey;
+            request.sslMode = arguments.sslMode;
+            result = tavrin::readDatabaseList(request);
+        }
+        projErr = result.error;
+        return result.names.join(QStringLiteral("\r\n"));
     }
     void UnLoadDB() override
     {

@@ -481,16 +481,18 @@ void TestConnectDb::syncKeepsProjectValuesUnlessConfirmed_data()
 {
     QTest::addColumn<int>("checkResult");
     QTest::addColumn<QString>("checkError");
-    QTest::newRow("user says No") << 1 << QString();
-    QTest::newRow("not altered") << 0 << QString();
-    QTest::newRow("check failed") << 0 << "Cannot connect";
-    QTest::newRow("check failed with a report") << -1 << "Cannot connect";
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("user says No") << 1 << QString() << false;
+    QTest::newRow("not altered") << 0 << QString() << true;
+    QTest::newRow("check failed") << 0 << "Cannot connect" << false;
+    QTest::newRow("check failed with a report") << -1 << "Cannot connect" << false;
 }
 
 void TestConnectDb::syncKeepsProjectValuesUnlessConfirmed()
 {
     QFETCH(int, checkResult);
     QFETCH(QString, checkError);
+    QFETCH(bool, kept);
     prepareSync();
     m_fixture.form->state().databaseName = QStringLiteral("old name");
     const QHash<QString, QString> before = m_fixture.engine->values;
@@ -502,9 +504,15 @@ void TestConnectDb::syncKeepsProjectValuesUnlessConfirmed()
     QCOMPARE(m_fixture.prompter.pending(), 0);
     // The check compared the database the tab names...
     QCOMPARE(m_fixture.engine->valuesAtCheck.value(QStringLiteral("DBHost")), QStringLiteral("db2"));
-    // ...but without the user's yes the project keeps its own values.
-    QCOMPARE(setValues(m_fixture.engine->values), before);
-    QCOMPARE(m_fixture.form->state().databaseName, QStringLiteral("old name"));
+    // ...and keeps them when the check agreed with the project; without the
+    // user's yes, or after a failed check, the project keeps its own values.
+    if (kept) {
+        QCOMPARE(m_fixture.engine->values, m_fixture.engine->valuesAtCheck);
+        QCOMPARE(m_fixture.form->state().databaseName, m_fixture.area().GetDatabaseName());
+    } else {
+        QCOMPARE(setValues(m_fixture.engine->values), before);
+        QCOMPARE(m_fixture.form->state().databaseName, QStringLiteral("old name"));
+    }
     QVERIFY(!m_fixture.engine->calls.join(QLatin1Char(',')).contains(QStringLiteral("SynchronizeDB")));
 }
 

@@ -82,7 +82,9 @@ private slots:
     void incompleteValuesAskNothing_data();
     void incompleteValuesAskNothing();
     void kindsWithoutListsAskNothing();
-    void windowRunsWhileListReads();
+    void databaseListAsksTheEngine_data();
+    void databaseListAsksTheEngine();
+    void windowRunsWhileSchemaListReads();
     void odbcPasswordWithSemicolonAndBrace();
     void oracleCurrentSchema_data();
     void oracleCurrentSchema();
@@ -119,7 +121,7 @@ void TestDatabaseLists::mariaDbDatabases()
 
     QSignalSpy finished(&m_fixture.area(), &DatabaseArea::databaseListFinished);
     QVERIFY(m_fixture.area().cbDbNameDropDown());
-    QVERIFY(finished.wait(listWaitMs));
+    QCOMPARE(finished.size(), 1);
     QVERIFY2(finished.first().first().toBool(), qPrintable(m_fixture.prompter.messages().join(", ")));
     const QStringList names = items(tab.cbDbName());
     QVERIFY2(names.contains(server->database), qPrintable(names.join(", ")));
@@ -143,7 +145,7 @@ void TestDatabaseLists::mariaDbPasswordAsTyped()
     fillServer(QStringLiteral("MySQL"), blank);
     QSignalSpy finished(&m_fixture.area(), &DatabaseArea::databaseListFinished);
     QVERIFY(m_fixture.area().cbDbNameDropDown());
-    QVERIFY(finished.wait(listWaitMs));
+    QCOMPARE(finished.size(), 1);
     QCOMPARE(m_fixture.prompter.messages(), QStringList{});
     QCOMPARE(finished.first().first().toBool(), true);
     QVERIFY(items(m_fixture.tab().cbDbName()).contains(QStringLiteral("information_schema")));
@@ -161,7 +163,7 @@ void TestDatabaseLists::mariaDbWrongPassword()
     m_fixture.tab().cbDbName()->addItems({"old1", "old2"});
     QSignalSpy finished(&m_fixture.area(), &DatabaseArea::databaseListFinished);
     QVERIFY(m_fixture.area().cbDbNameDropDown());
-    QVERIFY(finished.wait(listWaitMs));
+    QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toBool(), false);
     const QStringList errors = m_fixture.prompter.messages(MsgKind::Error);
     QCOMPARE(errors.size(), 1);
@@ -178,7 +180,7 @@ void TestDatabaseLists::postgresDatabases()
     fillServer(QStringLiteral("PostgreSQL"), *server);
     QSignalSpy finished(&m_fixture.area(), &DatabaseArea::databaseListFinished);
     QVERIFY(m_fixture.area().cbDbNameDropDown());
-    QVERIFY(finished.wait(listWaitMs));
+    QCOMPARE(finished.size(), 1);
     QCOMPARE(m_fixture.prompter.messages(), QStringList{});
     const QStringList names = items(m_fixture.tab().cbDbName());
     QVERIFY2(names.contains(server->database), qPrintable(names.join(", ")));
@@ -320,6 +322,7 @@ void TestDatabaseLists::incompleteValuesAskNothing()
     QCOMPARE(m_fixture.prompter.messages(), QStringList{text});
     QVERIFY(!m_fixture.area().listFetcher().busy());
     QVERIFY(!readerRan);
+    QVERIFY(m_fixture.engine->databaseNameRequests.isEmpty());
     QCOMPARE(items(schemas ? m_fixture.tab().cbSchema() : m_fixture.tab().cbDbName()), QStringList{"kept"});
 }
 
@@ -339,9 +342,61 @@ void TestDatabaseLists::kindsWithoutListsAskNothing()
     QVERIFY(!m_fixture.area().cbSchemaDropDown());
     QCOMPARE(m_fixture.prompter.messages(), QStringList{});
     QVERIFY(!m_fixture.area().listFetcher().busy());
+    QVERIFY(m_fixture.engine->databaseNameRequests.isEmpty());
 }
 
-void TestDatabaseLists::windowRunsWhileListReads()
+void TestDatabaseLists::databaseListAsksTheEngine_data()
+{
+    QTest::addColumn<bool>("urlMethod");
+    QTest::addColumn<QString>("method");
+    QTest::newRow("direct") << false << "";
+    QTest::newRow("through the script") << true << "URL";
+}
+
+void TestDatabaseLists::databaseListAsksTheEngine()
+{
+    QFETCH(bool, urlMethod);
+    QFETCH(QString, method);
+    m_fixture.engine->onDatabaseNames = [](const LoadDbArguments&) {
+        return DatabaseListResult{{"a", "b"}, {}};
+    };
+    DatabaseTab& tab = m_fixture.tab();
+    m_fixture.select(QStringLiteral("MySQL"));
+    tab.cbDbServer()->setEditText(QStringLiteral(" h1 "));
+    tab.edUID()->setText(QStringLiteral(" u "));
+    tab.edPWD()->setText(QStringLiteral(" p "));
+    tab.chkURLConnect()->setChecked(urlMethod);
+    tab.edConnectUrl()->setEditText(QStringLiteral(" https://x/t.php "));
+    tab.cbDbName()->setEditText(QStringLiteral("typed"));
+    QSignalSpy finished(&m_fixture.area(), &DatabaseArea::databaseListFinished);
+    QVERIFY(m_fixture.area().cbDbNameDropDown());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(items(tab.cbDbName()), (QStringList{"a", "b"}));
+    QCOMPARE(tab.cbDbName()->currentText(), QStringLiteral("typed"));
+    // The kind's name and default port, the server and user trimmed, the
+    // password as typed, the method only with the URL method on, the URL trimmed.
+    QCOMPARE(m_fixture.engine->databaseNameRequests.size(), 1);
+    const LoadDbArguments seen = m_fixture.engine->databaseNameRequests.first();
+    QCOMPARE(seen.dbType, QStringLiteral("MySQL"));
+    QCOMPARE(seen.port, QStringLiteral("3306"));
+    QCOMPARE(seen.host, QStringLiteral("h1"));
+    QCOMPARE(seen.uid, QStringLiteral("u"));
+    QCOMPARE(seen.pwd, QStringLiteral(" p "));
+    QCOMPARE(seen.method, method);
+    QCOMPARE(seen.url, QStringLiteral("https://x/t.php"));
+    QCOMPARE(seen.sid, QString());
+    QCOMPARE(seen.encoding, QString());
+
+    // The engine's error is shown and the list stays empty.
+    m_fixture.engine->onDatabaseNames = [](const LoadDbArguments&) {
+        return DatabaseListResult{{}, QStringLiteral("The server could not be reached.")};
+    };
+    QVERIFY(m_fixture.area().cbDbNameDropDown());
+    QCOMPARE(m_fixture.prompter.messages(MsgKind::Error), QStringList{"The server could not be reached."});
+    QCOMPARE(items(tab.cbDbName()), QStringList{});
+}
+
+void TestDatabaseLists::windowRunsWhileSchemaListReads()
 {
     QSemaphore release;
     DatabaseListRequest seen;
@@ -351,29 +406,24 @@ void TestDatabaseLists::windowRunsWhileListReads()
         return DatabaseListResult{{"a", "b"}, {}};
     });
     DatabaseTab& tab = m_fixture.tab();
-    m_fixture.select(QStringLiteral("MySQL"));
-    tab.cbDbServer()->setEditText(QStringLiteral(" h1 "));
-    tab.edUID()->setText(QStringLiteral(" u "));
+    m_fixture.select(QStringLiteral("PostgreSQL"));
+    tab.cbDbServer()->setEditText(QStringLiteral("h1"));
+    tab.edUID()->setText(QStringLiteral("u"));
     tab.edPWD()->setText(QStringLiteral(" p "));
-    tab.chkURLConnect()->setChecked(false);
-    tab.edConnectUrl()->setEditText(QStringLiteral("https://x/t.php"));
-    QSignalSpy finished(&m_fixture.area(), &DatabaseArea::databaseListFinished);
-    QVERIFY(m_fixture.area().cbDbNameDropDown());
+    tab.cbDbName()->setEditText(QStringLiteral("shop"));
+    QSignalSpy finished(&m_fixture.area(), &DatabaseArea::schemaListFinished);
+    QVERIFY(m_fixture.area().cbSchemaDropDown());
     // While the reader waits, the window's own events still run, and a second drop-down starts nothing.
     bool timerRan = false;
     QTimer::singleShot(10, [&timerRan] { timerRan = true; });
     QTRY_VERIFY(timerRan);
     QVERIFY(m_fixture.area().listFetcher().busy());
-    QVERIFY(!m_fixture.area().cbDbNameDropDown());
+    QVERIFY(!m_fixture.area().cbSchemaDropDown());
     release.release();
     QVERIFY(finished.wait(listWaitMs));
-    QCOMPARE(items(tab.cbDbName()), (QStringList{"a", "b"}));
-    // The request: the default port, the server and user trimmed, the password as typed, no URL.
-    QCOMPARE(seen.port, QStringLiteral("3306"));
-    QCOMPARE(seen.server, QStringLiteral("h1"));
-    QCOMPARE(seen.user, QStringLiteral("u"));
+    QCOMPARE(items(tab.cbSchema()), (QStringList{"a", "b"}));
+    QCOMPARE(seen.database, QStringLiteral("shop"));
     QCOMPARE(seen.password, QStringLiteral(" p "));
-    QCOMPARE(seen.httpUrl, QString());
 }
 
 void TestDatabaseLists::odbcPasswordWithSemicolonAndBrace()

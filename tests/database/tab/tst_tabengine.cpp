@@ -3,18 +3,22 @@
 // the schema reader libOrlenta.so registered with regsvr in the test's own
 // registry store) and hands the Database tab and pane their engine.
 
+#include "schemascriptserver.h"
 #include "tabfixture.h"
 
 #include "tests/engine/comenginetest.h"
 #include "testservers.h"
 
 #include "app/enginefactory.h"
+#include "app/generationarea.h"
 #include "database/clientdatabaseengine.h"
 #include "database/data/dmunidac.h"
 #include "platform/settingsstore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -31,6 +35,8 @@ private slots:
     void cleanupTestCase();
 
     void tabShowsTheProjectsDatabase();
+    void switchingToTheTabShowsTheProject();
+    void databaseListThroughTheScript();
     void writeBackThroughTheEngine();
     void failedConnectLeavesNoDatabase();
     void connectWithoutProjectCreatesOne();
@@ -118,6 +124,39 @@ void TestTabEngine::tabShowsTheProjectsDatabase()
     QCOMPARE(engine().tableValue(QStringLiteral("Customers"), QStringLiteral("TblType")),
              QStringLiteral("TABLE"));
     QCOMPARE(engine().tableValue(QStringLiteral("NoSuchTable"), QStringLiteral("TblType")), std::nullopt);
+}
+
+void TestTabEngine::switchingToTheTabShowsTheProject()
+{
+    QTabWidget* pages = m_fixture.form->PageControl2();
+    pages->setCurrentWidget(m_fixture.form->generation().TabGenerate());
+    m_fixture.select(QStringLiteral("MySQL"));
+    m_fixture.tab().cbDbServer()->setEditText(QStringLiteral("typed-but-not-connected"));
+    pages->setCurrentWidget(m_fixture.area().TabDatabase());
+    QCOMPARE(m_fixture.tab().selectedKind(), QStringLiteral("SQLite"));
+    QCOMPARE(m_fixture.tab().FileOpenEdit()->currentText(), QStringLiteral("Shop.db"));
+    QCOMPARE(m_fixture.prompter.messages(), QStringList{});
+}
+
+void TestTabEngine::databaseListThroughTheScript()
+{
+    ScriptServer script;
+    QVERIFY(script.listen());
+    DatabaseTab& tab = m_fixture.tab();
+    m_fixture.select(QStringLiteral("MySQL"));
+    tab.cbDbServer()->setEditText(QStringLiteral("db1"));
+    tab.edUID()->setText(QStringLiteral("app"));
+    tab.chkURLConnect()->setChecked(true);
+    tab.edConnectUrl()->setEditText(script.url());
+    QVERIFY(m_fixture.area().cbDbNameDropDown());
+    QCOMPARE(m_fixture.prompter.messages(), QStringList{});
+    QStringList names;
+    for (int index = 0; index < tab.cbDbName()->count(); ++index)
+        names << tab.cbDbName()->itemText(index);
+    QCOMPARE(names, (QStringList{"shop", "archive"}));
+    QVERIFY2(script.targets.last().contains(QLatin1String("cmd=db")), qPrintable(script.targets.join(u' ')));
+    // The loaded project's database is left as it was.
+    QVERIFY(m_fixture.area().connected());
 }
 
 void TestTabEngine::writeBackThroughTheEngine()
