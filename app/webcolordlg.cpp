@@ -484,7 +484,7 @@ void TWebColorForm::mouseReleaseEvent(QMouseEvent* event)
     // Releasing on the form itself, or anywhere while the eyedropper holds the
     // mouse, takes the pixel under the cursor.
     m_settingText = true;
-    m_edit->setText(colourToText(pixelUnderCursor()));
+    m_edit->setText(colourToText(m_pixelReader ? m_pixelReader() : pixelUnderCursor()));
     m_settingText = false;
     if (m_capturing) {
         releaseMouse();
@@ -529,6 +529,11 @@ void TWebColorForm::editChanged(const QString& text)
     m_preview->update();
 }
 
+QColor TWebColorForm::previewColour() const
+{
+    return static_cast<const PreviewBox*>(m_preview)->colour;
+}
+
 QColor TWebColorForm::pixelUnderCursor() const
 {
     const QPoint position = QCursor::pos();
@@ -546,9 +551,13 @@ void TWebColorForm::eyedropperTick()
 {
     const bool inside = frameGeometry().contains(QCursor::pos());
     if (!inside) {
+        const QColor colour = m_pixelReader ? m_pixelReader() : pixelUnderCursor();
         m_settingText = true;
-        m_edit->setText(colourToText(pixelUnderCursor()));
+        m_edit->setText(colourToText(colour));
         m_settingText = false;
+        // The preview follows the picked pixel, as it follows typed text.
+        static_cast<PreviewBox*>(m_preview)->colour = colour;
+        m_preview->update();
         if (!m_capturing) {
             grabMouse(QCursor(Qt::CrossCursor));
             m_capturing = true;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -93,6 +94,14 @@ public:
     QTabBar* cxTabControl1() const { return m_tabs; }
     QTimer* Timer1() const { return m_timer; }
 
+    // The colour the preview shows.
+    QColor previewColour() const;
+    // The eyedropper's step (Timer1): outside the form, the pixel under the
+    // cursor goes into the text and the preview.
+    void eyedropperTick();
+    // Reads the screen pixel under the cursor; tests hand in their own.
+    void setPixelReader(std::function<QColor()> reader) { m_pixelReader = std::move(reader); }
+
     // Reads the last palette and shows the current colour; run by showing.
     void prepareShow();
     // Stores the palette shown; run when the form closes.
@@ -108,7 +117,6 @@ private:
     void swatchHovered(TNewShape* shape);
     void swatchPicked(TNewShape* shape);
     void editChanged(const QString& text);
-    void eyedropperTick();
     QColor pixelUnderCursor() const;
     void placeOnScreen();
     void showColour(const QColor& colour);
@@ -124,6 +132,7 @@ private:
     QTimer* m_timer;
     bool m_capturing = false;
     bool m_settingText = false;
+    std::function<QColor()> m_pixelReader;
 };
 
 // The picker as the main window uses it: set the position, then Execute.

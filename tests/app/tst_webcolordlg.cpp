@@ -33,6 +33,7 @@ private slots:
     void invalidTextGivesErrorBox();
     void invalidInitialTextThrows();
     void pickingASwatchAccepts();
+    void previewFollowsTheEyedropper();
 };
 
 void TestWebColorDlg::colourTextRoundTrip_data()
@@ -190,6 +191,27 @@ void TestWebColorDlg::pickingASwatchAccepts()
     emit form->ColorList().at(215)->picked(form->ColorList().at(215));
     QCOMPARE(form->result(), int(QDialog::Accepted));
     QCOMPARE(form->Edit1()->text(), QStringLiteral("#ffffff"));
+}
+
+void TestWebColorDlg::previewFollowsTheEyedropper()
+{
+    ScriptedPrompter prompter;
+    TWebColordlg dialog;
+    dialog.prompter = &prompter;
+    std::unique_ptr<TWebColorForm> form(dialog.createForm(QStringLiteral("#000000")));
+    form->setPixelReader([] { return QColor(0x12, 0x34, 0x56); });
+    form->move(300, 300);
+    form->show();
+    QCursor::setPos(form->frameGeometry().bottomRight() + QPoint(40, 40));
+    form->eyedropperTick();
+    QCOMPARE(form->Edit1()->text(), QStringLiteral("#123456"));
+    QCOMPARE(form->previewColour(), QColor(0x12, 0x34, 0x56));
+    QCOMPARE(prompter.messages(), QStringList{});
+    // Back over the form the eyedropper lets go and the colour stays.
+    QCursor::setPos(form->frameGeometry().center());
+    form->eyedropperTick();
+    QCOMPARE(form->previewColour(), QColor(0x12, 0x34, 0x56));
+    form->hide();
 }
 
 QTEST_MAIN(TestWebColorDlg)
