@@ -21,6 +21,7 @@
 #include "database/pane/databasepane.h"
 
 #include "platform/connectivity.h"
+#include "platform/messagedelivery.h"
 #include "platform/processrunner.h"
 #include "platform/registrystore.h"
 #include "platform/settingsstore.h"
@@ -129,6 +130,15 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     createStatusBar();
     createTimers();
     resize(1280, 800);
+
+    m_messages = new platform::MessageReceiver(this);
+    connect(m_messages, &platform::MessageReceiver::messagePosted, this,
+            [this](int message, qint64 wParam, qint64 lParam) {
+                const auto handler = m_messageHandlers.value(message);
+                if (handler)
+                    guarded([&] { handler(wParam, lParam); });
+            });
+    setMessageHandler(WM_USER + 104, [this](qint64 wParam, qint64) { PageMessage(int(wParam)); });
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState applicationState) {
@@ -1001,6 +1011,21 @@ void TMainForm::Timer1Timer()
     m_panels[4].label->clear();
     m_hintOwner = nullptr;
     timer(QStringLiteral("Timer1"))->stop();
+}
+
+qint64 TMainForm::messageHandle() const
+{
+    return m_messages->handle();
+}
+
+bool TMainForm::postMessage(int message, qint64 wParam, qint64 lParam) const
+{
+    return platform::MessageDelivery::post(m_messages->handle(), message, wParam, lParam);
+}
+
+void TMainForm::setMessageHandler(int message, const std::function<void(qint64, qint64)>& handler)
+{
+    m_messageHandlers.insert(message, handler);
 }
 
 void TMainForm::PageMessage(int index)

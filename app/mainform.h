@@ -28,6 +28,7 @@ class QTimer;
 class QToolBar;
 
 namespace platform {
+class MessageReceiver;
 class ProcessRunner;
 class SettingsStore;
 } // namespace platform
@@ -220,6 +221,16 @@ public:
     void PageControl2Change();
     // Shows a page of the settings grids (posted by the Database pane).
     Q_INVOKABLE void PageMessage(int index);
+
+    // Window messages of the window, posted through the message delivery:
+    // WM_USER + 101 re-lays the edit-tag grid's validation rows, + 104 shows a
+    // settings-grid page (wParam: its index), + 107 ends the Node.js download.
+    static constexpr int WM_USER = 0x0400;
+    qint64 messageHandle() const;
+    // Posts a message to this window; it is handled after the events queued before it.
+    bool postMessage(int message, qint64 wParam = 0, qint64 lParam = 0) const;
+    // The area that owns a message's work registers its handler here.
+    void setMessageHandler(int message, const std::function<void(qint64 wParam, qint64 lParam)>& handler);
     void ArrangeToolbars();
     int scrollBarMode() const { return m_scrollBarMode; }
     // The about box's lines below the version: memory and system.
@@ -309,6 +320,8 @@ private:
     QHash<QString, QToolBar*> m_toolbars;
     QHash<QString, QTimer*> m_timers;
     QList<StatusPanel> m_panels;
+    platform::MessageReceiver* m_messages = nullptr;
+    QHash<int, std::function<void(qint64, qint64)>> m_messageHandlers;
     QObject* m_hintOwner = nullptr;
 
     QStringList m_recentFiles;

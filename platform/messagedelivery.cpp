@@ -53,4 +53,16 @@ bool MessageDelivery::send(qint64 handle, const QString& text, bool isError)
         Qt::QueuedConnection);
 }
 
+bool MessageDelivery::post(qint64 handle, int message, qint64 wParam, qint64 lParam)
+{
+    Receivers& all = registry();
+    QMutexLocker guard(&all.mutex);
+    MessageReceiver* receiver = all.byHandle.value(handle);
+    if (!receiver)
+        return false;
+    return QMetaObject::invokeMethod(
+        receiver, [receiver, message, wParam, lParam] { emit receiver->messagePosted(message, wParam, lParam); },
+        Qt::QueuedConnection);
+}
+
 } // namespace platform

@@ -24,6 +24,9 @@ public:
 signals:
     // Emitted on the receiver's thread, once per line sent, in sending order.
     void messageReceived(const QString& text, bool isError);
+    // Emitted on the receiver's thread, once per numbered message posted (as a
+    // window message with its two parameters), in posting order.
+    void messagePosted(int message, qint64 wParam, qint64 lParam);
 
 private:
     qint64 m_handle;
@@ -35,6 +38,9 @@ public:
     // Queues the line for the receiver with this handle; false when there is
     // none (never registered, or destroyed). Safe from any thread.
     static bool send(qint64 handle, const QString& text, bool isError);
+    // Queues a numbered message for the receiver with this handle, as a window
+    // message is posted; false when there is none. Safe from any thread.
+    static bool post(qint64 handle, int message, qint64 wParam, qint64 lParam);
 };
 
 } // namespace platform

@@ -875,7 +875,7 @@ void DatabasePane::focusFieldRow(const QString& field)
 
 void DatabasePane::postPageMessage(int page)
 {
-    QMetaObject::invokeMethod(&form(), "PageMessage", Qt::QueuedConnection, Q_ARG(int, page));
+    form().postMessage(TMainForm::WM_USER + 104, page);
 }
 
 void DatabasePane::TreeView1Click()

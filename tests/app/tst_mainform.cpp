@@ -632,6 +632,18 @@ void TestMainForm::pageMessageShowsFirstVisiblePage()
     QCOMPARE(pages->currentIndex(), 1);
     form->PageMessage(4);
     QCOMPARE(pages->currentIndex(), 4);
+
+    // Posted, the messages run in their order once the events before them have.
+    QList<qint64> handled;
+    form->setMessageHandler(TMainForm::WM_USER + 107,
+                            [&handled](qint64 wParam, qint64 lParam) { handled << wParam << lParam; });
+    QVERIFY(form->postMessage(TMainForm::WM_USER + 104, 2));
+    QVERIFY(form->postMessage(TMainForm::WM_USER + 107, 7, 8));
+    QVERIFY(form->postMessage(TMainForm::WM_USER + 101)); // nobody's yet: nothing happens
+    QCOMPARE(pages->currentIndex(), 4);
+    QTRY_COMPARE(handled, (QList<qint64>{7, 8}));
+    QCOMPARE(pages->currentIndex(), 2);
+    QCOMPARE(m_prompter.messages(), QStringList{});
 }
 
 void TestMainForm::recentFiles()
