@@ -3,8 +3,8 @@
 #include "prompter.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCursor>
+#include <QGuiApplication>
 
 #include <exception>
 

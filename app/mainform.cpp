@@ -27,6 +27,7 @@
 #include "platform/settingsstore.h"
 #include "platform/shellfolders.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -820,7 +821,27 @@ void TMainForm::FormCreate()
     runStep([this] { m_codeTab->LoadCodeBase(); });
     runStep([this] { m_generation->LoadThemeVariables(); });
     runStep([this] { m_generation->LoadThemeList(); });
+    runStep([this] {
+        // The pictures of the connect and generate buttons.
+        for (const auto& [name, index] :
+             {std::pair{"BtnConnect", 3}, {"BtnGenerate", 29}, {"btnConnectOptions", 30}})
+            if (auto* button = findChild<QAbstractButton*>(QString::fromLatin1(name)))
+                button->setIcon(image(index));
+    });
     runStep([this] { m_database->fillDatabaseKinds(); });
+    runStep([this] {
+        // Editors and menus follow the screen's pixel density.
+        for (const char* name : {"smEvent", "mmStyles", "mmUserStyles", "FieldGridPopupMenu",
+                                 "FieldGridMultiSelectPopupMenu", "TreeViewPopupMenu"}) {
+            if (auto* widget = findChild<QWidget*>(QString::fromLatin1(name))) {
+                QFont font = widget->font();
+                if (font.pointSize() > 0) {
+                    font.setPointSize(ScaleByScreenDpi(font.pointSize()));
+                    widget->setFont(font);
+                }
+            }
+        }
+    });
     runStep([this] { m_reports->fillChartTypes(); });
     runStep([this] { m_generation->ApplyGitSettings(); });
     runStep([this] { loadRecentFiles(); });

@@ -22,8 +22,8 @@ namespace tavrin {
 
 bool IsWindows64()
 {
-    static const QStringList wide{QStringLiteral("x86_64"), QStringLiteral("arm64"),
-                                  QStringLiteral("ia64"),   QStringLiteral("power64"),
+    static const QStringList wide{QStringLiteral("x86_64"),  QStringLiteral("arm64"),
+                                  QStringLiteral("ia64"),    QStringLiteral("power64"),
                                   QStringLiteral("riscv64"), QStringLiteral("s390x")};
     return QT_POINTER_SIZE == 4 && wide.contains(QSysInfo::currentCpuArchitecture());
 }
@@ -90,8 +90,7 @@ void GetFileVersion(const QString& fileName, int& major, int& minor, int& releas
     base = base.section(QLatin1Char('.'), 0, 0).toLower();
     QByteArray contents;
     QString error;
-    if (base.isEmpty() ||
-        !com::readElfSection(fileName, "." + base.toUtf8() + "_version", &contents, &error))
+    if (base.isEmpty() || !com::readElfSection(fileName, "." + base.toUtf8() + "_version", &contents, &error))
         return;
     static const QRegularExpression version(QStringLiteral(R"(FileVersion=(\d+)\.(\d+)\.(\d+)\.(\d+))"));
     const QRegularExpressionMatch match = version.match(QString::fromUtf8(contents));

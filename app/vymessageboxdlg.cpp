@@ -3,8 +3,8 @@
 #include "utilities.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -289,7 +289,8 @@ int TvyMessageBoxDlg::MessageDlg(const QString& msg, MsgKind type, DlgButtons bu
 }
 
 TvyMessageBoxForm* TvyMessageBoxDlg::createMessageDlgPosForm(const QString& msg, MsgKind type,
-                                                             DlgButtons buttons, int x, int y, QWidget* parent)
+                                                             DlgButtons buttons, int x, int y,
+                                                             QWidget* parent)
 {
     return createForm(QString(), msg, {}, buttons, int(type), 0, parent, QPoint(x, y));
 }

@@ -114,9 +114,9 @@ public:
     QFont CaptionFont;
     Qt::Alignment CaptionAlignment = Qt::AlignLeft;
     Qt::Alignment MessageAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    QColor Color;        // dialog colour; invalid: the palette's
+    QColor Color; // dialog colour; invalid: the palette's
     bool CustomGlyph = false;
-    QIcon CustomGlyphImage; // shown instead of the kind's icon when CustomGlyph is on
+    QIcon CustomGlyphImage;  // shown instead of the kind's icon when CustomGlyph is on
     QPixmap BackgroundImage; // drawn behind the message when set
     TvyPosition Position = TvyPosition::Center;
     TvyRelatePos RelatePos = TvyRelatePos::Screen;
@@ -136,8 +136,8 @@ public:
     // As MessageDlg, with the box's top-left corner at the screen point x, y.
     int MessageDlgPos(const QString& msg, MsgKind type, DlgButtons buttons, int x, int y);
     // The dialog MessageDlgPos runs, without running it.
-    TvyMessageBoxForm* createMessageDlgPosForm(const QString& msg, MsgKind type, DlgButtons buttons, int x, int y,
-                                               QWidget* parent = nullptr);
+    TvyMessageBoxForm* createMessageDlgPosForm(const QString& msg, MsgKind type, DlgButtons buttons, int x,
+                                               int y, QWidget* parent = nullptr);
     // Windows-style flags: buttons in the low nibble, icon in 0xF0, default in 0xF00.
     int MessageBox(const QString& text, const QString& caption, unsigned flags = 0);
     int MessageBox(const QString& text, unsigned flags = 0);

@@ -61,7 +61,8 @@ bool MessageDelivery::post(qint64 handle, int message, qint64 wParam, qint64 lPa
     if (!receiver)
         return false;
     return QMetaObject::invokeMethod(
-        receiver, [receiver, message, wParam, lParam] { emit receiver->messagePosted(message, wParam, lParam); },
+        receiver,
+        [receiver, message, wParam, lParam] { emit receiver->messagePosted(message, wParam, lParam); },
         Qt::QueuedConnection);
 }
 

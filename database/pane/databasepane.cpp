@@ -33,12 +33,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
-#include <QSet>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -1279,8 +1279,9 @@ void DatabasePane::UpdateEventsTree()
         for (QTreeWidgetItemIterator it(events); *it; ++it)
             if (const auto pointer = (*it)->data(0, eventScriptRole).value<quintptr>())
                 held.insert(pointer);
-        m_eventScripts.removeIf(
-            [&held](const std::shared_ptr<TCustomScript>& script) { return !held.contains(quintptr(script.get())); });
+        m_eventScripts.removeIf([&held](const std::shared_ptr<TCustomScript>& script) {
+            return !held.contains(quintptr(script.get()));
+        });
     }
     if (const std::optional<ObjectKind> listed = form().state().projectObjects.kindOf(current))
         events->setProperty("Tag", int(*listed));

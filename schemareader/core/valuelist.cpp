@@ -49,8 +49,10 @@ QString ParseValueList(const QString& text)
         // blanks inside the apostrophes belong to the value.
         const QString trimmed = trimBlanksAndControls(item);
         QString quoted;
-        if (trimmed.size() >= 2 && trimmed.startsWith(QLatin1Char('\'')) && trimmed.endsWith(QLatin1Char('\''))) {
-            QString value = trimmed.mid(1, trimmed.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+        if (trimmed.size() >= 2 && trimmed.startsWith(QLatin1Char('\'')) &&
+            trimmed.endsWith(QLatin1Char('\''))) {
+            QString value =
+                trimmed.mid(1, trimmed.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
             if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
                 quoted = value;
             else

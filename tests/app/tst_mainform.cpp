@@ -762,8 +762,8 @@ void TestMainForm::placementSurvivesARestart()
     }
     auto form = makeForm();
     QCOMPARE(form->geometry(), placed);
-    QVERIFY(platform::RegistryStore::instance().keyExists(platform::RegRoot::CurrentUser,
-                                                          TMainForm::settingsPath() + QStringLiteral("MainForm")));
+    QVERIFY(platform::RegistryStore::instance().keyExists(
+        platform::RegRoot::CurrentUser, TMainForm::settingsPath() + QStringLiteral("MainForm")));
 }
 
 void TestMainForm::scrollBarModeAndCaptionsOfStart_data()
@@ -819,7 +819,8 @@ void TestMainForm::aboutBoxTexts()
     form->command(QStringLiteral("AMCustomAboutDialog1"))->trigger();
     QCOMPARE(caption, QStringLiteral("About Tavrin"));
     QCOMPARE(text, QStringLiteral("Tavrin v2023.7"));
-    QVERIFY2(details.startsWith(QLatin1String("Physical Memory Available to Windows: ")), qPrintable(details));
+    QVERIFY2(details.startsWith(QLatin1String("Physical Memory Available to Windows: ")),
+             qPrintable(details));
     QVERIFY2(details.section(QLatin1Char('\n'), 0, 0).endsWith(QLatin1String(" KB")), qPrintable(details));
     // The toolbar's spare button is there and does nothing.
     QAction* spare = form->command(QStringLiteral("dxBarButton3"));

@@ -285,11 +285,11 @@ void TestUtilities::runCommandCaptureJoinsStreams()
 {
     // Both streams come back as one text, in the order the child wrote them.
     const QString scratch = qEnvironmentVariable("TAVRIN_TEST_SCRATCH");
-    const CommandOutput result = RunCommandCapture(
-        m_runner, QStringLiteral("sh"),
-        {QStringLiteral("-c"),
-         QStringLiteral("echo out1; echo err1 >&2; echo out2; echo err2 >&2; pwd; exit 3")},
-        scratch);
+    const CommandOutput result =
+        RunCommandCapture(m_runner, QStringLiteral("sh"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("echo out1; echo err1 >&2; echo out2; echo err2 >&2; pwd; exit 3")},
+                          scratch);
     QVERIFY(result.started);
     QCOMPARE(result.exitCode, 3);
     QCOMPARE(result.output, QStringLiteral("out1\nerr1\nout2\nerr2\n") + QDir(scratch).canonicalPath() +
@@ -322,12 +322,16 @@ void TestUtilities::routines_data()
     QTest::addColumn<QString>("expected");
     // A 64-bit program is never the 32-bit guest of a 64-bit system.
     QTest::newRow("IsWindows64") << "IsWindows64" << QStringList() << "False";
-    QTest::newRow("ReadHKCUString") << "ReadHKCUString" << QStringList{"Software\\Probe", "Name"} << "user value";
+    QTest::newRow("ReadHKCUString") << "ReadHKCUString" << QStringList{"Software\\Probe", "Name"}
+                                    << "user value";
     QTest::newRow("ReadHKCUString missing value")
         << "ReadHKCUString" << QStringList{"Software\\Probe", "Other"} << "";
-    QTest::newRow("ReadHKCUString missing key") << "ReadHKCUString" << QStringList{"Software\\None", "Name"} << "";
-    QTest::newRow("ReadHKLMString") << "ReadHKLMString" << QStringList{"Software\\Probe", "Name"} << "machine value";
-    QTest::newRow("ReadHKLMString missing") << "ReadHKLMString" << QStringList{"Software\\None", "Name"} << "";
+    QTest::newRow("ReadHKCUString missing key")
+        << "ReadHKCUString" << QStringList{"Software\\None", "Name"} << "";
+    QTest::newRow("ReadHKLMString") << "ReadHKLMString" << QStringList{"Software\\Probe", "Name"}
+                                    << "machine value";
+    QTest::newRow("ReadHKLMString missing")
+        << "ReadHKLMString" << QStringList{"Software\\None", "Name"} << "";
     QTest::newRow("IdentityInt") << "IdentityInt" << QStringList{"255"} << "255";
     QTest::newRow("IdentityInt negative") << "IdentityInt" << QStringList{"-1"} << "-1";
     QTest::newRow("GetLongFileName levels")
@@ -335,8 +339,8 @@ void TestUtilities::routines_data()
         << "{scratch}/Long Folder/File.TXT";
     QTest::newRow("GetLongFileName missing")
         << "GetLongFileName" << QStringList{"{scratch}/nothing.txt"} << "{scratch}/nothing.txt";
-    QTest::newRow("GetLongFileName wildcard") << "GetLongFileName" << QStringList{"{scratch}/*.TXT"}
-                                              << "{scratch}/*.TXT";
+    QTest::newRow("GetLongFileName wildcard")
+        << "GetLongFileName" << QStringList{"{scratch}/*.TXT"} << "{scratch}/*.TXT";
     QTest::newRow("GetLongFileName double backslash")
         << "GetLongFileName" << QStringList{"\\\\server\\share"} << "\\\\server\\share";
     QTest::newRow("GetFileVersion of the schema reader")
@@ -364,8 +368,8 @@ void TestUtilities::routines()
     expected = place(expected);
 
     auto& store = platform::RegistryStore::instance();
-    store.writeString(platform::RegRoot::CurrentUser, QStringLiteral("Software\\Probe"), QStringLiteral("Name"),
-                      QStringLiteral("user value"));
+    store.writeString(platform::RegRoot::CurrentUser, QStringLiteral("Software\\Probe"),
+                      QStringLiteral("Name"), QStringLiteral("user value"));
     store.writeString(platform::RegRoot::LocalMachine, QStringLiteral("Software\\Probe"),
                       QStringLiteral("Name"), QStringLiteral("machine value"));
     QVERIFY(QDir().mkpath(scratch + QStringLiteral("/Long Folder")));
@@ -375,8 +379,10 @@ void TestUtilities::routines()
     plain.close();
     const QString grepFolder = scratch + QStringLiteral("/grep");
     QVERIFY(QDir().mkpath(grepFolder + QStringLiteral("/below")));
-    for (const auto& [name, text] : {std::pair{"a.txt", "a NEEDLE"}, {"b.txt", "none"},
-                                     {"below/c.txt", "needle"}, {"below/d.md", "a needle"}}) {
+    for (const auto& [name, text] : {std::pair{"a.txt", "a NEEDLE"},
+                                     {"b.txt", "none"},
+                                     {"below/c.txt", "needle"},
+                                     {"below/d.md", "a needle"}}) {
         QFile file(grepFolder + QLatin1Char('/') + QString::fromLatin1(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text);

@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -44,7 +44,8 @@ void TestVyMessageBoxDlg::captionFallsBackToTheProgramTitle()
         dialog.createForm(QString(), QStringLiteral("Saved."), {}, {}, -1, 0));
     QCOMPARE(untitled->windowTitle(), QStringLiteral("Tavrin 2023"));
     dialog.CaptionTitle = QStringLiteral("Import");
-    std::unique_ptr<TvyMessageBoxForm> titled(dialog.createForm(QString(), QStringLiteral("Saved."), {}, {}, -1, 0));
+    std::unique_ptr<TvyMessageBoxForm> titled(
+        dialog.createForm(QString(), QStringLiteral("Saved."), {}, {}, -1, 0));
     QCOMPARE(titled->windowTitle(), QStringLiteral("Import"));
 }
 
@@ -69,8 +70,9 @@ void TestVyMessageBoxDlg::positionsInTheReference()
 {
     QFETCH(int, position);
     QFETCH(QPoint, expected);
-    QCOMPARE(TvyMessageBoxDlg::positionIn(QRect(10, 20, 400, 300), QSize(100, 50), TvyPosition(position), 7, 9),
-             expected);
+    QCOMPARE(
+        TvyMessageBoxDlg::positionIn(QRect(10, 20, 400, 300), QSize(100, 50), TvyPosition(position), 7, 9),
+        expected);
 }
 
 void TestVyMessageBoxDlg::messageDlgPosOpensAtThePoint()
@@ -92,14 +94,17 @@ void TestVyMessageBoxDlg::relatesToTheMainWindow()
     const QRect reference = mainWindow.frameGeometry();
     QCOMPARE(dialog.referenceRect(), reference);
 
-    std::unique_ptr<TvyMessageBoxForm> centred(dialog.createForm(QString(), QStringLiteral("Centred."), {}, {}, -1, 0));
-    QCOMPARE(centred->pos(), TvyMessageBoxDlg::positionIn(reference, centred->size(), TvyPosition::Center, 0, 0));
+    std::unique_ptr<TvyMessageBoxForm> centred(
+        dialog.createForm(QString(), QStringLiteral("Centred."), {}, {}, -1, 0));
+    QCOMPARE(centred->pos(),
+             TvyMessageBoxDlg::positionIn(reference, centred->size(), TvyPosition::Center, 0, 0));
     QVERIFY(reference.contains(QRect(centred->pos(), centred->size())));
 
     dialog.Position = TvyPosition::Custom;
     dialog.BoxLeft = 30;
     dialog.BoxTop = 40;
-    std::unique_ptr<TvyMessageBoxForm> moved(dialog.createForm(QString(), QStringLiteral("Moved."), {}, {}, -1, 0));
+    std::unique_ptr<TvyMessageBoxForm> moved(
+        dialog.createForm(QString(), QStringLiteral("Moved."), {}, {}, -1, 0));
     QCOMPARE(moved->pos(), reference.topLeft() + QPoint(30, 40));
 
     // Without an owning window the screen is the reference.

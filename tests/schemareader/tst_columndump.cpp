@@ -278,7 +278,8 @@ void TestColumnDump::mariaDb()
     for (const QString& line : output.lines) {
         const QStringList columns = line.split(QLatin1Char('\t'));
         if (columns.value(0) == QLatin1String("tinyblob_col"))
-            QCOMPARE(columns.value(2).toInt(), orlenta::RemoteFieldToAdo(QStringLiteral("tinyblob"), 255, false));
+            QCOMPARE(columns.value(2).toInt(),
+                     orlenta::RemoteFieldToAdo(QStringLiteral("tinyblob"), 255, false));
     }
 }
 

@@ -86,28 +86,20 @@ const Property tableProperties[] = {
 };
 
 const Property readerProperties[] = {
-    {"Error", 11, -1, Type::Bstr, 206},
-    {"DatabaseNames", 12, -1, Type::Bstr, 207},
-    {"AppHandle", -1, 13, Type::Long, 208},
-    {"ServerType", 14, 15, Type::Bstr, 209},
-    {"RegPath", 16, 17, Type::Bstr, 210},
-    {"DbQuote", 18, -1, Type::Bstr, 213},
-    {"ServerVersion", 20, -1, Type::Bstr, 211},
-    {"Schema", 21, 22, Type::Bstr, 212},
-    {"TableCount", 23, -1, Type::Long, 215},
-    {"SsLCaCert", 26, 27, Type::Bstr, 218},
-    {"SslCert", 28, 29, Type::Bstr, 219},
-    {"SslCipherList", 30, 31, Type::Bstr, 220},
-    {"SslKey", 32, 33, Type::Bstr, 221},
-    {"SslMode", 34, 35, Type::Bstr, 222},
-    {"ClientLibrary", 36, 37, Type::Bstr, 223},
-    {"EncryptionAlgorithm", 38, 39, Type::Bstr, 224},
+    {"Error", 11, -1, Type::Bstr, 206},         {"DatabaseNames", 12, -1, Type::Bstr, 207},
+    {"AppHandle", -1, 13, Type::Long, 208},     {"ServerType", 14, 15, Type::Bstr, 209},
+    {"RegPath", 16, 17, Type::Bstr, 210},       {"DbQuote", 18, -1, Type::Bstr, 213},
+    {"ServerVersion", 20, -1, Type::Bstr, 211}, {"Schema", 21, 22, Type::Bstr, 212},
+    {"TableCount", 23, -1, Type::Long, 215},    {"SsLCaCert", 26, 27, Type::Bstr, 218},
+    {"SslCert", 28, 29, Type::Bstr, 219},       {"SslCipherList", 30, 31, Type::Bstr, 220},
+    {"SslKey", 32, 33, Type::Bstr, 221},        {"SslMode", 34, 35, Type::Bstr, 222},
+    {"ClientLibrary", 36, 37, Type::Bstr, 223}, {"EncryptionAlgorithm", 38, 39, Type::Bstr, 224},
     {"EncryptionKey", 40, 41, Type::Bstr, 225},
 };
 
 const Method readerMethods[] = {
-    {"LoadDb", 7, 201},     {"UnLoadDb", 8, 202},   {"GetTable", 9, 203},   {"TableExists", 10, 204},
-    {"GetView", 19, 214},   {"TableName", 24, 216}, {"TableType", 25, 217},
+    {"LoadDb", 7, 201},   {"UnLoadDb", 8, 202},   {"GetTable", 9, 203},   {"TableExists", 10, 204},
+    {"GetView", 19, 214}, {"TableName", 24, 216}, {"TableType", 25, 217},
 };
 
 const Method collectionMethods[] = {
@@ -388,16 +380,16 @@ void TestVtableSlots::readerSlots()
 
     const QString path = qEnvironmentVariable("TAVRIN_TEST_SCRATCH") + QStringLiteral("/slots.db");
     QVERIFY(makeDatabase(path));
-    QVERIFY(SUCCEEDED(callSlot(reader.pointer, 13, std::int32_t(0))));       // AppHandle
-    QVERIFY(SUCCEEDED(callSlot(reader.pointer, 15, com::BStr("SQLite").get()))); // ServerType
+    QVERIFY(SUCCEEDED(callSlot(reader.pointer, 13, std::int32_t(0))));            // AppHandle
+    QVERIFY(SUCCEEDED(callSlot(reader.pointer, 15, com::BStr("SQLite").get())));  // ServerType
     QVERIFY(SUCCEEDED(callSlot(reader.pointer, 22, com::BStr(QString()).get()))); // Schema
     for (int slot : {27, 29, 31, 33, 35, 37, 39, 41})
         QVERIFY(SUCCEEDED(callSlot(reader.pointer, slot, com::BStr(QString()).get())));
     const com::BStr host(path);
     const com::BStr direct("Direct");
     BSTR none = nullptr;
-    QVERIFY(SUCCEEDED(
-        callSlot(reader.pointer, 7, host.get(), none, none, none, std::int32_t(0), direct.get(), none, none, none)));
+    QVERIFY(SUCCEEDED(callSlot(reader.pointer, 7, host.get(), none, none, none, std::int32_t(0), direct.get(),
+                               none, none, none)));
     QCOMPARE(getText(reader.pointer, 11), QString()); // Error
     QCOMPARE(getLong(reader.pointer, 23), 2);         // TableCount
     QStringList listed;
@@ -415,7 +407,7 @@ void TestVtableSlots::readerSlots()
     QVERIFY(exists != VARIANT_FALSE);
     QVERIFY(SUCCEEDED(callSlot(reader.pointer, 10, com::BStr("nothing").get(), &exists)));
     QVERIFY(exists == VARIANT_FALSE);
-    QCOMPARE(getText(reader.pointer, 18), QStringLiteral("\"")); // DbQuote
+    QCOMPARE(getText(reader.pointer, 18), QStringLiteral("\""));        // DbQuote
     QVERIFY(getText(reader.pointer, 20) != QStringLiteral("<failed>")); // ServerVersion
     QVERIFY(getText(reader.pointer, 12) != QStringLiteral("<failed>")); // DatabaseNames
 
@@ -428,8 +420,8 @@ void TestVtableSlots::readerSlots()
     const auto tablesInterfaceHeld = Object::adopt(tablesInterface);
     QCOMPARE(getLong(tablesInterface, 10), 1);
     IDispatch* view = nullptr;
-    QVERIFY(SUCCEEDED(
-        callSlot(reader.pointer, 19, com::BStr("cv").get(), com::BStr("SELECT label FROM items").get(), &view)));
+    QVERIFY(SUCCEEDED(callSlot(reader.pointer, 19, com::BStr("cv").get(),
+                               com::BStr("SELECT label FROM items").get(), &view)));
     const auto viewHeld = Object::adopt(view);
     void* viewInterface = nullptr;
     QVERIFY(view && SUCCEEDED(view->QueryInterface(iidTable, &viewInterface)));

@@ -7,8 +7,8 @@
 #include "schematestsupport.h"
 
 #include "app/databasearea.h"
-#include "database/clientdatabaseengine.h"
 #include "app/tablesgridarea.h"
+#include "database/clientdatabaseengine.h"
 #include "database/databasetab.h"
 #include "database/dropdowncombobox.h"
 #include "database/pane/objecttreeimages.h"

@@ -70,8 +70,9 @@ public:
             result = onDatabaseNames(arguments);
         } else {
             tavrin::DatabaseListRequest request;
-            request.kind = arguments.dbType == QLatin1String("SQL Server") ? QStringLiteral("Microsoft SQL Server")
-                                                                           : arguments.dbType;
+            request.kind = arguments.dbType == QLatin1String("SQL Server")
+                               ? QStringLiteral("Microsoft SQL Server")
+                               : arguments.dbType;
             request.server = arguments.host;
             request.port = arguments.port;
             request.user = arguments.uid;

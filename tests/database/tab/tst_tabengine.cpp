@@ -15,9 +15,9 @@
 #include "database/data/dmunidac.h"
 #include "platform/settingsstore.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QCheckBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
