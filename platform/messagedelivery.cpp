@@ -39,31 +39,36 @@ MessageReceiver::~MessageReceiver()
     all.byHandle.remove(m_handle);
 }
 
-bool MessageDelivery::send(qint64 handle, const QString& text, bool isError)
+namespace {
+
+// Queues the emission for the receiver with this handle. Queuing under the
+// lock keeps the receiver alive meanwhile and orders what several sending
+// threads queue.
+template <typename Emit> bool queueFor(qint64 handle, Emit emitFor)
 {
     Receivers& all = registry();
-    // Queuing under the lock keeps the receiver alive meanwhile and orders the
-    // lines of several sending threads.
     QMutexLocker guard(&all.mutex);
     MessageReceiver* receiver = all.byHandle.value(handle);
     if (!receiver)
         return false;
     return QMetaObject::invokeMethod(
-        receiver, [receiver, text, isError] { emit receiver->messageReceived(text, isError); },
-        Qt::QueuedConnection);
+        receiver, [receiver, emitFor] { emitFor(receiver); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+bool MessageDelivery::send(qint64 handle, const QString& text, bool isError)
+{
+    return queueFor(handle, [text, isError](MessageReceiver* receiver) {
+        emit receiver->messageReceived(text, isError);
+    });
 }
 
 bool MessageDelivery::post(qint64 handle, int message, qint64 wParam, qint64 lParam)
 {
-    Receivers& all = registry();
-    QMutexLocker guard(&all.mutex);
-    MessageReceiver* receiver = all.byHandle.value(handle);
-    if (!receiver)
-        return false;
-    return QMetaObject::invokeMethod(
-        receiver,
-        [receiver, message, wParam, lParam] { emit receiver->messagePosted(message, wParam, lParam); },
-        Qt::QueuedConnection);
+    return queueFor(handle, [message, wParam, lParam](MessageReceiver* receiver) {
+        emit receiver->messagePosted(message, wParam, lParam);
+    });
 }
 
 } // namespace platform

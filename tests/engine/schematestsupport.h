@@ -8,6 +8,7 @@
 #include "testservers.h"
 
 #include "database/data/connection.h"
+#include "engine/client/engineclient.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -215,6 +216,33 @@ inline QStringList shopStatements(Kind kind)
 
 // A database of the kind with the shop in it. Null when the kind's server is not configured (the
 // test is skipped, or fails under CI) or refuses: the caller returns.
+// The engine's connection values for the values the Database tab would pass.
+inline qelvo20::client::DatabaseConnection connectionOf(const Values& v)
+{
+    qelvo20::client::DatabaseConnection c;
+    c.dbName = v.dbName;
+    c.dbType = v.dbType;
+    c.path = v.path;
+    c.phyPath = v.phyPath;
+    c.useServerMapPath = v.useServerMapPath;
+    c.connStr = v.connStr;
+    c.schema = v.schema;
+    c.host = v.host;
+    c.port = v.port;
+    c.uid = v.uid;
+    c.pwd = v.pwd;
+    c.sid = v.sid;
+    c.method = v.method;
+    c.url = v.url;
+    c.encoding = v.encoding;
+    c.sslCaCert = v.sslCaCert;
+    c.sslCert = v.sslCert;
+    c.sslCipherList = v.sslCipherList;
+    c.sslKey = v.sslKey;
+    c.sslMode = v.sslMode;
+    return c;
+}
+
 inline std::unique_ptr<TestDatabase> openShop(Kind kind)
 {
     const auto server = serverFor(kind);

@@ -9,36 +9,11 @@
 #include <QtTest>
 
 using namespace qelvo20::client;
+using schematest::connectionOf;
 using schematest::Kind;
 using schematest::TestDatabase;
 
 namespace {
-
-DatabaseConnection connectionOf(const schematest::Values& v)
-{
-    DatabaseConnection c;
-    c.dbName = v.dbName;
-    c.dbType = v.dbType;
-    c.path = v.path;
-    c.phyPath = v.phyPath;
-    c.useServerMapPath = v.useServerMapPath;
-    c.connStr = v.connStr;
-    c.schema = v.schema;
-    c.host = v.host;
-    c.port = v.port;
-    c.uid = v.uid;
-    c.pwd = v.pwd;
-    c.sid = v.sid;
-    c.method = v.method;
-    c.url = v.url;
-    c.encoding = v.encoding;
-    c.sslCaCert = v.sslCaCert;
-    c.sslCert = v.sslCert;
-    c.sslCipherList = v.sslCipherList;
-    c.sslKey = v.sslKey;
-    c.sslMode = v.sslMode;
-    return c;
-}
 
 QStringList objectsOf(const EngineDatabase& db)
 {

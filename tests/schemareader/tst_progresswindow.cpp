@@ -5,6 +5,7 @@
 // its four routines on their own.
 
 #include "orlentatestsupport.h"
+#include "schemascriptserver.h"
 #include "scratchdatabase.h"
 
 #include "platform/com/com.h"
@@ -119,69 +120,29 @@ std::int32_t countOf(IDispatch* tables)
     return count;
 }
 
-// A remote schema script on loopback: every request gets the reply its
-// command asks for (cmd=tbl: the tables, cmd=cv: the custom view, else the list).
-class ScriptServer
+// The script's replies here: cmd=tbl: the tables, cmd=cv: the custom view,
+// else the list; each request's command is noted.
+QByteArray progressReply(const QByteArray& target, QStringList& commands)
 {
-public:
-    ScriptServer()
-    {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection())
-                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { answer(socket); });
-        });
+    QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mirelock>";
+    const QByteArray field = "<field name=\"id\" type=\"int\" size=\"11\" unsigned=\"false\" null=\"false\" "
+                             "primarykey=\"true\" "
+                             "default=\"\" autoincrement=\"true\" uniquekey=\"true\"/>";
+    if (target.contains("cmd=tbl")) {
+        commands << QStringLiteral("tables");
+        body += "<tables><table name=\"orders\" tabletype=\"BASE TABLE\"><fields>" + field +
+                "</fields></table><table name=\"recent\" tabletype=\"view\"><fields>" + field +
+                "</fields></table></tables>";
+    } else if (target.contains("cmd=cv")) {
+        commands << QStringLiteral("custom view");
+        body += "<tables><table name=\"cv\"><fields>" + field + "</fields></table></tables>";
+    } else {
+        commands << QStringLiteral("list");
+        body += "<serverversion>8.0.31</serverversion><tables><table name=\"orders\"/>"
+                "<table name=\"recent\"/></tables>";
     }
-
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    QString url() const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/schema.php").arg(m_server.serverPort());
-    }
-    QStringList commands;
-
-private:
-    void answer(QTcpSocket* socket)
-    {
-        QByteArray& buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-        const QByteArray header = buffer.left(headerEnd);
-        const qsizetype lengthAt = header.toLower().indexOf("content-length:");
-        const qsizetype length =
-            lengthAt < 0 ? 0 : header.mid(lengthAt + 15).split('\r').value(0).trimmed().toInt();
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        const QByteArray target = header.split(' ').value(1);
-        m_buffers.remove(socket);
-        QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mirelock>";
-        const QByteArray field =
-            "<field name=\"id\" type=\"int\" size=\"11\" unsigned=\"false\" null=\"false\" "
-            "primarykey=\"true\" "
-            "default=\"\" autoincrement=\"true\" uniquekey=\"true\"/>";
-        if (target.contains("cmd=tbl")) {
-            commands << QStringLiteral("tables");
-            body += "<tables><table name=\"orders\" tabletype=\"BASE TABLE\"><fields>" + field +
-                    "</fields></table><table name=\"recent\" tabletype=\"view\"><fields>" + field +
-                    "</fields></table></tables>";
-        } else if (target.contains("cmd=cv")) {
-            commands << QStringLiteral("custom view");
-            body += "<tables><table name=\"cv\"><fields>" + field + "</fields></table></tables>";
-        } else {
-            commands << QStringLiteral("list");
-            body += "<serverversion>8.0.31</serverversion><tables><table name=\"orders\"/>"
-                    "<table name=\"recent\"/></tables>";
-        }
-        body += "</mirelock>\n";
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-};
+    return body + "</mirelock>\n";
+}
 
 } // namespace
 
@@ -325,6 +286,8 @@ void TestProgressWindow::closedOnEveryPath()
 void TestProgressWindow::remoteScript()
 {
     ScriptServer script;
+    QStringList commands;
+    script.reply = [&commands](const QByteArray& target) { return progressReply(target, commands); };
     QVERIFY(script.listen());
     const auto reader = CovySQL::Create();
     reader->put_ServerType(com::BStr("MySQL").get());
@@ -362,7 +325,7 @@ void TestProgressWindow::remoteScript()
              S_OK);
     QCOMPARE(com::getProperty(result.get(), QStringLiteral("Name")).toQString(), QStringLiteral("cv"));
     QVERIFY(!quiet.anyWindow());
-    QVERIFY(script.commands.contains(QStringLiteral("custom view")));
+    QVERIFY(commands.contains(QStringLiteral("custom view")));
 }
 
 void TestProgressWindow::routines()

@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
+
 // A schema script on loopback. Requests with a query get the reply of their
 // command (cmd=test: the table list, cmd=db: the databases, cmd=tbl: the
 // tables with their columns); the tunnel probe (no query) gets a plain page.
@@ -32,6 +34,8 @@ public:
     }
 
     bool tunnel = false;
+    // The reply to a request's target; without it the replies above.
+    std::function<QByteArray(const QByteArray& target)> reply;
     // The request targets (path and query) in the order they came.
     QStringList targets;
 
@@ -43,12 +47,20 @@ private:
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return;
-        const QByteArray target = buffer.left(headerEnd).split(' ').value(1);
+        // A request with a body (a custom statement) is answered once the body is in.
+        const QByteArray header = buffer.left(headerEnd);
+        const qsizetype lengthAt = header.toLower().indexOf("content-length:");
+        const qsizetype length =
+            lengthAt < 0 ? 0 : header.mid(lengthAt + 15).split('\r').value(0).trimmed().toInt();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        const QByteArray target = header.split(' ').value(1);
         m_buffers.remove(socket);
         targets << QString::fromLatin1(target);
-        const QByteArray body = tunnel ? QByteArray("<html><head><title>HttpTunnel</title></head>"
-                                                    "<body>HttpTunnel script ready</body></html>")
-                                       : replyTo(target);
+        const QByteArray body = tunnel  ? QByteArray("<html><head><title>HttpTunnel</title></head>"
+                                                      "<body>HttpTunnel script ready</body></html>")
+                                : reply ? reply(target)
+                                        : replyTo(target);
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
                       QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 using namespace tavrin;
+using schematest::connectionOf;
 using schematest::Kind;
 
 class TestPaneLive : public QObject
@@ -35,36 +36,6 @@ private slots:
 private:
     std::unique_ptr<qelvo20::client::ComEngineFactory> m_factory;
 };
-
-namespace {
-
-qelvo20::client::DatabaseConnection connectionOf(const schematest::Values& values)
-{
-    qelvo20::client::DatabaseConnection connection;
-    connection.dbName = values.dbName;
-    connection.dbType = values.dbType;
-    connection.path = values.path;
-    connection.phyPath = values.phyPath;
-    connection.useServerMapPath = values.useServerMapPath;
-    connection.connStr = values.connStr;
-    connection.schema = values.schema;
-    connection.host = values.host;
-    connection.port = values.port;
-    connection.uid = values.uid;
-    connection.pwd = values.pwd;
-    connection.sid = values.sid;
-    connection.method = values.method;
-    connection.url = values.url;
-    connection.encoding = values.encoding;
-    connection.sslCaCert = values.sslCaCert;
-    connection.sslCert = values.sslCert;
-    connection.sslCipherList = values.sslCipherList;
-    connection.sslKey = values.sslKey;
-    connection.sslMode = values.sslMode;
-    return connection;
-}
-
-} // namespace
 
 void TestPaneLive::initTestCase()
 {
