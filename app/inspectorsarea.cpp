@@ -1,6 +1,7 @@
 #include "inspectorsarea.h"
 
 #include "mainform.h"
+#include "relationshipspanel.h"
 
 #include <QSplitter>
 #include <QTreeWidget>
@@ -22,6 +23,11 @@ InspectorsArea::InspectorsArea(TMainForm& form) : MainFormArea(form)
     auto* layout = new QVBoxLayout(m_tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
+}
+
+void InspectorsArea::LoadTableSettings()
+{
+    RelationshipsPanel::of(form()).LoadRelationships();
 }
 
 } // namespace tavrin

@@ -18,6 +18,9 @@ public:
     QTreeWidget* vgTable() const { return m_table; }
     QTreeWidget* vgTableOptions() const { return m_options; }
 
+    // Loads the settings of the engine's current object; for now its Master/Detail rows.
+    void LoadTableSettings();
+
 private:
     QWidget* m_tab;
     QTreeWidget* m_table;

@@ -10,6 +10,7 @@
 #include "guards.h"
 #include "inspectorsarea.h"
 #include "optionsarea.h"
+#include "relationshipspanel.h"
 #include "reportsarea.h"
 #include "securityarea.h"
 #include "tablesgridarea.h"
@@ -128,6 +129,7 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
 
     createLayout();
     createCommands();
+    RelationshipsPanel::of(*this);
     createStatusBar();
     createTimers();
     resize(1280, 800);
@@ -216,11 +218,6 @@ void TMainForm::createLayout()
 
     m_dpRelationships = new QDockWidget(tr("Master/Detail"), this);
     m_dpRelationships->setObjectName(QStringLiteral("dpRelationships"));
-    auto* relationships = new QTreeWidget(m_dpRelationships);
-    relationships->setObjectName(QStringLiteral("dgRelationship"));
-    relationships->setHeaderLabels({tr("Master Table"), tr("Detail Table"), tr("Master Fields"),
-                                    tr("Detail Fields"), tr("Integrity"), tr("Update"), tr("Delete")});
-    m_dpRelationships->setWidget(relationships);
     addDockWidget(Qt::BottomDockWidgetArea, m_dpRelationships);
 
     connect(m_pageControl1, &QTabWidget::currentChanged, this,
@@ -469,6 +466,7 @@ void TMainForm::createCommands()
     setCommandHandler(QStringLiteral("SaveDefault1"), [this] { SaveDefault1Click(); });
     setCommandHandler(QStringLiteral("Close1"), [this] { CloseProj(false); });
     setCommandHandler(QStringLiteral("dxBarBtnHistory"), [this] { dxBarBtnHistoryClick(); });
+    setCommandHandler(QStringLiteral("dxBarBtnMenuEditor"), [this] { dxBarBtnMenuEditorClick(); });
     setCommandHandler(QStringLiteral("dxBarBtnImport"), [this] { dxBarBtnImportClick(); });
     setCommandHandler(QStringLiteral("FileExitItem"), [this] { FileExit(); });
     setCommandHandler(QStringLiteral("dxBarBtnShowTView"), [this] {

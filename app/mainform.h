@@ -202,6 +202,9 @@ public:
     void MRUListClick(const QString& fileName);
     void dxBarBtnHistoryClick();
     void dxBarBtnImportClick();
+    // The menu editor and the multi-language property editor (menueditor.cpp).
+    void dxBarBtnMenuEditorClick();
+    void ShowPropertyEditor(int group);
     // One line of the history list: message (less its own trailing date in
     // parentheses), date and version separated by TAB; empty for a null entry.
     static QString FormatCommitLine(const qelvo20::client::EngineCommitItem& entry);

@@ -1,5 +1,6 @@
 #include "tablesgridarea.h"
 
+#include "inspectorsarea.h"
 #include "mainform.h"
 #include "utilities.h"
 
@@ -342,6 +343,7 @@ void TablesGridArea::ShowTableGrid()
             m_grid->setCurrentItem(row);
         }
     }
+    form().inspectors().LoadTableSettings();
 }
 
 } // namespace tavrin

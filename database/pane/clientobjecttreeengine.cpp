@@ -203,4 +203,164 @@ void ClientObjectTreeEngine::setCurrentField(const QString& tableName, const QSt
         collection.SetItem(fieldName);
 }
 
+// ---------------------------------------------------------------- menus and relationships
+
+namespace {
+
+MenuItemValues menuValuesOf(const qelvo20::client::EngineMenu& menu)
+{
+    MenuItemValues values;
+    values.id = menu.MenuId();
+    values.text = menu.MenuText();
+    values.parentId = menu.MenuParentId();
+    values.group = menu.MenuGroup();
+    values.source = menu.MenuSource();
+    values.extUrl = menu.MenuExtUrl();
+    values.anonymous = menu.MenuAnonymous();
+    values.security = menu.MenuSecurity();
+    values.url = menu.MenuUrl();
+    values.customUrl = menu.MenuCustomUrl();
+    values.level = menu.MenuLevel();
+    values.show = menu.MenuShow();
+    values.displayOrder = menu.MenuDisplayOrder();
+    values.iconClass = menu.MenuIconClass();
+    values.navbar = menu.MenuNavbar();
+    values.type = menu.MenuType();
+    return values;
+}
+
+qelvo20::client::MenuValues clientValuesOf(const MenuItemValues& values)
+{
+    qelvo20::client::MenuValues result;
+    result.id = values.id;
+    result.text = values.text;
+    result.parentId = values.parentId;
+    result.group = values.group;
+    result.source = values.source;
+    result.extUrl = values.extUrl;
+    result.anonymous = values.anonymous;
+    result.security = values.security;
+    result.url = values.url;
+    result.customUrl = values.customUrl;
+    result.level = values.level;
+    result.show = values.show;
+    result.displayOrder = values.displayOrder;
+    result.iconClass = values.iconClass;
+    result.navbar = values.navbar;
+    return result;
+}
+
+} // namespace
+
+QList<MenuItemValues> ClientObjectTreeEngine::menuItems()
+{
+    const qelvo20::client::EngineProject project = m_fen.Project();
+    QList<MenuItemValues> result;
+    const int count = project.MenuCount();
+    for (int position = 1; position <= count; ++position)
+        if (const qelvo20::client::EngineMenu menu = project.MenuItem(position))
+            result.append(menuValuesOf(menu));
+    return result;
+}
+
+QList<MenuItemValues> ClientObjectTreeEngine::menuList()
+{
+    const qelvo20::client::EngineMenus menus = m_fen.MenuList();
+    QList<MenuItemValues> result;
+    if (!menus)
+        return result;
+    const int count = menus.Count();
+    for (int position = 1; position <= count; ++position)
+        if (const qelvo20::client::EngineMenu menu = menus.Item(position))
+            result.append(menuValuesOf(menu));
+    return result;
+}
+
+bool ClientObjectTreeEngine::DeleteMenu(int id)
+{
+    const qelvo20::client::EngineMenus menus = m_fen.MenuList();
+    return menus && menus.DeleteMenu(id);
+}
+
+bool ClientObjectTreeEngine::MenuHasId(int id)
+{
+    return m_fen.Project().MenuHasId(id);
+}
+
+bool ClientObjectTreeEngine::AddMenu(const MenuItemValues& values)
+{
+    return m_fen.Project().AddMenu(clientValuesOf(values));
+}
+
+bool ClientObjectTreeEngine::ChangeMenu(const MenuItemValues& values)
+{
+    return m_fen.Project().ChangeMenu(clientValuesOf(values));
+}
+
+QVariant ClientObjectTreeEngine::projectValue(const QString& name)
+{
+    return m_fen.Project().GetV(name);
+}
+
+QList<MasterDetailValues> ClientObjectTreeEngine::masterDetailItems()
+{
+    const qelvo20::client::EngineProject project = m_fen.Project();
+    QList<MasterDetailValues> result;
+    const int count = project.MasterDetailCount();
+    for (int position = 1; position <= count; ++position) {
+        const qelvo20::client::EngineMasterDetail relation = project.MasterDetailSeq(position);
+        if (!relation)
+            continue;
+        MasterDetailValues values;
+        values.masterTable = relation.MasterTable();
+        values.detailTable = relation.DetailTable();
+        const int pairs = relation.FieldCount();
+        for (int pair = 1; pair <= pairs; ++pair) {
+            values.masterFields.append(relation.MasterField(pair));
+            values.detailFields.append(relation.DetailField(pair));
+        }
+        values.integrity = relation.EnforceReferentialIntegrity();
+        values.update = relation.CascadeUpdate();
+        values.cascadeDelete = relation.CascadeDelete();
+        values.seq = int(relation.Seq());
+        result.append(values);
+    }
+    return result;
+}
+
+bool ClientObjectTreeEngine::setMasterDetailFlags(const QString& master, const QString& detail,
+                                                  bool integrity, bool update, bool cascadeDelete, int seq)
+{
+    const qelvo20::client::EngineMasterDetail relation = m_fen.Project().MasterDetailItem(master, detail);
+    if (!relation)
+        return false;
+    relation.setEnforceReferentialIntegrity(integrity);
+    relation.setCascadeUpdate(update);
+    relation.setCascadeDelete(cascadeDelete);
+    relation.setSeq(seq);
+    return true;
+}
+
+bool ClientObjectTreeEngine::AddMasterDetail(const QString& master, const QString& detail)
+{
+    return m_fen.Project().AddMasterDetail(master, detail);
+}
+
+bool ClientObjectTreeEngine::deleteProjectMasterDetail(const QString& master, const QString& detail)
+{
+    return m_fen.Project().DeleteMasterDetail(master, detail);
+}
+
+void ClientObjectTreeEngine::CheckMasterDetailSequence()
+{
+    m_fen.Project().CheckMasterDetailSequence();
+}
+
+bool ClientObjectTreeEngine::AddRelation(const QString& master, const QString& detail,
+                                         const QString& masterField, const QString& detailField)
+{
+    const qelvo20::client::EngineMasterDetail relation = m_fen.Project().MasterDetailItem(master, detail);
+    return relation && relation.AddRelation(masterField, detailField);
+}
+
 } // namespace tavrin

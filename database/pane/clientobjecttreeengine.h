@@ -48,6 +48,23 @@ public:
     QString currentFieldName(const QString& table) override;
     void setCurrentField(const QString& table, const QString& field) override;
 
+    QList<MenuItemValues> menuItems() override;
+    QList<MenuItemValues> menuList() override;
+    bool DeleteMenu(int id) override;
+    bool MenuHasId(int id) override;
+    bool AddMenu(const MenuItemValues& values) override;
+    bool ChangeMenu(const MenuItemValues& values) override;
+    QVariant projectValue(const QString& name) override;
+
+    QList<MasterDetailValues> masterDetailItems() override;
+    bool setMasterDetailFlags(const QString& master, const QString& detail, bool integrity, bool update,
+                              bool cascadeDelete, int seq) override;
+    bool AddMasterDetail(const QString& master, const QString& detail) override;
+    bool deleteProjectMasterDetail(const QString& master, const QString& detail) override;
+    void CheckMasterDetailSequence() override;
+    bool AddRelation(const QString& master, const QString& detail, const QString& masterField,
+                     const QString& detailField) override;
+
 private:
     qelvo20::client::EngineDatabase database() const; // null without a loaded schema
     qelvo20::client::EngineTable table(const QString& name) const;

@@ -814,6 +814,8 @@ bool DatabasePane::selectObjectNode(QTreeWidgetItem* node, int level)
             focusFieldRow(node->text(0));
     }
 
+    form().inspectors().LoadTableSettings();
+
     QTabWidget* pages = form().PageControl1();
     const auto setTab = [pages](QWidget* tab, bool visible) {
         pages->setTabVisible(pages->indexOf(tab), visible);

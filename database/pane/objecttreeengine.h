@@ -26,6 +26,41 @@ struct MasterDetailPair
     QString detailTable;
 };
 
+// One menu item of the generated site, with the fifteen values that AddMenu and ChangeMenu take and
+// its MenuType.
+struct MenuItemValues
+{
+    int id = 0;
+    QString text;
+    int parentId = -1;
+    bool group = false;
+    QString source;
+    QString extUrl;
+    int anonymous = 8;
+    QString security;
+    QString url;
+    bool customUrl = true;
+    int level = 0;
+    bool show = true;
+    int displayOrder = 0;
+    QString iconClass;
+    bool navbar = false;
+    QString type;
+};
+
+// One master/detail relationship with its field pairs and flags.
+struct MasterDetailValues
+{
+    QString masterTable;
+    QString detailTable;
+    QStringList masterFields;
+    QStringList detailFields;
+    bool integrity = false;
+    bool update = false;
+    bool cascadeDelete = false;
+    int seq = 0;
+};
+
 class ObjectTreeEngine
 {
 public:
@@ -76,6 +111,30 @@ public:
     // Fields.curName of the object; empty when none.
     virtual QString currentFieldName(const QString& table) = 0;
     virtual void setCurrentField(const QString& table, const QString& field) = 0;
+
+    // The menu of the generated site (FENProject.MenuItem from 1 to MenuCount; FEN.MenuList).
+    virtual QList<MenuItemValues> menuItems() = 0;
+    virtual QList<MenuItemValues> menuList() = 0;
+    // FEN.MenuList.DeleteMenu.
+    virtual bool DeleteMenu(int id) = 0;
+    virtual bool MenuHasId(int id) = 0;
+    virtual bool AddMenu(const MenuItemValues& values) = 0;
+    virtual bool ChangeMenu(const MenuItemValues& values) = 0;
+    // A property of the project object (FENProject.GetV), such as ChartMenuItems or MultiLanguage.
+    virtual QVariant projectValue(const QString& name) = 0;
+
+    // The relationships with their fields and flags, MasterDetailSeq from 1 to MasterDetailCount.
+    virtual QList<MasterDetailValues> masterDetailItems() = 0;
+    // MasterDetailItem(master, detail): writes the three flags and Seq; false when there is none.
+    virtual bool setMasterDetailFlags(const QString& master, const QString& detail, bool integrity,
+                                      bool update, bool cascadeDelete, int seq) = 0;
+    // FENProject.AddMasterDetail, DeleteMasterDetail and CheckMasterDetailSequence.
+    virtual bool AddMasterDetail(const QString& master, const QString& detail) = 0;
+    virtual bool deleteProjectMasterDetail(const QString& master, const QString& detail) = 0;
+    virtual void CheckMasterDetailSequence() = 0;
+    // AddRelation on MasterDetailItem(master, detail); false when there is no such relationship.
+    virtual bool AddRelation(const QString& master, const QString& detail, const QString& masterField,
+                             const QString& detailField) = 0;
 
     // Conveniences over tableValue.
     QString tableText(const QString& table, const QString& property);

@@ -1,0 +1,102 @@
+// The menu editor command of the main window and the multi-language property
+// editor's entry point.
+
+#include "frmdbtree.h"
+#include "guards.h"
+#include "mainform.h"
+#include "menumodel.h"
+#include "utilities.h"
+
+#include "database/pane/databasepane.h"
+
+namespace tavrin {
+
+namespace {
+
+const QString generalSection = QStringLiteral("Settings\\General");
+const QString filterSetting = QStringLiteral("FilterMenuItems");
+constexpr int menuTextGroup = 9;
+
+} // namespace
+
+void TMainForm::dxBarBtnMenuEditorClick()
+{
+    DatabasePane& pane = DatabasePane::of(*this);
+    ObjectTreeEngine* engine = pane.engine();
+    if (!engine || engine->DBCnt() == 0)
+        return;
+
+    TblMenu tblMenu;
+    {
+        const OverrideCursorScope hourglass;
+        BookmarkScope bookmark(state().bookmarks, pane.selection());
+        tblMenu.load(*engine);
+        bookmark.restore();
+    }
+
+    TfrmDbTree dialog(tblMenu, this);
+    dialog.setWindowTitle(tr("Menu Editor"));
+    dialog.KeyField = menuField::Id;
+    dialog.ParentField = menuField::ParentId;
+    dialog.ListField = menuField::Text;
+    dialog.ListFieldCaption = tr("Menu Item");
+    dialog.TextField = menuField::Url;
+    dialog.TextFieldCaption = tr("URL");
+    dialog.TextEditableField = menuField::CustomUrl;
+    dialog.SeqField = menuField::DisplayOrder;
+    dialog.LevelField = menuField::Level;
+    dialog.BoolField = menuField::Show;
+    dialog.BoolField2 = menuField::Anonymous;
+    dialog.BoolField2Caption = tr("Allow Anonymous User");
+    dialog.BoolField3 = menuField::Group;
+    dialog.BoolField3Caption = tr("Group Title");
+    dialog.IconClassField = menuField::IconClass;
+    dialog.IconClassFieldCaption = tr("Icon Class Name");
+    dialog.NavbarField = menuField::Navbar;
+    dialog.NavbarFieldCaption = tr("Navbar Item");
+    dialog.ItemDescription = QStringLiteral("Menu Item");
+    dialog.ShowCheckBox = true;
+    dialog.ShowCancelButton = true;
+    dialog.DefaultImageIndex = 2;
+    dialog.resize(800, 600);
+    dialog.runDialog = [this](QDialog& shown) { return runDialog(shown); };
+    dialog.readFilterSetting = [this] {
+        return TextToBool(readSetting(generalSection, filterSetting, QStringLiteral("False")));
+    };
+    dialog.writeFilterSetting = [this](bool down) {
+        writeSetting(generalSection, filterSetting, BoolToText(down));
+    };
+    dialog.showWarning = [this](const QString& text) { prompter().warning(text); };
+    dialog.showMultiLanguage = [this] { guarded([this] { ShowPropertyEditor(menuTextGroup); }); };
+    dialog.setUp();
+
+    if (!dialog.Execute())
+        return;
+
+    QStringList errors;
+    {
+        const OverrideCursorScope hourglass;
+        BookmarkScope bookmark(state().bookmarks, pane.selection());
+        errors = tblMenu.SaveMenuItems(*engine);
+        bookmark.restore();
+    }
+    // Every refusal of the engine is shown once, after the whole menu is written.
+    if (!errors.isEmpty())
+        prompter().error(errors.join(QStringLiteral("\n")));
+}
+
+void TMainForm::ShowPropertyEditor(int group)
+{
+    Q_UNUSED(group);
+    ObjectTreeEngine* engine = DatabasePane::of(*this).engine();
+    const bool multiLanguage =
+        engine && TextToBool(engine->projectValue(QStringLiteral("MultiLanguage")).toString());
+    if (!multiLanguage) {
+        prompter().error(tr("Multi-Language is not enabled. It must be enabled if you want to use "
+                            "Multi-Language Property Editor to set the properties."));
+        return;
+    }
+    // The captions editor that this opens is part of the table settings, which are not in this build yet.
+}
+
+} // namespace tavrin
