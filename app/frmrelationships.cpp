@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -99,6 +100,14 @@ TfrmRelationships::TfrmRelationships(const QList<RelationshipObject>& objects,
     layout->addWidget(splitter, 1);
     layout->addWidget(buttons);
     SetCaption(QString());
+}
+
+void TfrmRelationships::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The boxes start at the diagram's top left corner.
+    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->minimum());
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->minimum());
 }
 
 void TfrmRelationships::SetCaption(const QString& name)
@@ -208,7 +217,9 @@ void TfrmRelationships::redraw()
     int placed = 0;
     for (const DiagramItem& box : m_diagram.items()) {
         if (!m_positions.contains(box.key))
-            m_positions.insert(box.key, QPointF(20 + (placed % 4) * 230, 20 + (placed / 4) * 240));
+            // Three to a row, the middle one lower, so that links between neighbours stay clear of boxes.
+            m_positions.insert(box.key, QPointF(20 + (placed % 3) * 240,
+                                                20 + (placed / 3) * 260 + (placed % 3 == 1 ? 110 : 0)));
         ++placed;
         const QRectF rect = itemRect(box.key);
         const bool selected = box.key == m_diagram.selectedItem();
