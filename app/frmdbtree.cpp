@@ -106,6 +106,14 @@ TfrmDbTree::TfrmDbTree(TblMenu& table, QWidget* parent) : QDialog(parent), m_tab
     });
     connect(m_search, &QLineEdit::textEdited, this, &TfrmDbTree::searchChanged);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { refreshButtons(); });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                const bool filling = std::exchange(m_filling, true);
+                for (const QModelIndex& index : {previous, current})
+                    if (QTreeWidgetItem* item = m_tree->itemFromIndex(index))
+                        paintUrl(item);
+                m_filling = filling;
+            });
     connect(m_tree, &QTreeWidget::itemChanged, this, &TfrmDbTree::itemChanged);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { editClick(); });
     connect(m_tree->header(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -154,6 +162,7 @@ void TfrmDbTree::setUp()
         m_buttons.value(QString::fromLatin1(order))->setVisible(!flat && !SeqField.isEmpty());
     m_buttons.value(QStringLiteral("Show checked items only"))->setVisible(!BoolField.isEmpty());
     if (auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttons"))) {
+        box->setVisible(ShowButtons);
         box->button(QDialogButtonBox::Cancel)->setVisible(ShowCancelButton);
         box->button(QDialogButtonBox::Ok)->setText(ShowCancelButton ? tr("OK") : tr("Close"));
     }
@@ -215,10 +224,7 @@ void TfrmDbTree::fillRow(QTreeWidgetItem* item, const MenuRow& row)
         else
             item->setText(column, value.toString());
     }
-    const int urlColumn = columnOf(TextField);
-    if (urlColumn >= 0)
-        item->setForeground(urlColumn, cellEditable(row.id, TextField) ? palette().color(QPalette::Text)
-                                                                       : palette().color(QPalette::Dark));
+    paintUrl(item);
 
     // The name cell shows the check image of the Boolean field, then the node's image.
     const int nodeImage = row.source.isEmpty() ? DefaultImageIndex : sourceImage;
@@ -237,6 +243,21 @@ void TfrmDbTree::fillRow(QTreeWidgetItem* item, const MenuRow& row)
     }
     item->setIcon(0, QIcon(pixmap));
     m_filling = filling;
+}
+
+void TfrmDbTree::paintUrl(QTreeWidgetItem* item)
+{
+    // A URL that cannot be edited is drawn greyed, except in the selected row while another column has the
+    // focus, where the row's own highlight reads better.
+    const int urlColumn = columnOf(TextField);
+    if (urlColumn < 0)
+        return;
+    const int id = item->data(0, idRole).toInt();
+    const bool selectedElsewhere = item == m_tree->currentItem() && m_tree->currentColumn() != urlColumn;
+    const bool grey = !cellEditable(id, TextField) && !selectedElsewhere;
+    item->setForeground(urlColumn, palette().color(grey                ? QPalette::Dark
+                                                   : selectedElsewhere ? QPalette::HighlightedText
+                                                                       : QPalette::Text));
 }
 
 void TfrmDbTree::refresh()

@@ -46,6 +46,7 @@ public:
     QString ItemDescription;
     bool ShowCheckBox = false;
     bool ShowCancelButton = false;
+    bool ShowButtons = true;
     int DefaultImageIndex = 2;
 
     // Set by the caller: shows a modal dialog (tests answer instead of a person), reads and writes
@@ -101,6 +102,7 @@ protected:
 private:
     QTreeWidgetItem* itemOf(int id) const;
     void fillRow(QTreeWidgetItem* item, const MenuRow& row);
+    void paintUrl(QTreeWidgetItem* item);
     void itemChanged(QTreeWidgetItem* item, int column);
 
     TblMenu& m_table;

@@ -145,6 +145,11 @@ void TfrmRelationships::GetRelationships(QList<TRelationship>& list) const
     list = m_diagram.GetRelationships();
 }
 
+bool TfrmRelationships::Execute(const std::function<int(QDialog&)>& runDialog)
+{
+    return (runDialog ? runDialog(*this) : exec()) == QDialog::Accepted;
+}
+
 bool TfrmRelationships::dropSelectedTable(const QPointF& at)
 {
     const QTreeWidgetItem* selected = m_tables->currentItem();

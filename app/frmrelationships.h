@@ -38,6 +38,8 @@ public:
     int AddLink(const TRelationship& relationship);
     bool LinkExists(int masterItem, int detailItem, int detailLine, int masterLine) const;
     void GetRelationships(QList<TRelationship>& list) const;
+    // Shows the dialog modally through the runner (tests answer instead of a person); true on OK.
+    bool Execute(const std::function<int(QDialog&)>& runDialog);
 
     RelationshipDiagram& diagram() { return m_diagram; }
     QTreeWidget* tvTables() const { return m_tables; }

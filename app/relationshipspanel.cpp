@@ -457,7 +457,7 @@ void RelationshipsPanel::dxBarBtnEditRelationshipsClick()
         kept.append(values);
     }
 
-    if (form().runDialog(dialog) != QDialog::Accepted)
+    if (!dialog.Execute([this](QDialog& shown) { return form().runDialog(shown); }))
         return;
 
     QList<TRelationship> relationships;

@@ -224,6 +224,11 @@ void TestMenuEditor::generatedItemsUrlIsNotEditable()
             QTreeWidgetItem* customers = itemNamed(dialog.tlMain(), QStringLiteral("customers"));
             const int url = dialog.columnOf(menuField::Url);
             QCOMPARE(customers->foreground(url).color(), dialog.palette().color(QPalette::Dark));
+            // In the selected row with the focus in another column the row's highlight wins.
+            dialog.tlMain()->setCurrentItem(customers, 0);
+            QCOMPARE(customers->foreground(url).color(), dialog.palette().color(QPalette::HighlightedText));
+            dialog.tlMain()->setCurrentItem(customers, url);
+            QCOMPARE(customers->foreground(url).color(), dialog.palette().color(QPalette::Dark));
             // Typing into the cell does not reach the row.
             customers->setText(url, QStringLiteral("elsewhere"));
             QCOMPARE(customers->text(url), QStringLiteral("customers"));
