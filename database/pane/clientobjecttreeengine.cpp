@@ -229,27 +229,6 @@ MenuItemValues menuValuesOf(const qelvo20::client::EngineMenu& menu)
     return values;
 }
 
-qelvo20::client::MenuValues clientValuesOf(const MenuItemValues& values)
-{
-    qelvo20::client::MenuValues result;
-    result.id = values.id;
-    result.text = values.text;
-    result.parentId = values.parentId;
-    result.group = values.group;
-    result.source = values.source;
-    result.extUrl = values.extUrl;
-    result.anonymous = values.anonymous;
-    result.security = values.security;
-    result.url = values.url;
-    result.customUrl = values.customUrl;
-    result.level = values.level;
-    result.show = values.show;
-    result.displayOrder = values.displayOrder;
-    result.iconClass = values.iconClass;
-    result.navbar = values.navbar;
-    return result;
-}
-
 } // namespace
 
 QList<MenuItemValues> ClientObjectTreeEngine::menuItems()
@@ -289,12 +268,12 @@ bool ClientObjectTreeEngine::MenuHasId(int id)
 
 bool ClientObjectTreeEngine::AddMenu(const MenuItemValues& values)
 {
-    return m_fen.Project().AddMenu(clientValuesOf(values));
+    return m_fen.Project().AddMenu(values);
 }
 
 bool ClientObjectTreeEngine::ChangeMenu(const MenuItemValues& values)
 {
-    return m_fen.Project().ChangeMenu(clientValuesOf(values));
+    return m_fen.Project().ChangeMenu(values);
 }
 
 QVariant ClientObjectTreeEngine::projectValue(const QString& name)

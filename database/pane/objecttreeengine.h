@@ -10,6 +10,8 @@
 
 #include "app/bookmarks.h"
 
+#include "engine/client/engineclient.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,25 +28,10 @@ struct MasterDetailPair
     QString detailTable;
 };
 
-// One menu item of the generated site, with the fifteen values that AddMenu and ChangeMenu take and
-// its MenuType.
-struct MenuItemValues
+// One menu item of the generated site: the fifteen values that AddMenu and ChangeMenu take, and its
+// MenuType.
+struct MenuItemValues : qelvo20::client::MenuValues
 {
-    int id = 0;
-    QString text;
-    int parentId = -1;
-    bool group = false;
-    QString source;
-    QString extUrl;
-    int anonymous = 8;
-    QString security;
-    QString url;
-    bool customUrl = true;
-    int level = 0;
-    bool show = true;
-    int displayOrder = 0;
-    QString iconClass;
-    bool navbar = false;
     QString type;
 };
 

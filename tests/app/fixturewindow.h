@@ -1,34 +1,17 @@
 #pragma once
 // Shared by the menu editor's and the relationships panel's tests: the engine as the program reaches
 // it (libqelvo20.so registered with regsvr and created by class id), fixture projects written by the
-// menufixture tool for a database type, and a main window whose pane talks to that engine and whose
-// modal dialogs are answered by the test.
+// menufixture tool for a database type, and the Database pane's test window, whose pane talks to
+// that engine and whose modal dialogs the test answers.
 
-#include "registeredengine.h"
-#include "scriptedprompter.h"
+#include "tests/database/pane/panetestsupport.h"
 
-#include "app/enginefactory.h"
-#include "app/mainform.h"
-#include "database/pane/clientobjecttreeengine.h"
-#include "database/pane/databasepane.h"
-
-#include "engine/client/comenginefactory.h"
-#include "engine/client/engineclient.h"
-
-#include <QDialog>
-#include <QDir>
 #include <QFile>
-
-#include <functional>
-#include <memory>
 
 namespace fixturewindow {
 
-inline QString scratchFolder()
-{
-    const QString scratch = qEnvironmentVariable("TAVRIN_TEST_SCRATCH");
-    return scratch.isEmpty() ? QDir::tempPath() : scratch;
-}
+using panetest::scratchFolder;
+using Window = panetest::PaneWindow;
 
 inline bool registerEngine(QString* failure)
 {
@@ -50,40 +33,20 @@ inline QString writeFixture(const QString& databaseType)
     return file;
 }
 
-inline void load(const qelvo20::client::EngineApp& fen, const QString& file)
-{
-    if (!fen.Load(file, false))
-        throw std::runtime_error("The fixture does not load: " + fen.ProjErr().toStdString());
-}
+using panetest::loadFixture;
 
-// A main window without an engine of its own whose pane reaches the given engine; runDialog answers
-// every modal dialog (QDialog::Rejected when not set).
-struct Window
+// Changing any menu item names an id the engine does not have, which the engine refuses with its
+// ProjErr.
+class MenuRefusingEngine : public tavrin::ClientObjectTreeEngine
 {
-    explicit Window(std::shared_ptr<tavrin::ObjectTreeEngine> engine)
+public:
+    using ClientObjectTreeEngine::ClientObjectTreeEngine;
+    bool ChangeMenu(const tavrin::MenuItemValues& values) override
     {
-        tavrin::MainFormServices services;
-        services.prompter = &prompter;
-        services.engineFactory = &factory;
-        services.webEngineAvailable = [] { return false; };
-        services.systemOnline = [] { return false; };
-        services.exitProgram = [](int) {};
-        services.runDialog = [this](QDialog& dialog) {
-            return runDialog ? runDialog(dialog) : int(QDialog::Rejected);
-        };
-        form = std::make_unique<tavrin::TMainForm>(services);
-        prompter.clear();
-        pane = &tavrin::DatabasePane::of(*form);
-        pane->setEngine(std::move(engine));
-        pane->BrowseData();
+        tavrin::MenuItemValues unknown = values;
+        unknown.id = 99999;
+        return ClientObjectTreeEngine::ChangeMenu(unknown);
     }
-    ~Window() { form.reset(); }
-
-    ScriptedPrompter prompter;
-    tavrin::UnavailableEngineFactory factory;
-    std::function<int(QDialog&)> runDialog;
-    std::unique_ptr<tavrin::TMainForm> form;
-    tavrin::DatabasePane* pane = nullptr;
 };
 
 } // namespace fixturewindow

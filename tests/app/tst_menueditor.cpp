@@ -93,9 +93,10 @@ void TestMenuEditor::initTestCase()
 
 void TestMenuEditor::init()
 {
-    fixturewindow::load(m_fen, m_fixture);
+    fixturewindow::loadFixture(m_fen, m_fixture);
     m_engine = std::make_shared<ClientObjectTreeEngine>(m_fen);
     m_window = std::make_unique<fixturewindow::Window>(m_engine);
+    m_window->pane->BrowseData();
 }
 
 void TestMenuEditor::cleanup()
@@ -184,7 +185,7 @@ void TestMenuEditor::okWritesTheMenuThatTheSavedFileShows()
 
     const QString saved = QDir(fixturewindow::scratchFolder()).filePath(QStringLiteral("menu-saved.lum"));
     QVERIFY2(m_fen.Save(saved), qPrintable(m_fen.ProjErr()));
-    fixturewindow::load(m_fen, saved);
+    fixturewindow::loadFixture(m_fen, saved);
     const QList<MenuItemValues> items = m_engine->menuItems();
     const auto reports =
         std::find_if(items.begin(), items.end(), [](const MenuItemValues& v) { return v.id == 10; });
@@ -302,26 +303,12 @@ void TestMenuEditor::selectAllAndSearch()
     }
 }
 
-namespace {
-
-class RefusingEngine : public ClientObjectTreeEngine
-{
-public:
-    using ClientObjectTreeEngine::ClientObjectTreeEngine;
-    bool ChangeMenu(const MenuItemValues& values) override
-    {
-        MenuItemValues unknown = values;
-        unknown.id = 99999;
-        return ClientObjectTreeEngine::ChangeMenu(unknown);
-    }
-};
-
-} // namespace
-
 void TestMenuEditor::refusedChangesShownOnce()
 {
     m_window.reset();
-    m_window = std::make_unique<fixturewindow::Window>(std::make_shared<RefusingEngine>(m_fen));
+    m_window =
+        std::make_unique<fixturewindow::Window>(std::make_shared<fixturewindow::MenuRefusingEngine>(m_fen));
+    m_window->pane->BrowseData();
     runEditor([](TfrmDbTree&) { return int(QDialog::Accepted); });
     const auto& asked = m_window->prompter.asked();
     QCOMPARE(asked.size(), 1);

@@ -112,7 +112,7 @@ void TestMenuModel::initTestCase()
 
 void TestMenuModel::init()
 {
-    fixturewindow::load(m_fen, m_fixture);
+    fixturewindow::loadFixture(m_fen, m_fixture);
     m_engine = std::make_shared<ClientObjectTreeEngine>(m_fen);
 }
 
@@ -445,26 +445,9 @@ void TestMenuModel::tableAnonymousBits()
              1 | 8 | 64);
 }
 
-namespace {
-
-// Changing any item names an id the engine does not have, which it refuses with its ProjErr.
-class RefusingEngine : public ClientObjectTreeEngine
-{
-public:
-    using ClientObjectTreeEngine::ClientObjectTreeEngine;
-    bool ChangeMenu(const MenuItemValues& values) override
-    {
-        MenuItemValues unknown = values;
-        unknown.id = 99999;
-        return ClientObjectTreeEngine::ChangeMenu(unknown);
-    }
-};
-
-} // namespace
-
 void TestMenuModel::refusedCallsAreReportedOnce()
 {
-    RefusingEngine engine(m_fen);
+    fixturewindow::MenuRefusingEngine engine(m_fen);
     TblMenu menu;
     menu.load(engine);
     QCOMPARE(menu.SaveMenuItems(engine),

@@ -110,9 +110,10 @@ void TestRelationshipsPanel::cleanup()
 void TestRelationshipsPanel::open(const QString& databaseType, std::shared_ptr<ClientObjectTreeEngine> engine)
 {
     m_window.reset();
-    fixturewindow::load(m_fen, m_fixtures.value(databaseType));
+    fixturewindow::loadFixture(m_fen, m_fixtures.value(databaseType));
     m_engine = engine ? std::move(engine) : std::make_shared<ClientObjectTreeEngine>(m_fen);
     m_window = std::make_unique<fixturewindow::Window>(m_engine);
+    m_window->pane->BrowseData();
 }
 
 void TestRelationshipsPanel::select(const QString& object)
@@ -297,7 +298,7 @@ void TestRelationshipsPanel::modifyWithoutChangesKeepsEverything()
         QDir(fixturewindow::scratchFolder()).filePath(QStringLiteral("relationships-saved.lum"));
     QVERIFY2(m_fen.Save(saved), qPrintable(m_fen.ProjErr()));
     const QString inEngine = relationshipsDump(*m_engine);
-    fixturewindow::load(m_fen, saved);
+    fixturewindow::loadFixture(m_fen, saved);
     QCOMPARE(relationshipsDump(*m_engine), inEngine);
 }
 

@@ -14,9 +14,11 @@
 #include "engine/client/comenginefactory.h"
 #include "engine/client/engineclient.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <memory>
 
 namespace panetest {
@@ -61,6 +63,9 @@ struct PaneWindow
         services.webEngineAvailable = [] { return false; };
         services.systemOnline = [] { return false; };
         services.exitProgram = [](int) {};
+        services.runDialog = [this](QDialog& dialog) {
+            return runDialog ? runDialog(dialog) : int(QDialog::Rejected);
+        };
         form = std::make_unique<tavrin::TMainForm>(services);
         prompter.clear();
         pane = &tavrin::DatabasePane::of(*form);
@@ -70,6 +75,8 @@ struct PaneWindow
 
     ScriptedPrompter prompter;
     tavrin::UnavailableEngineFactory factory;
+    // Answers the window's modal dialogs (Rejected when not set).
+    std::function<int(QDialog&)> runDialog;
     std::unique_ptr<tavrin::TMainForm> form;
     tavrin::DatabasePane* pane = nullptr;
 };
