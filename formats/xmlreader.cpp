@@ -1,6 +1,7 @@
 #include "formats/xmlreader.h"
 
 #include "formats/formaterror.h"
+#include "platform/xmlcheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +17,21 @@ QString quotedSource(const QString& sourceName)
 
 // Bytes are decoded by the parser (declaration, byte-order mark); text that is
 // already a QString is taken as it is, whatever encoding its declaration names.
+// No document of the program nests anywhere near this deep.
+constexpr int maximumDepth = 256;
+
 template <typename Content> QDomDocument parse(const Content& content, const QString& sourceName)
 {
+    if (const auto problem = platform::checkXmlDocument(content, maximumDepth)) {
+        throw FormatError(
+            FormatError::Kind::Malformed,
+            QStringLiteral("%1 is not a document the program reads (line %2, column %3): it %4.")
+                .arg(quotedSource(sourceName))
+                .arg(problem->line)
+                .arg(problem->column)
+                .arg(problem->message),
+            sourceName, int(problem->line), int(problem->column));
+    }
     QDomDocument document;
     QString message;
     int line = 0;

@@ -19,6 +19,8 @@ set(PLATFORM_SOURCES ${PLATFORM_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/crypto.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/secretstore.h
   ${CMAKE_CURRENT_SOURCE_DIR}/secretstore.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/xmlcheck.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/xmlcheck.cpp
 )
 
 # libsodium for the cipher; QtKeychain (over Qt D-Bus) for the system keyring.

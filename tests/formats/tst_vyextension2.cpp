@@ -130,6 +130,20 @@ void TestExtensionManifest::findsManifestsBelowFolders()
     formatstest::writeFile(other.path(), "deep/er/pkg/Manifest.XML",
                            "<vy-extension name=\"Deep\" type=\"Custom View Tag\"/>");
     formatstest::writeFile(other.path(), "deep/readme.xml", "<readme/>");
+    // A document nested far beyond any manifest is passed over like the other broken files, and
+    // reading it names the file.
+    const QString nested =
+        formatstest::writeFile(other.path(), "deep/nested.xml",
+                               "<vy-extension name=\"Nested\">" + QByteArray("<a>").repeated(100000) +
+                                   QByteArray("</a>").repeated(100000) + "</vy-extension>");
+    try {
+        Loadvyextension(nested);
+        QFAIL("a document nested 100,000 deep was read");
+    } catch (const FormatError& error) {
+        QCOMPARE(error.kind(), FormatError::Kind::Malformed);
+        QVERIFY2(error.message().contains(nested) && error.message().contains("deep"),
+                 qPrintable(error.message()));
+    }
 
     const QList<ManifestFile> found = findManifests(
         {formatstest::sample("extensions"), QDir(other.path()).filePath("missing"), other.path()});

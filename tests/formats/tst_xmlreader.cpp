@@ -231,6 +231,11 @@ void TestXmlReader::malformedReportsLineAndColumn_data()
         << QByteArray("<?xml version=\"1.0\"?>\n<root>\n  <a>\n</root>\n") << 4 << 7;
     QTest::newRow("text ends inside an element") << QByteArray("<root>\n  <a>\n") << 3 << -1;
     QTest::newRow("empty file") << QByteArray("") << 1 << -1;
+    // Qt's parsers cut a name at a NUL, so the attribute would silently vanish.
+    QTest::newRow("NUL in an attribute name")
+        << QByteArray("<root>\n <a na#me=\"1\"/>\n</root>").replace('#', '\0') << 2 << 7;
+    QTest::newRow("nested 100,000 deep")
+        << QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) << 1 << -1;
 }
 
 void TestXmlReader::malformedReportsLineAndColumn()
