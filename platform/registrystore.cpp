@@ -1,14 +1,17 @@
 #include "registrystore.h"
+#include "xmlcheck.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -30,20 +33,19 @@ struct Value
     RegValue data;
 };
 
+// Names are looked up through a case-folded index, so that a key with tens of
+// thousands of values or subkeys still loads in linear time.
 struct Key
 {
     QString name;
     std::vector<std::unique_ptr<Key>> subKeys;
     std::vector<Value> values;
+    QHash<QString, Key*> subKeyIndex;
+    QHash<QString, size_t> valueIndexByName;
 
-    Key* findSubKey(const QString& wanted) const
-    {
-        for (const auto& sub : subKeys) {
-            if (sub->name.compare(wanted, Qt::CaseInsensitive) == 0)
-                return sub.get();
-        }
-        return nullptr;
-    }
+    static QString folded(const QString& name) { return name.toCaseFolded(); }
+
+    Key* findSubKey(const QString& wanted) const { return subKeyIndex.value(folded(wanted), nullptr); }
 
     Key* subKey(const QString& wanted)
     {
@@ -51,27 +53,73 @@ struct Key
             return found;
         subKeys.push_back(std::make_unique<Key>());
         subKeys.back()->name = wanted;
+        subKeyIndex.insert(folded(wanted), subKeys.back().get());
         return subKeys.back().get();
+    }
+
+    bool removeSubKey(const QString& wanted)
+    {
+        Key* found = subKeyIndex.take(folded(wanted));
+        if (!found)
+            return false;
+        subKeys.erase(std::find_if(subKeys.begin(), subKeys.end(),
+                                   [found](const std::unique_ptr<Key>& sub) { return sub.get() == found; }));
+        return true;
     }
 
     int valueIndex(const QString& wanted) const
     {
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (values[i].name.compare(wanted, Qt::CaseInsensitive) == 0)
-                return int(i);
-        }
-        return -1;
+        const auto it = valueIndexByName.constFind(folded(wanted));
+        return it == valueIndexByName.constEnd() ? -1 : int(*it);
     }
 
     void setValue(const QString& valueName, const RegValue& value)
     {
         const int index = valueIndex(valueName);
-        if (index >= 0)
+        if (index >= 0) {
             values[size_t(index)].data = value; // the name keeps the case it was created with
-        else
+        } else {
+            valueIndexByName.insert(folded(valueName), values.size());
             values.push_back({valueName, value});
+        }
+    }
+
+    bool removeValue(const QString& wanted)
+    {
+        const int index = valueIndex(wanted);
+        if (index < 0)
+            return false;
+        values.erase(values.begin() + index);
+        valueIndexByName.clear();
+        for (size_t i = 0; i < values.size(); ++i)
+            valueIndexByName.insert(folded(values[i].name), i);
+        return true;
+    }
+
+    void clearValues()
+    {
+        values.clear();
+        valueIndexByName.clear();
+    }
+
+    void clearSubKeys()
+    {
+        subKeys.clear();
+        subKeyIndex.clear();
+    }
+
+    void takeContent(Key& other)
+    {
+        subKeys = std::move(other.subKeys);
+        values = std::move(other.values);
+        subKeyIndex = std::move(other.subKeyIndex);
+        valueIndexByName = std::move(other.valueIndexByName);
     }
 };
+
+// No program nests keys this deep; a file that does is damaged, and refusing it
+// keeps reading, writing and freeing the tree within a bounded stack.
+constexpr int maximumKeyDepth = 64;
 
 QStringList splitPath(const QString& path)
 {
@@ -228,7 +276,7 @@ RegValue readValueElement(const QXmlStreamAttributes& attributes)
 
 // Reads the children of the current element into key; duplicate names (only
 // from a hand-edited file) merge into one key.
-void readKeyContent(QXmlStreamReader& xml, Key& key)
+void readKeyContent(QXmlStreamReader& xml, Key& key, int depth = 0)
 {
     while (xml.readNextStartElement()) {
         const auto attributes = xml.attributes();
@@ -236,7 +284,10 @@ void readKeyContent(QXmlStreamReader& xml, Key& key)
             const QString name = readTextAttribute(attributes, QStringLiteral("name"));
             if (name.isEmpty() || name.contains(QLatin1Char('\\')))
                 throw ParseError("invalid key name");
-            readKeyContent(xml, *key.subKey(name));
+            if (depth >= maximumKeyDepth)
+                throw ParseError(
+                    QStringLiteral("keys nested more than %1 deep").arg(maximumKeyDepth).toStdString());
+            readKeyContent(xml, *key.subKey(name), depth + 1);
         } else if (xml.name() == QLatin1String("value")) {
             key.setValue(readTextAttribute(attributes, QStringLiteral("name")), readValueElement(attributes));
             xml.skipCurrentElement();
@@ -266,8 +317,8 @@ struct RegistryStore::Impl
     void clear()
     {
         for (Key& root : roots) {
-            root.subKeys.clear();
-            root.values.clear();
+            root.clearSubKeys();
+            root.clearValues();
         }
     }
 
@@ -334,8 +385,7 @@ struct RegistryStore::Impl
             return false;
         }
         for (int i = 0; i < 3; ++i) {
-            roots[i].subKeys = std::move(parsed[i].subKeys);
-            roots[i].values = std::move(parsed[i].values);
+            roots[i].takeContent(parsed[i]);
         }
         stamp = fileStamp;
         loadedMissing = false;
@@ -346,6 +396,10 @@ struct RegistryStore::Impl
     {
         if (content.trimmed().isEmpty())
             throw ParseError("the file is empty");
+        // registry, root, the keys and a value
+        if (const auto problem = checkXmlDocument(content, maximumKeyDepth + 3))
+            throw ParseError(
+                QStringLiteral("it %1 at line %2").arg(problem->message).arg(problem->line).toStdString());
         QXmlStreamReader xml(content);
         if (!xml.readNextStartElement() || xml.name() != QLatin1String("registry"))
             throw ParseError("no <registry> element");
@@ -517,8 +571,14 @@ struct RegistryStore::Impl
 
     Key* create(RegRoot root, const QString& path)
     {
+        const QStringList parts = splitPath(path);
+        if (parts.size() > maximumKeyDepth)
+            throw RegistryError(QStringLiteral("The registry key \"%1\" is nested more than %2 deep.")
+                                    .arg(path.left(200))
+                                    .arg(maximumKeyDepth)
+                                    .toStdString());
         Key* key = &roots[int(root)];
-        for (const QString& part : splitPath(path))
+        for (const QString& part : parts)
             key = key->subKey(part);
         return key;
     }
@@ -585,14 +645,7 @@ bool RegistryStore::deleteKey(RegRoot root, const QString& key)
         Key* parent = m_impl->find(root, parts.mid(0, parts.size() - 1));
         if (!parent)
             return false;
-        auto& subs = parent->subKeys;
-        for (auto it = subs.begin(); it != subs.end(); ++it) {
-            if ((*it)->name.compare(parts.last(), Qt::CaseInsensitive) == 0) {
-                subs.erase(it);
-                return true;
-            }
-        }
-        return false;
+        return parent->removeSubKey(parts.last());
     });
 }
 
@@ -653,7 +706,7 @@ void RegistryStore::replaceValues(RegRoot root, const QString& key,
     QMutexLocker guard(&m_impl->mutex);
     m_impl->modify([&] {
         Key* found = m_impl->create(root, key);
-        found->values.clear();
+        found->clearValues();
         for (const auto& [name, value] : values)
             found->setValue(name, value);
         return true;
@@ -665,11 +718,7 @@ bool RegistryStore::deleteValue(RegRoot root, const QString& key, const QString&
     QMutexLocker guard(&m_impl->mutex);
     return m_impl->modify([&] {
         Key* found = m_impl->find(root, key);
-        const int index = found ? found->valueIndex(name) : -1;
-        if (index < 0)
-            return false;
-        found->values.erase(found->values.begin() + index);
-        return true;
+        return found && found->removeValue(name);
     });
 }
 

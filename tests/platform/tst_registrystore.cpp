@@ -295,6 +295,14 @@ private slots:
             "<registry><root name=\"HKEY_CURRENT_USER\"><value name=\"a\" "
             "type=\"dword\" data=\"x\"/></root></registry>");
         QTest::newRow("bad root") << QByteArray("<registry><root name=\"HKEY_USERS\"/></registry>");
+        QTest::newRow("keys 100,000 deep") << QByteArray("<registry><root name=\"HKEY_CURRENT_USER\">") +
+                                                  QByteArray("<key name=\"k\">").repeated(100000) +
+                                                  QByteArray("</key>").repeated(100000) +
+                                                  QByteArray("</root></registry>");
+        QTest::newRow("keys 65 deep") << QByteArray("<registry><root name=\"HKEY_CURRENT_USER\">") +
+                                             QByteArray("<key name=\"k\">").repeated(65) +
+                                             QByteArray("</key>").repeated(65) +
+                                             QByteArray("</root></registry>");
     }
 
     void damagedFileIsSetAside()
@@ -336,6 +344,40 @@ private slots:
         QVERIFY(!store.keyExists(RegRoot::CurrentUser, "Software"));
         store.writeString(RegRoot::CurrentUser, "K", "V", "new");
         QCOMPARE(RegistryStore(storePath()).readString(RegRoot::CurrentUser, "K", "V"), QString("new"));
+    }
+
+    void depthLimitHoldsForWritingToo()
+    {
+        RegistryStore store(storePath());
+        const QString deepest = QStringList(64, "k").join('\\');
+        store.writeString(RegRoot::CurrentUser, deepest, "V", "kept");
+        QCOMPARE(RegistryStore(storePath()).readString(RegRoot::CurrentUser, deepest, "V"), QString("kept"));
+        QVERIFY_THROWS_EXCEPTION(RegistryError, store.createKey(RegRoot::CurrentUser, deepest + "\\k"));
+        QVERIFY(!store.keyExists(RegRoot::CurrentUser, deepest + "\\k"));
+    }
+
+    // 50,000 values in one key: the look-up per value must not walk the others.
+    void keyWithManyValuesLoads()
+    {
+        const int count = 50000;
+        QByteArray content("<registry><root name=\"HKEY_CURRENT_USER\"><key name=\"Big\">");
+        for (int i = 0; i < count; ++i)
+            content += QByteArray("<value name=\"Value") + QByteArray::number(i) +
+                       "\" type=\"dword\" data=\"" + QByteArray::number(i) + "\"/>";
+        content += "</key></root></registry>";
+        QFile file(storePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        RegistryStore store(storePath());
+        QCOMPARE(store.valueNames(RegRoot::CurrentUser, "Big").size(), count);
+        QCOMPARE(store.readInt(RegRoot::CurrentUser, "big", "VALUE49999", -1), 49999);
+        QVERIFY(store.deleteValue(RegRoot::CurrentUser, "Big", "value0"));
+        QCOMPARE(store.readInt(RegRoot::CurrentUser, "Big", "Value1", -1), 1);
+        QCOMPARE(store.readInt(RegRoot::CurrentUser, "Big", "Value0", -1), -1);
+        store.writeInt(RegRoot::CurrentUser, "Big", "value2", 7);
+        QCOMPARE(store.valueNames(RegRoot::CurrentUser, "Big").size(), count - 1);
+        QCOMPARE(RegistryStore(storePath()).readInt(RegRoot::CurrentUser, "Big", "VALUE2", -1), 7);
     }
 
     void damageFoundByWriterLosesNothing()
