@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -16,6 +18,29 @@ namespace {
 int timeoutSeconds = 60;
 
 const QString dateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// The processes that work on the given history: every git run of ours names the repository with
+// --git-dir, and the children git starts inherit it as GIT_DIR.
+QList<qint64> gitProcessesOn(const QString& repository)
+{
+    const QByteArray argument = QStringLiteral("--git-dir=%1").arg(repository).toLocal8Bit();
+    const QByteArray variable = QStringLiteral("GIT_DIR=%1").arg(repository).toLocal8Bit();
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        auto holds = [&](const char* file, const QByteArray& wanted) {
+            QFile source(QStringLiteral("/proc/%1/%2").arg(entry, QLatin1String(file)));
+            return source.open(QIODevice::ReadOnly) && source.readAll().split('\0').contains(wanted);
+        };
+        if (holds("cmdline", argument) || holds("environ", variable))
+            found.append(pid);
+    }
+    return found;
+}
 
 } // namespace
 
@@ -96,8 +121,43 @@ bool ProjectHistory::runChecked(const QStringList& arguments, QByteArray* output
     return true;
 }
 
+bool ProjectHistory::clearStaleLocks(QString* error) const
+{
+    // A save killed while git ran leaves git's lock files behind, and git then refuses every later
+    // commit. A lock is stale when no process works on this history any more.
+    const QString repository = repositoryPath();
+    QStringList locks;
+    for (const QString& name : {QStringLiteral("index.lock"), QStringLiteral("HEAD.lock")}) {
+        if (QFileInfo::exists(repository + u'/' + name))
+            locks.append(repository + u'/' + name);
+    }
+    QDirIterator refs(repository + QStringLiteral("/refs"), {QStringLiteral("*.lock")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    while (refs.hasNext())
+        locks.append(refs.next());
+    if (locks.isEmpty())
+        return true;
+    const QList<qint64> running = gitProcessesOn(repository);
+    if (!running.isEmpty()) {
+        *error = QStringLiteral("The project history is in use by another git process (process %1); "
+                                "\"%2\" was left in place.")
+                     .arg(running.first())
+                     .arg(locks.first());
+        return false;
+    }
+    for (const QString& lock : locks) {
+        if (!QFile::remove(lock) && QFileInfo::exists(lock)) {
+            *error = QStringLiteral("The stale git lock \"%1\" cannot be removed.").arg(lock);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ProjectHistory::commit(const QString& projectName, QString* error)
 {
+    if (hasRepository() && !clearStaleLocks(error))
+        return false;
     QByteArray output;
     if (!hasRepository() && !runChecked({QStringLiteral("init"), QStringLiteral("--quiet")}, &output, error))
         return false;

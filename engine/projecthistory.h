@@ -42,6 +42,7 @@ private:
     bool runChecked(const QStringList& arguments, QByteArray* output, QString* error,
                     const QMap<QString, QString>& environment = {}) const;
     bool hasRepository() const;
+    bool clearStaleLocks(QString* error) const;
 
     QString m_projectFile;
     QString m_folder;

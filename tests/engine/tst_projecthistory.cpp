@@ -35,6 +35,8 @@ private slots:
     void resetRefusesUnknownEntries();
     void resetToHeadUndoesOutsideChanges();
     void userRepositoryInTheFolderIsLeftAlone();
+    void staleLockOfAKilledSaveIsCleared();
+    void lockOfARunningGitIsLeftAlone();
 
 private:
     void saveWithVersioning(FEN& fen, const QString& file);
@@ -186,6 +188,56 @@ void tst_ProjectHistory::userRepositoryInTheFolderIsLeftAlone()
               {QStringLiteral("rev-list"), QStringLiteral("--all"), QStringLiteral("--count")});
     QVERIFY(git.waitForFinished(30000));
     QCOMPARE(git.readAllStandardOutput().trimmed(), QByteArray("0"));
+}
+
+// A save killed while git ran leaves index.lock behind; with no git running any more the next save
+// records its entry again.
+void tst_ProjectHistory::staleLockOfAKilledSaveIsCleared()
+{
+    FEN fen;
+    fen.setSecretKeyProvider(m_keys->provider);
+    FixtureBuilder::buildStandardProject(fen);
+    const QString file = m_folder + QStringLiteral("/killed.lum");
+    saveWithVersioning(fen, file);
+    const QString repository = ProjectHistory(file).repositoryPath();
+    for (const QString& name : {QStringLiteral("/index.lock"), QStringLiteral("/refs/heads/master.lock")}) {
+        QFile lock(repository + name);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+    }
+    fen.Project()->setRecPerPage(77);
+    saveWithVersioning(fen, file);
+    QCOMPARE(fen.GetProjectCommits(file, 50), 2);
+    QVERIFY(!QFileInfo::exists(repository + QStringLiteral("/index.lock")));
+}
+
+void tst_ProjectHistory::lockOfARunningGitIsLeftAlone()
+{
+    FEN fen;
+    fen.setSecretKeyProvider(m_keys->provider);
+    FixtureBuilder::buildStandardProject(fen);
+    const QString file = m_folder + QStringLiteral("/busy.lum");
+    saveWithVersioning(fen, file);
+    const QString repository = ProjectHistory(file).repositoryPath();
+    // A git that works on the history and waits on its input, as one in the middle of a commit.
+    QProcess running;
+    running.start(QStringLiteral("git"), {QStringLiteral("--git-dir=") + repository,
+                                          QStringLiteral("cat-file"), QStringLiteral("--batch")});
+    QVERIFY(running.waitForStarted(30000));
+    QFile lock(repository + QStringLiteral("/index.lock"));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+
+    fen.Project()->setRecPerPage(78);
+    QVERIFY(!fen.Save(file));
+    QVERIFY2(fen.ProjErr().contains(QStringLiteral("in use by another git process")),
+             qPrintable(fen.ProjErr()));
+    QVERIFY(fen.ProjErr().contains(QString::number(running.processId())));
+    QVERIFY(lock.exists());
+
+    running.closeWriteChannel();
+    QVERIFY(running.waitForFinished(30000));
+    QVERIFY2(fen.Save(file), qPrintable(fen.ProjErr()));
+    QCOMPARE(fen.GetProjectCommits(file, 50), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_ProjectHistory)
