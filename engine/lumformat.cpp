@@ -3,6 +3,8 @@
 #include "fenproject.h"
 #include "secretkeys.h"
 
+#include "platform/xmlcheck.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
@@ -36,6 +38,91 @@ bool isXmlText(const QString& text)
             return false;
     }
     return true;
+}
+
+// The bytes of a ".b64" attribute: UTF-8, except that a surrogate standing alone (a text may hold
+// one, and it must read back the same) is written in its three-byte form.
+QByteArray encodeText(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 3);
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        if (c < 0x80) {
+            bytes += char(c);
+        } else if (c < 0x800) {
+            bytes += char(0xC0 | (c >> 6));
+            bytes += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes += char(0xE0 | (c >> 12));
+            bytes += char(0x80 | ((c >> 6) & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        } else {
+            bytes += char(0xF0 | (c >> 18));
+            bytes += char(0x80 | ((c >> 12) & 0x3F));
+            bytes += char(0x80 | ((c >> 6) & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+// The reverse of encodeText; none for bytes it never writes (invalid or overlong UTF-8, or a
+// surrogate pair spelt as two three-byte forms).
+std::optional<QString> decodeText(const QByteArray& bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    const int n = int(bytes.size());
+    bool afterLoneHigh = false;
+    for (int i = 0; i < n;) {
+        const auto lead = uchar(bytes[i]);
+        int length = 0;
+        char32_t c = 0;
+        char32_t least = 0;
+        if (lead < 0x80) {
+            length = 1;
+            c = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            c = lead & 0x1F;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            c = lead & 0x0F;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            c = lead & 0x07;
+            least = 0x10000;
+        } else {
+            return std::nullopt;
+        }
+        if (i + length > n)
+            return std::nullopt;
+        for (int k = 1; k < length; ++k) {
+            const auto next = uchar(bytes[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF)
+            return std::nullopt;
+        i += length;
+        if (QChar::isLowSurrogate(c) && afterLoneHigh)
+            return std::nullopt;
+        afterLoneHigh = QChar::isHighSurrogate(c);
+        if (c >= 0x10000) {
+            text += QChar(QChar::highSurrogate(c));
+            text += QChar(QChar::lowSurrogate(c));
+        } else {
+            text += QChar(char16_t(c));
+        }
+    }
+    return text;
 }
 
 QString fingerprintOfSealed(const QString& sealed)
@@ -388,6 +475,7 @@ private:
     std::shared_ptr<FENProject> m_project;
     QStringList m_unopened;
     QString m_error;
+    bool m_variablesRead = false;
 };
 
 bool ProjectReader::fail(const QString& reason)
@@ -413,7 +501,11 @@ bool ProjectReader::attributes(QList<QPair<QString, QString>>* result)
             if (!decoded)
                 return fail(QStringLiteral("attribute %1 of element %2 is not valid base64")
                                 .arg(name, elementName()));
-            value = QString::fromUtf8(*decoded);
+            const auto text = decodeText(*decoded);
+            if (!text)
+                return fail(QStringLiteral("attribute %1 of element %2 does not hold UTF-8 text")
+                                .arg(name, elementName()));
+            value = *text;
         }
         if (seen.contains(name))
             return fail(QStringLiteral("attribute %1 appears twice on element %2").arg(name, elementName()));
@@ -549,6 +641,11 @@ bool ProjectReader::readTableChild(FENTable& table)
         auto item = std::make_shared<FENDashboard>(table.context());
         if (!readValues(*item))
             return false;
+        for (const auto& other : table.dashboards()) {
+            if (other->Name().compare(item->Name(), Qt::CaseInsensitive) == 0)
+                return fail(QStringLiteral("dashboard item %1 of %2 appears twice")
+                                .arg(item->Name(), table.TblName()));
+        }
         table.appendDashboard(item);
         return expectNoChildren();
     }
@@ -595,8 +692,12 @@ bool ProjectReader::readDatabase(FENDatabase& database)
 bool ProjectReader::readRootChild()
 {
     const QString name = elementName();
-    if (name == u"ProjectVariables")
+    if (name == u"ProjectVariables") {
+        if (m_variablesRead)
+            return fail(QStringLiteral("the project variables appear twice"));
+        m_variablesRead = true;
         return readVariables();
+    }
     if (name == u"Database") {
         if (m_project->DB())
             return fail(QStringLiteral("the project has two databases"));
@@ -679,11 +780,13 @@ bool ProjectReader::readRootChild()
         if (!value)
             return fail(QStringLiteral("extension attribute %1 has a value that does not suit its type")
                             .arg(values.value(QStringLiteral("Name"))));
-        m_project->extensionAttributes().setLoaded(
-            {ExtensionAttributes::levelName(level), values.value(QStringLiteral("Extension")),
-             values.value(QStringLiteral("Table")), values.value(QStringLiteral("Object")),
-             values.value(QStringLiteral("Name"))},
-            *value);
+        const QStringList key{ExtensionAttributes::levelName(level),
+                              values.value(QStringLiteral("Extension")),
+                              values.value(QStringLiteral("Table")), values.value(QStringLiteral("Object")),
+                              values.value(QStringLiteral("Name"))};
+        if (m_project->extensionAttributes().store().find(key))
+            return fail(QStringLiteral("extension attribute %1 appears twice").arg(key.join(u'/')));
+        m_project->extensionAttributes().setLoaded(key, *value);
         return expectNoChildren();
     }
     if (name == u"Phrase") {
@@ -696,18 +799,22 @@ bool ProjectReader::readRootChild()
         PhraseKind kind;
         if (!FENLanguage::kindFromName(values.value(QStringLiteral("Kind")), &kind))
             return fail(QStringLiteral("unknown phrase kind '%1'").arg(values.value(QStringLiteral("Kind"))));
-        m_project->Language()->setLoaded({FENLanguage::kindName(kind), values.value(QStringLiteral("Lang")),
-                                          values.value(QStringLiteral("Table")),
-                                          values.value(QStringLiteral("Object")),
-                                          values.value(QStringLiteral("Attribute"))},
-                                         values.value(QStringLiteral("Text")));
+        const QStringList key{FENLanguage::kindName(kind), values.value(QStringLiteral("Lang")),
+                              values.value(QStringLiteral("Table")), values.value(QStringLiteral("Object")),
+                              values.value(QStringLiteral("Attribute"))};
+        if (m_project->Language()->store().find(key))
+            return fail(QStringLiteral("phrase %1 appears twice").arg(key.join(u'/')));
+        m_project->Language()->setLoaded(key, values.value(QStringLiteral("Text")));
         return expectNoChildren();
     }
     if (name == u"Locale") {
         QHash<QString, QString> values;
         if (!plainAttributes({QStringLiteral("Id"), QStringLiteral("Json")}, &values))
             return false;
-        m_project->locales().set({values.value(QStringLiteral("Id"))}, values.value(QStringLiteral("Json")));
+        const QStringList key{values.value(QStringLiteral("Id"))};
+        if (m_project->locales().find(key))
+            return fail(QStringLiteral("locale %1 appears twice").arg(key.first()));
+        m_project->locales().set(key, values.value(QStringLiteral("Json")));
         return expectNoChildren();
     }
     return fail(QStringLiteral("unexpected element %1").arg(name));
@@ -790,7 +897,7 @@ void LumXmlWriter::attribute(const QString& name, const QString& value)
     if (isXmlText(value))
         m_writer.writeAttribute(name, value);
     else
-        m_writer.writeAttribute(name + b64Suffix, QString::fromLatin1(value.toUtf8().toBase64()));
+        m_writer.writeAttribute(name + b64Suffix, QString::fromLatin1(encodeText(value).toBase64()));
 }
 
 void LumXmlWriter::endElement()
@@ -834,6 +941,15 @@ bool write(const FENProject& project, SecretKeyProvider& keys, const QString& pr
 
 LumReadResult read(const QByteArray& data, SecretKeyProvider& keys, const QString& projectFile)
 {
+    // A project file nests a few levels (project, database, table, field, setting).
+    if (const auto problem = platform::checkXmlDocument(data, 32)) {
+        LumReadResult refused;
+        refused.error = QStringLiteral("line %1, column %2: the file %3")
+                            .arg(problem->line)
+                            .arg(problem->column)
+                            .arg(problem->message);
+        return refused;
+    }
     ProjectReader reader(data, keys, projectFile);
     return reader.read();
 }

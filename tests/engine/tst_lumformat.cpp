@@ -100,6 +100,8 @@ private slots:
     void valuesKeepTheirExactText_data();
     void valuesKeepTheirExactText();
     void fileLayout();
+    void loneSurrogatesRoundTrip_data();
+    void loneSurrogatesRoundTrip();
     void secretsAreSealed();
     void projectOpenedWithoutTheKey();
     void teamKeyIsSharedAcrossUsers();
@@ -189,6 +191,37 @@ void tst_LumFormat::valuesKeepTheirExactText()
              value);
     QCOMPARE(fen.GetV(QStringLiteral("Free variable")).toString(), value);
     QCOMPARE(fen.Project()->DB()->DBPwd(), value);
+}
+
+// A text with a surrogate standing alone is written so that it reads back the same, and a second
+// save writes the same bytes.
+void tst_LumFormat::loneSurrogatesRoundTrip_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("high alone") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    QTest::newRow("low alone at the end") << QStringLiteral("x") + QChar(0xDC01);
+    QTest::newRow("low before high") << QString(QChar(0xDC00)) + QChar(0xD800);
+    QTest::newRow("lone high before a pair") << QString(QChar(0xDBFF)) + QStringLiteral("\U0001F600");
+}
+
+void tst_LumFormat::loneSurrogatesRoundTrip()
+{
+    QFETCH(QString, value);
+    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
+    FEN fen;
+    fen.setSecretKeyProvider(keys.provider);
+    FixtureBuilder b(fen);
+    b.table(QStringLiteral("T")).field(QStringLiteral("F"), FieldKind::Text);
+    fen.Project()->table(QStringLiteral("T"))->setTblFilter(value);
+    const QString file = m_folder + QStringLiteral("/surrogate.lum");
+    QVERIFY2(fen.Save(file), qPrintable(fen.ProjErr()));
+    const QByteArray first = readAll(file);
+    QVERIFY2(fen.Load(file, false), qPrintable(fen.ProjErr()));
+    QCOMPARE(fen.Project()->table(QStringLiteral("T"))->TblFilter(), value);
+    fen.Project()->setRecPerPage(fen.Project()->RecPerPage() + 1);
+    fen.Project()->setRecPerPage(fen.Project()->RecPerPage() - 1);
+    QVERIFY2(fen.Save(file), qPrintable(fen.ProjErr()));
+    QCOMPARE(readAll(file), first);
 }
 
 void tst_LumFormat::fileLayout()
@@ -375,6 +408,38 @@ void tst_LumFormat::malformedFileLeavesProjectAlone_data()
     QTest::newRow("no format version") << withoutVersion << QStringLiteral("FormatVersion");
     QTest::newRow("damaged base64") << badBase64 << QStringLiteral("base64");
     QTest::newRow("trailing garbage") << good + "<Project/>" << QStringLiteral("line");
+    QTest::newRow("invalid UTF-8 in base64")
+        << QByteArray(good).replace("ProjName=\"Good\"",
+                                    "ProjName.b64=\"" + QByteArray("ab\xff\xfe").toBase64() + "\"")
+        << QStringLiteral("UTF-8");
+    QTest::newRow("overlong UTF-8 in base64")
+        << QByteArray(good).replace("ProjName=\"Good\"",
+                                    "ProjName.b64=\"" + QByteArray("\xc0\xaf").toBase64() + "\"")
+        << QStringLiteral("UTF-8");
+
+    // Every element that names one thing is refused when it comes again, with where it stands.
+    const auto twice = [&good](const QByteArray& element) {
+        return QByteArray(good).replace("</Project>", element + "\n" + element + "\n</Project>");
+    };
+    QTest::newRow("repeated Locale") << twice("<Locale Id=\"en\" Json=\"{}\"/>")
+                                     << QStringLiteral("line 7, column");
+    QTest::newRow("repeated Locale, other case")
+        << QByteArray(good).replace(
+               "</Project>", "<Locale Id=\"en\" Json=\"{}\"/><Locale Id=\"EN\" Json=\"[]\"/></Project>")
+        << QStringLiteral("locale EN appears twice");
+    QTest::newRow("repeated Phrase") << twice("<Phrase Kind=\"Table\" Lang=\"en\" Table=\"T\" Object=\"\" "
+                                              "Attribute=\"Caption\" Text=\"x\"/>")
+                                     << QStringLiteral("phrase Table/en/T//Caption appears twice");
+    QTest::newRow("repeated ExtensionAttribute")
+        << twice("<ExtensionAttribute Level=\"Project\" Extension=\"e\" Table=\"\" Object=\"\" Name=\"n\" "
+                 "Type=\"String\" Value=\"v\"/>")
+        << QStringLiteral("extension attribute Project/e///n appears twice");
+    QTest::newRow("repeated ProjectVariables")
+        << twice("<ProjectVariables/>") << QStringLiteral("project variables appear twice");
+    QTest::newRow("repeated Dashboard")
+        << QByteArray(good).replace("<Field FldName=\"F\" FldSeq=\"1\"/>",
+                                    "<Dashboard Name=\"D\"/><Dashboard Name=\"d\" Type=\"Grid\"/>")
+        << QStringLiteral("dashboard item d of T appears twice");
 }
 
 void tst_LumFormat::malformedFileLeavesProjectAlone()
