@@ -26,10 +26,13 @@ struct DATA_EXPORT TlsSettings
 
     Mode mode = Mode::Off;
     bool verifyHostName = true; // false: the chain is verified, the host name is not
-    QString caFile;             // empty: systemCaBundle()
-    QString certFile;           // client certificate
-    QString keyFile;            // client key
-    QString cipherList;         // MariaDB only; libpq has no client-side cipher choice
+    // MariaDB only. false: encrypted, but the certificate is checked only against a CA file when one
+    // is given (the "Required" and "Preferred" SSL modes ask for no more).
+    bool verifyServer = true;
+    QString caFile;     // empty: systemCaBundle()
+    QString certFile;   // client certificate
+    QString keyFile;    // client key
+    QString cipherList; // MariaDB only; libpq has no client-side cipher choice
 };
 
 struct DATA_EXPORT ConnectionSettings

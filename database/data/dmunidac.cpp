@@ -106,6 +106,37 @@ int TdmUniDac::portFromText(const QString& port, int defaultPort)
     return ok ? number : defaultPort;
 }
 
+namespace {
+
+// The MySQL SSL modes, each meaning what it says: "Required" encrypts or fails, "VerifyCA" also
+// checks the server's certificate against the CA file (the system's authorities when none is
+// given), "VerifyFull" the host name as well; "Preferred" encrypts when the server can. With no
+// mode (or "None"), any SSL file means TLS with the server fully verified, so that a login never
+// goes out in the clear just because no mode was picked.
+TlsSettings::Mode mySqlTlsMode(const TdmUniDac::OpenArguments& a, TlsSettings* tls)
+{
+    const QString mode = a.SslMode.trimmed();
+    auto is = [&](const char* name) { return mode.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (mode.isEmpty() || is("None"))
+        return anyText({a.SslCaCert, a.SslCert, a.SslCipherList, a.SslKey}) ? TlsSettings::Mode::Required
+                                                                            : TlsSettings::Mode::Off;
+    if (is("Preferred") || is("Prefered") || is("Required")) {
+        tls->verifyServer = !tls->caFile.isEmpty();
+        tls->verifyHostName = false;
+        return is("Required") ? TlsSettings::Mode::Required : TlsSettings::Mode::Preferred;
+    }
+    if (is("VerifyCA")) {
+        tls->verifyHostName = false;
+        return TlsSettings::Mode::Required;
+    }
+    if (is("VerifyFull"))
+        return TlsSettings::Mode::Required;
+    throw DataError(QStringLiteral("The SSL mode \"%1\" is not known.").arg(a.SslMode),
+                    DataError::Reason::InvalidArgument);
+}
+
+} // namespace
+
 ConnectionSettings TdmUniDac::connectionSettings(const OpenArguments& a, const QString& httpUrl)
 {
     ConnectionSettings settings;
@@ -155,15 +186,11 @@ ConnectionSettings TdmUniDac::connectionSettings(const OpenArguments& a, const Q
         if (tunnel)
             break;
         settings.reconnectOnLoss = true;
-        // Any SSL setting, even a CA file alone, means TLS with the server's
-        // certificate verified: the login must never go out in the clear.
-        if (anyText({a.SslCaCert, a.SslCert, a.SslCipherList, a.SslKey})) {
-            settings.tls.mode = TlsSettings::Mode::Required;
-            settings.tls.caFile = a.SslCaCert.trimmed();
-            settings.tls.certFile = a.SslCert.trimmed();
-            settings.tls.keyFile = a.SslKey.trimmed();
-            settings.tls.cipherList = a.SslCipherList.trimmed();
-        }
+        settings.tls.caFile = a.SslCaCert.trimmed();
+        settings.tls.certFile = a.SslCert.trimmed();
+        settings.tls.keyFile = a.SslKey.trimmed();
+        settings.tls.cipherList = a.SslCipherList.trimmed();
+        settings.tls.mode = mySqlTlsMode(a, &settings.tls);
         break;
     case DbKind::PostgreSQL: {
         settings.schema = a.Schema.trimmed().isEmpty() ? QStringLiteral("public") : a.Schema;

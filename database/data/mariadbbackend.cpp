@@ -292,12 +292,14 @@ public:
         const QByteArray key = tls.keyFile.toUtf8();
         const QByteArray cipher = tls.cipherList.toUtf8();
         if (tls.mode != TlsSettings::Mode::Off) {
-            // TLS that cannot be skipped, with the server's certificate verified
-            // against the CA (or the system's authorities) and its host name.
+            // A CA file (or, to verify the server, the system's authorities) makes the library check
+            // the certificate's chain; verifying the server certificate adds the host name.
             my_bool on = 1;
             mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
-            mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
-            mysql_optionsv(mysql, MYSQL_OPT_SSL_CA, ca.constData());
+            if (tls.verifyServer || !tls.caFile.isEmpty())
+                mysql_optionsv(mysql, MYSQL_OPT_SSL_CA, ca.constData());
+            if (tls.verifyServer && tls.verifyHostName)
+                mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
             if (!cert.isEmpty())
                 mysql_optionsv(mysql, MYSQL_OPT_SSL_CERT, cert.constData());
             if (!key.isEmpty())
@@ -317,6 +319,14 @@ public:
                                   QString::fromLatin1(mysql_sqlstate(mysql)), int(mysql_errno(mysql)));
             mysql_close(mysql);
             throw error;
+        }
+        // The library falls back to a plain connection when the server offers no TLS; a mode that
+        // asks for TLS must not go on without it.
+        if (tls.mode == TlsSettings::Mode::Required && !mysql_get_ssl_cipher(mysql)) {
+            mysql_close(mysql);
+            throw DataError(QStringLiteral("The server does not support TLS, which the SSL mode requires; "
+                                           "no connection was made."),
+                            DataError::Reason::Failed);
         }
         m_mysql = mysql;
     }

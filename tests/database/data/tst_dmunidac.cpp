@@ -146,7 +146,7 @@ private slots:
         a.SslCert = cert;
         a.SslKey = key;
         a.SslCipherList = cipher;
-        a.SslMode = "None"; // the mode is not used for MySQL
+        a.SslMode = "None"; // no mode picked: the files alone decide
         const ConnectionSettings settings = TdmUniDac::connectionSettings(a);
         QCOMPARE(settings.kind, DbKind::MySQL);
         QCOMPARE(settings.tls.mode, mode);

@@ -6,9 +6,97 @@
 
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace data;
+
+namespace {
+
+// A server that speaks just enough of the MySQL protocol to greet a client without offering TLS
+// and to accept its login, as an old or misconfigured server would.
+class PlainGreetingServer
+{
+public:
+    PlainGreetingServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~PlainGreetingServer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int port() const { return m_port; }
+
+private:
+    static void sendPacket(int socket, const QByteArray& payload, char sequence)
+    {
+        QByteArray packet;
+        packet += char(payload.size() & 0xff);
+        packet += char((payload.size() >> 8) & 0xff);
+        packet += char((payload.size() >> 16) & 0xff);
+        packet += sequence;
+        packet += payload;
+        (void)::send(socket, packet.constData(), size_t(packet.size()), MSG_NOSIGNAL);
+    }
+
+    void serve()
+    {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        // Long password, found rows, long flag, connect with db, protocol 4.1, transactions, secure
+        // connection, multi results, plugin auth: everything but SSL (0x800).
+        const quint32 capabilities = 0x1 | 0x2 | 0x4 | 0x8 | 0x200 | 0x2000 | 0x8000 | 0x20000 | 0x80000;
+        QByteArray greeting;
+        greeting += char(10);
+        greeting += QByteArray("10.11.0-plain", 14);
+        greeting += QByteArray("\x01\x00\x00\x00", 4);
+        greeting += QByteArray("abcdefgh");
+        greeting += char(0);
+        greeting += char(capabilities & 0xff);
+        greeting += char((capabilities >> 8) & 0xff);
+        greeting += char(45); // utf8mb4
+        greeting += QByteArray("\x02\x00", 2);
+        greeting += char((capabilities >> 16) & 0xff);
+        greeting += char((capabilities >> 24) & 0xff);
+        greeting += char(21);
+        greeting += QByteArray(10, '\0');
+        greeting += QByteArray("ijklmnopqrst");
+        greeting += char(0);
+        greeting += QByteArray("mysql_native_password", 22);
+        sendPacket(client, greeting, 0);
+        char buffer[4096];
+        if (::recv(client, buffer, sizeof(buffer), 0) > 0)
+            sendPacket(client, QByteArray("\x00\x00\x00\x02\x00\x00\x00", 7), 2);
+        while (::recv(client, buffer, sizeof(buffer), 0) > 0) {
+        }
+        ::close(client);
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+} // namespace
 
 class TestMariaDbConnection : public QObject
 {
@@ -195,6 +283,82 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DataError, dm.Open("MySQL", m_server->host, QString::number(m_server->port),
                                                     m_server->user, m_server->password, m_server->database,
                                                     "", m_server->sslWrongCa, "", "", "", "", "", "", ""));
+        QVERIFY(!dm.UniConnection1.isOpen());
+    }
+
+    // Each SSL mode against the test server, whose CA no system store holds.
+    void sslModes_data()
+    {
+        QTest::addColumn<QString>("sslMode");
+        QTest::addColumn<QString>("ca");
+        QTest::addColumn<bool>("connects");
+        QTest::addColumn<bool>("tls");
+        const auto server = mariaDbServer();
+        const QString right = server ? server->sslCa : QString();
+        const QString wrong = server ? server->sslWrongCa : QString();
+        QTest::newRow("None, no files: plain") << "None"
+                                               << "" << true << false;
+        QTest::newRow("None, right CA: verified TLS") << "None" << right << true << true;
+        QTest::newRow("Preferred, no files: encrypted") << "Preferred"
+                                                        << "" << true << true;
+        QTest::newRow("Prefered, no files: encrypted") << "Prefered"
+                                                       << "" << true << true;
+        QTest::newRow("Required, no files: encrypted") << "Required"
+                                                       << "" << true << true;
+        QTest::newRow("Required, wrong CA: the given CA is checked") << "Required" << wrong << false << false;
+        QTest::newRow("VerifyCA, no CA: system authorities do not know it") << "VerifyCA"
+                                                                            << "" << false << false;
+        QTest::newRow("VerifyCA, right CA") << "VerifyCA" << right << true << true;
+        QTest::newRow("VerifyCA, wrong CA") << "VerifyCA" << wrong << false << false;
+        QTest::newRow("VerifyFull, no CA: system authorities do not know it") << "VerifyFull"
+                                                                              << "" << false << false;
+        QTest::newRow("VerifyFull, right CA") << "VerifyFull" << right << true << true;
+    }
+    void sslModes()
+    {
+        QFETCH(QString, sslMode);
+        QFETCH(QString, ca);
+        QFETCH(bool, connects);
+        QFETCH(bool, tls);
+        if (m_server->sslCa.isEmpty() || m_server->sslWrongCa.isEmpty())
+            QSKIP("no CA certificates of the test server");
+        TdmUniDac dm;
+        auto open = [&] {
+            dm.Open("MySQL", m_server->host, QString::number(m_server->port), m_server->user,
+                    m_server->password, m_server->database, "", ca, "", "", "", sslMode, "", "", "");
+        };
+        if (!connects) {
+            QVERIFY_THROWS_EXCEPTION(DataError, open());
+            QVERIFY(!dm.UniConnection1.isOpen());
+            return;
+        }
+        open();
+        QCOMPARE(dm.UniConnection1.usesTls(), tls);
+        dm.UniQuery1.open("SHOW SESSION STATUS LIKE 'Ssl_cipher'");
+        QCOMPARE(!dm.UniQuery1.fieldByName("Value").toString().isEmpty(), tls);
+    }
+
+    void requiredTlsFailsAgainstAPlainServer_data()
+    {
+        QTest::addColumn<QString>("sslMode");
+        QTest::newRow("Required") << "Required";
+        QTest::newRow("VerifyCA") << "VerifyCA";
+        QTest::newRow("VerifyFull") << "VerifyFull";
+    }
+    void requiredTlsFailsAgainstAPlainServer()
+    {
+        QFETCH(QString, sslMode);
+        PlainGreetingServer plain;
+        QVERIFY(plain.port() > 0);
+        TdmUniDac dm;
+        try {
+            dm.Open("MySQL", "127.0.0.1", QString::number(plain.port()), "someone", "secret", "", "", "", "",
+                    "", "", sslMode, "", "", "");
+            QFAIL("a plain server must not be accepted");
+        } catch (const DataError& error) {
+            QVERIFY2(error.message().contains("TLS") || error.message().contains("SSL"),
+                     qPrintable(error.message()));
+        }
         QVERIFY(!dm.UniConnection1.isOpen());
     }
 
