@@ -3,6 +3,7 @@
 #include "fenproject.h"
 #include "secretkeys.h"
 
+#include "platform/crypto.h"
 #include "platform/xmlcheck.h"
 
 #include <QFileInfo>
@@ -125,13 +126,6 @@ std::optional<QString> decodeText(const QByteArray& bytes)
     return text;
 }
 
-QString fingerprintOfSealed(const QString& sealed)
-{
-    const QStringList parts = sealed.split(u'$');
-    // "", "sealed1", source, fingerprint, data
-    return parts.size() == 5 ? parts[3] : QString();
-}
-
 QString variantTypeName(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -217,6 +211,7 @@ private:
     bool m_settingsOnly;
     LumXmlWriter m_writer;
     std::optional<SecretKey> m_key;
+    QByteArray m_salt; // of a team key
     QString m_error;
 };
 
@@ -246,13 +241,28 @@ bool ProjectWriter::writeSecret(const FENObject& object, const PropDef& def)
     }
     if (!ensureKey())
         return false;
+    QString error;
+    QString fingerprint = m_key->fingerprint();
+    if (m_key->isSalted()) {
+        // One salt for the whole project: the one its values were sealed with, else a new one.
+        if (m_salt.isEmpty() && cached)
+            m_salt = SecretCipher::saltOf(cached->sealed);
+        if (m_salt.isEmpty())
+            m_salt = platform::Crypto::randomSalt();
+        try {
+            fingerprint = SecretCipher::fingerprintOfKeyBytes(m_key->derived(m_salt));
+        } catch (const std::exception& e) {
+            m_error = QString::fromUtf8(e.what());
+            return false;
+        }
+    }
     if (cached && cached->opened && cached->plain == plain &&
-        fingerprintOfSealed(cached->sealed) == m_key->fingerprint()) {
+        SecretCipher::fingerprintOf(cached->sealed) == fingerprint &&
+        SecretCipher::saltOf(cached->sealed) == m_salt) {
         m_writer.attribute(def.name, cached->sealed);
         return true;
     }
-    QString error;
-    const QString sealed = SecretCipher::seal(plain, *m_key, def.name, &error);
+    const QString sealed = SecretCipher::seal(plain, *m_key, def.name, &error, m_salt);
     if (sealed.isEmpty()) {
         m_error = error;
         return false;

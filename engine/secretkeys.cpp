@@ -30,7 +30,7 @@ std::optional<SecretKey> DefaultSecretKeyProvider::teamKey(const QString& projec
     const QString text = TeamKeys::read(secrets(), registry(), QFileInfo(projectFile).fileName());
     if (text.isEmpty())
         return std::nullopt;
-    return SecretKey{QStringLiteral("team"), SecretCipher::keyBytesFromText(text)};
+    return SecretKey{QStringLiteral("team"), SecretCipher::keyBytesFromText(text), text};
 }
 
 std::optional<SecretKey> DefaultSecretKeyProvider::userKey(bool create, QString* error) const

@@ -34,6 +34,31 @@ QByteArray Crypto::randomKey()
     return key;
 }
 
+static_assert(Crypto::SaltSize == crypto_pwhash_SALTBYTES);
+static_assert(Crypto::PassphraseOpsLimit == crypto_pwhash_OPSLIMIT_INTERACTIVE);
+static_assert(Crypto::PassphraseMemoryLimit == crypto_pwhash_MEMLIMIT_INTERACTIVE);
+
+QByteArray Crypto::randomSalt()
+{
+    initialise();
+    QByteArray salt(SaltSize, Qt::Uninitialized);
+    randombytes_buf(salt.data(), size_t(salt.size()));
+    return salt;
+}
+
+QByteArray Crypto::keyFromPassphrase(const QByteArray& passphrase, const QByteArray& salt)
+{
+    initialise();
+    if (salt.size() != SaltSize)
+        throw CryptoError("The salt of the passphrase has the wrong size.");
+    QByteArray key(KeySize, Qt::Uninitialized);
+    if (crypto_pwhash(reinterpret_cast<unsigned char*>(key.data()), size_t(key.size()),
+                      passphrase.constData(), size_t(passphrase.size()), bytes(salt), PassphraseOpsLimit,
+                      PassphraseMemoryLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw CryptoError("There is not enough memory to derive the key from the passphrase.");
+    return key;
+}
+
 QByteArray Crypto::seal(const QByteArray& plain, const QByteArray& key, const QByteArray& associatedData)
 {
     initialise();

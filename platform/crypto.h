@@ -28,6 +28,15 @@ public:
 
     static QByteArray randomKey();
 
+    // Password hashing (Argon2id at libsodium's interactive limits): a key of KeySize bytes from a
+    // passphrase and a salt of SaltSize bytes, so that each guess of the passphrase costs the same
+    // work again. Throws CryptoError for a salt of another size or when the memory is not there.
+    static constexpr int SaltSize = 16;
+    static constexpr unsigned long long PassphraseOpsLimit = 2;          // interactive
+    static constexpr size_t PassphraseMemoryLimit = 64ull * 1024 * 1024; // interactive, 64 MiB
+    static QByteArray randomSalt();
+    static QByteArray keyFromPassphrase(const QByteArray& passphrase, const QByteArray& salt);
+
     // Throws CryptoError for a key that is not KeySize bytes long.
     static QByteArray seal(const QByteArray& plain, const QByteArray& key,
                            const QByteArray& associatedData = {});

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <sodium.h>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -105,6 +107,8 @@ private slots:
     void secretsAreSealed();
     void projectOpenedWithoutTheKey();
     void teamKeyIsSharedAcrossUsers();
+    void teamKeySealedTheOldWayOpensAndIsResealed();
+    void teamKeyFingerprintNeedsTheSlowDerivation();
     void malformedFileLeavesProjectAlone_data();
     void malformedFileLeavesProjectAlone();
     void saveIntoFolderThatCannotBeCreated();
@@ -345,7 +349,7 @@ void tst_LumFormat::teamKeyIsSharedAcrossUsers()
     FixtureBuilder::buildStandardProject(fen);
     fen.Project()->DB()->setDBPwd(dbPassword);
     QVERIFY(fen.Save(file));
-    QVERIFY(readAll(file).contains("$sealed1$team$"));
+    QVERIFY(readAll(file).contains("$sealed2$team$"));
 
     FEN withoutTeamKey;
     withoutTeamKey.setSecretKeyProvider(bob.provider);
@@ -360,6 +364,92 @@ void tst_LumFormat::teamKeyIsSharedAcrossUsers()
     QVERIFY(withTeamKey.Load(file, false));
     QCOMPARE(withTeamKey.Project()->DB()->DBPwd(), dbPassword);
     QCOMPARE(withTeamKey.Project()->ProjErrDb(), QString());
+}
+
+// A project whose secrets were sealed with the team key's old unsalted hash still opens, and the
+// next save seals them the new way.
+void tst_LumFormat::teamKeySealedTheOldWayOpensAndIsResealed()
+{
+    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
+    auto& registry = platform::RegistryStore::instance();
+    const QString passphrase = QStringLiteral("correct horse");
+    QString error;
+    QVERIFY2(TeamKeys::store(*keys.store, registry, QStringLiteral("old.lum"), passphrase, &error),
+             qPrintable(error));
+    const QString oldSeal = SecretCipher::seal(
+        dbPassword, SecretKey{QStringLiteral("team"), SecretCipher::keyBytesFromText(passphrase)},
+        QStringLiteral("DBPwd"), &error);
+    QVERIFY2(oldSeal.startsWith(QStringLiteral("$sealed1$team$")), qPrintable(error));
+    const QString file = m_folder + QStringLiteral("/old.lum");
+    writeAll(file,
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project FormatVersion=\"1\" ProjName=\"Old\">\n"
+             " <Database DBName=\"d\" DBPwd=\"" +
+                 oldSeal.toLatin1() + "\"/>\n</Project>\n");
+
+    FEN fen;
+    fen.setSecretKeyProvider(keys.provider);
+    QVERIFY2(fen.Load(file, false), qPrintable(fen.ProjErr()));
+    QCOMPARE(fen.Project()->DB()->DBPwd(), dbPassword);
+    fen.Project()->setRecPerPage(fen.Project()->RecPerPage() + 1);
+    QVERIFY2(fen.Save(file), qPrintable(fen.ProjErr()));
+    const QByteArray saved = readAll(file);
+    QVERIFY(saved.contains("DBPwd=\"$sealed2$team$"));
+    QVERIFY(!saved.contains(oldSeal.toLatin1()));
+
+    FEN again;
+    again.setSecretKeyProvider(keys.provider);
+    QVERIFY2(again.Load(file, false), qPrintable(again.ProjErr()));
+    QCOMPARE(again.Project()->DB()->DBPwd(), dbPassword);
+}
+
+// The fingerprint in the file confirms a guessed passphrase only through Argon2id at the interactive
+// limits with the project's salt: neither a fast hash nor cheaper settings reproduce it.
+void tst_LumFormat::teamKeyFingerprintNeedsTheSlowDerivation()
+{
+    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
+    auto& registry = platform::RegistryStore::instance();
+    const QString passphrase = QStringLiteral("correct horse");
+    QString error;
+    QVERIFY(TeamKeys::store(*keys.store, registry, QStringLiteral("slow.lum"), passphrase, &error));
+    FEN fen;
+    fen.setSecretKeyProvider(keys.provider);
+    FixtureBuilder::buildStandardProject(fen);
+    fen.Project()->DB()->setDBPwd(dbPassword);
+    const QString file = m_folder + QStringLiteral("/slow.lum");
+    QVERIFY(fen.Save(file));
+    static const QRegularExpression sealedValue(QStringLiteral("DBPwd=\"(\\$sealed2\\$team\\$[^\"]+)\""));
+    const auto match = sealedValue.match(QString::fromLatin1(readAll(file)));
+    QVERIFY(match.hasMatch());
+    const QString sealed = match.captured(1);
+    const QByteArray salt = SecretCipher::saltOf(sealed);
+    QCOMPARE(salt.size(), int(crypto_pwhash_SALTBYTES));
+    const QString fingerprint = SecretCipher::fingerprintOf(sealed);
+
+    const auto derive = [&](unsigned long long operations, size_t memory) {
+        QByteArray key(crypto_aead_xchacha20poly1305_ietf_KEYBYTES, Qt::Uninitialized);
+        const QByteArray text = passphrase.toUtf8();
+        if (crypto_pwhash(reinterpret_cast<unsigned char*>(key.data()), size_t(key.size()), text.constData(),
+                          size_t(text.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          operations, memory, crypto_pwhash_ALG_ARGON2ID13) != 0)
+            return QByteArray();
+        return key;
+    };
+    QCOMPARE(SecretCipher::fingerprintOfKeyBytes(
+                 derive(crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)),
+             fingerprint);
+    QVERIFY(SecretCipher::fingerprintOfKeyBytes(
+                derive(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN)) != fingerprint);
+    QVERIFY(SecretCipher::fingerprintOfKeyBytes(SecretCipher::keyBytesFromText(passphrase)) != fingerprint);
+    QVERIFY(!fingerprint.isEmpty());
+
+    // A wrong passphrase opens nothing.
+    QVERIFY(TeamKeys::store(*keys.store, registry, QStringLiteral("slow.lum"), QStringLiteral("wrong horse"),
+                            &error));
+    FEN guess;
+    guess.setSecretKeyProvider(keys.provider);
+    QVERIFY(guess.Load(file, false));
+    QCOMPARE(guess.Project()->DB()->DBPwd(), QString());
+    QVERIFY(guess.Project()->ProjErrDb().contains(QStringLiteral("team encryption key")));
 }
 
 void tst_LumFormat::malformedFileLeavesProjectAlone_data()
