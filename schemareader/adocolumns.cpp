@@ -131,13 +131,19 @@ ColumnReadResult ReadAdoColumns(ado::AdoConnection& connection, const QString& n
         }
 
         table.tableType = QStringLiteral("TABLE");
-        const QString tableName = detail::unquotedName(name, settings.quoteChar);
-        const QString schema = detail::unquotedName(settings.schema, settings.quoteChar);
+        const QString tableName = name;
+        const QString schema = settings.schema;
         data::QueryRunner& runner = connection.runner();
+        // The table's name is quoted with the driver's own identifier quote, even where the reader's
+        // quote character is empty, so that a name with blanks reads. (A choice of ours: the reader's
+        // quote character alone would leave such a name unquoted.)
         const QString statement =
             QStringLiteral("SELECT * FROM ") +
             (schema.isEmpty() ? QString() : runner.quoteIdentifier(schema) + QLatin1Char('.')) +
             runner.quoteIdentifier(tableName) + QStringLiteral(" WHERE 1=0");
+        // The column and index look-ups are restricted to the table's own schema, so that
+        // same-named tables in two schemas do not mix. (A choice of ours: the plain look-up by table
+        // name would merge them.)
         const QString catalog = connection.defaultDatabase();
         const QHash<QString, bool> nullable =
             nullabilityOf(connection.openSchema(ado::adSchemaColumns, {catalog, schema, tableName}));

@@ -24,20 +24,19 @@ QString PrepareCustomSql(const QString& statement)
     return text;
 }
 
+// Names reach the readers as the catalogue spells them: one that begins and ends with the quote
+// character is a name of its own (a table may really be called "quoted"), so it is quoted like any
+// other and never taken for a name quoted before.
 QString QuoteName(const QString& name, QChar quoteChar)
 {
     if (quoteChar.isNull()) {
         return name;
     }
     if (quoteChar == QLatin1Char('[') || quoteChar == QLatin1Char(']')) {
-        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')) && name.size() >= 2) {
-            return name;
-        }
         return QLatin1Char('[') + QString(name).replace(QLatin1Char(']'), QLatin1String("]]")) +
                QLatin1Char(']');
     }
-    const QString bare = detail::unquotedName(name, quoteChar);
-    return quoteChar + QString(bare).replace(quoteChar, QString(2, quoteChar)) + quoteChar;
+    return quoteChar + QString(name).replace(quoteChar, QString(2, quoteChar)) + quoteChar;
 }
 
 TFieldType toTFieldType(data::FieldType type)
@@ -97,28 +96,6 @@ TFieldType toTFieldType(data::FieldType type)
 }
 
 namespace detail {
-
-QString unquotedName(const QString& name, QChar quoteChar)
-{
-    if (quoteChar.isNull() || name.size() < 2) {
-        return name;
-    }
-    QChar open = quoteChar;
-    QChar close = quoteChar;
-    if (quoteChar == QLatin1Char('[') || quoteChar == QLatin1Char(']')) {
-        open = QLatin1Char('[');
-        close = QLatin1Char(']');
-    }
-    if (!name.startsWith(open) || !name.endsWith(close)) {
-        return name;
-    }
-    return name.mid(1, name.size() - 2).replace(QString(2, close), QString(close));
-}
-
-QString quotedTableName(const data::QueryRunner& runner, const QString& name, QChar quoteChar)
-{
-    return runner.quoteIdentifier(unquotedName(name, quoteChar));
-}
 
 int serverVersionOf(const data::QueryRunner& runner, const ColumnReaderSettings& settings)
 {

@@ -13,13 +13,6 @@ class QueryRunner;
 
 namespace orlenta::detail {
 
-// The name without the reader object's quotes around it (a doubled quote
-// inside made one), ready for the kind's own quoting.
-QString unquotedName(const QString& name, QChar quoteChar);
-
-// The name as an identifier of the runner's kind, never quoted twice.
-QString quotedTableName(const data::QueryRunner& runner, const QString& name, QChar quoteChar);
-
 // The settings' version number, or the one the runner's version text gives.
 int serverVersionOf(const data::QueryRunner& runner, const ColumnReaderSettings& settings);
 

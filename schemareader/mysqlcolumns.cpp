@@ -158,7 +158,7 @@ ColumnReadResult ReadMySqlColumns(data::QueryRunner& runner, const QString& name
 {
     const bool isTable = customSql.isEmpty();
     const DefaultDialect dialect = settings.defaultDialect.value_or(DefaultDialect::MySql);
-    const QString tableName = detail::unquotedName(name, settings.quoteChar);
+    const QString tableName = name;
     ColumnReadResult result;
     try {
         QString statement;

@@ -106,8 +106,8 @@ ColumnReadResult ReadOracleColumns(data::QueryRunner& runner, const QString& nam
     const DefaultDialect dialect = settings.defaultDialect.value_or(DefaultDialect::Unchanged);
     ColumnReadResult result;
     const bool custom = !customSql.trimmed().isEmpty();
-    QString objectName = detail::unquotedName(name, settings.quoteChar);
-    QString owner = detail::unquotedName(settings.schema, settings.quoteChar);
+    QString objectName = name;
+    QString owner = settings.schema;
     QString temporaryTable;
     if (custom) {
         const QString statement = PrepareCustomSql(customSql);

@@ -76,7 +76,7 @@ ColumnReadResult ReadSqliteColumns(data::QueryRunner& runner, const QString& nam
         table.name = name;
         if (customSql.isEmpty()) {
             table.tableType = QStringLiteral("TABLE");
-            const QString tableName = detail::unquotedName(name, settings.quoteChar);
+            const QString tableName = name;
             const QHash<QString, DeclaredColumn> declared = readDeclaredColumns(runner, tableName);
             // LIMIT 0 reads no row; the library still describes every column.
             const data::QueryResult select =

@@ -196,8 +196,8 @@ ColumnReadResult ReadSqlServerColumns(data::QueryRunner& runner, const QString& 
             }
         } else {
             table.tableType = QStringLiteral("TABLE");
-            const QString tableName = detail::unquotedName(name, settings.quoteChar);
-            QString schema = detail::unquotedName(settings.schema, settings.quoteChar);
+            const QString tableName = name;
+            QString schema = settings.schema;
             const QString quotedTable = runner.quoteIdentifier(tableName);
             columns = runner
                           .query(QStringLiteral("SELECT * FROM ") +

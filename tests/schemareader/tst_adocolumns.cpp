@@ -139,7 +139,8 @@ private slots:
     void uniqueOnlyForSingleColumnUniqueIndexes_data();
     void uniqueOnlyForSingleColumnUniqueIndexes();
     void describesCustomStatementWithoutRunningIt();
-    void unquotesTheReaderQuoteCharacter();
+    void quotesWithTheDriversQuote_data();
+    void quotesWithTheDriversQuote();
     void failureBecomesTheError();
     void listsTablesOfTheRowset_data();
     void listsTablesOfTheRowset();
@@ -297,15 +298,25 @@ void TestAdoColumns::describesCustomStatementWithoutRunningIt()
     QCOMPARE(runner.calls().first().sql, QStringLiteral("SELECT code, \"Order Id\"\n FROM x"));
 }
 
-void TestAdoColumns::unquotesTheReaderQuoteCharacter()
+// The driver's own identifier quote, whatever the reader's quote character is (even none), so that
+// a name with blanks reads.
+void TestAdoColumns::quotesWithTheDriversQuote_data()
 {
+    QTest::addColumn<QChar>("quoteChar");
+    QTest::newRow("bracket") << QChar(u'[');
+    QTest::newRow("none") << QChar();
+}
+
+void TestAdoColumns::quotesWithTheDriversQuote()
+{
+    QFETCH(QChar, quoteChar);
     data::RecordingQueryRunner runner(data::DbKind::Odbc);
     answerOrderItems(runner, {}, {});
     AdoConnection connection(runner, QStringLiteral("1"));
     ColumnReaderSettings settings;
-    settings.quoteChar = QLatin1Char('[');
+    settings.quoteChar = quoteChar;
 
-    const ColumnReadResult result = ReadAdoColumns(connection, QStringLiteral("[order items]"), {}, settings);
+    const ColumnReadResult result = ReadAdoColumns(connection, QStringLiteral("order items"), {}, settings);
 
     QVERIFY2(result.ok(), qPrintable(result.error));
     QVERIFY2(runner.statements().contains(QStringLiteral("SELECT * FROM \"order items\" WHERE 1=0")),

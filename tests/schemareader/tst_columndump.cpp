@@ -31,6 +31,9 @@ const QStringList sqliteSchema{
     QStringLiteral("CREATE TABLE plain_key (id INTEGER PRIMARY KEY, v TEXT)"),
     QStringLiteral("CREATE TABLE desc_key (id INTEGER PRIMARY KEY DESC, v TEXT)"),
     QStringLiteral("CREATE TABLE pairs (a TEXT, b INT, PRIMARY KEY (a, b))"),
+    // Two tables whose names differ only by the quotes that belong to one of them.
+    QStringLiteral("CREATE TABLE quoted (plain_a INT)"),
+    QStringLiteral("CREATE TABLE \"\"\"quoted\"\"\" (other_b TEXT, other_c INT)"),
 };
 
 const QStringList mariaDbSchema{
@@ -219,6 +222,10 @@ void TestColumnDump::sqlite_data()
             QStringList{QStringLiteral("--view"), QStringLiteral("labels"), QStringLiteral("--sql-file"),
                         dataFile(QStringLiteral("sqlite_view.sql"))},
             QStringLiteral("sqlite_view.tsv"), 0);
+    addRows("a name in quotes beside the same name without",
+            QStringList{QStringLiteral("--table"), QStringLiteral("quoted"), QStringLiteral("--table"),
+                        QStringLiteral("\"quoted\"")},
+            QStringLiteral("sqlite_quoted.tsv"), 0);
 }
 
 void TestColumnDump::sqlite()

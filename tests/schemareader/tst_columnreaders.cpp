@@ -143,13 +143,15 @@ void TestColumnReaders::quoteName_data()
 
     QTest::newRow("bracket doubles the closing bracket")
         << QStringLiteral("a]b") << QChar(u'[') << QStringLiteral("[a]]b]");
-    QTest::newRow("bracketed name kept") << QStringLiteral("[x]") << QChar(u'[') << QStringLiteral("[x]");
+    // A name spelt with quotes around it is a name of its own, quoted like any other.
+    QTest::newRow("bracketed name is quoted")
+        << QStringLiteral("[x]") << QChar(u'[') << QStringLiteral("[[x]]]");
     QTest::newRow("double quote doubled")
         << QStringLiteral("a\"b") << QChar(u'"') << QStringLiteral("\"a\"\"b\"");
-    QTest::newRow("quoted name not quoted twice")
-        << QStringLiteral("\"x\"") << QChar(u'"') << QStringLiteral("\"x\"");
-    QTest::newRow("quoted name with inner quote")
-        << QStringLiteral("`a``b`") << QChar(u'`') << QStringLiteral("`a``b`");
+    QTest::newRow("name in double quotes is quoted")
+        << QStringLiteral("\"x\"") << QChar(u'"') << QStringLiteral("\"\"\"x\"\"\"");
+    QTest::newRow("name in backquotes is quoted")
+        << QStringLiteral("`a``b`") << QChar(u'`') << QStringLiteral("```a````b```");
     QTest::newRow("backquote doubled") << QStringLiteral("a`b") << QChar(u'`') << QStringLiteral("`a``b`");
     QTest::newRow("no quote character") << QStringLiteral("a b") << QChar() << QStringLiteral("a b");
 }
@@ -367,7 +369,9 @@ void TestColumnReaders::mySqlNamesAreQuotedOnce_data()
 
     QTest::newRow("plain") << QStringLiteral("orders") << QStringLiteral("`orders`");
     QTest::newRow("inner backquote") << QStringLiteral("we`ird") << QStringLiteral("`we``ird`");
-    QTest::newRow("already quoted") << QStringLiteral("`we``ird`") << QStringLiteral("`we``ird`");
+    // A table whose real name has backquotes around it is that table, not `we``ird`.
+    QTest::newRow("backquotes in the real name")
+        << QStringLiteral("`we``ird`") << QStringLiteral("```we````ird```");
 }
 
 void TestColumnReaders::mySqlNamesAreQuotedOnce()

@@ -371,12 +371,11 @@ void TestSqlServerColumns::resolvesTheSchemaOfABareName()
     answerTable(runner, QStringLiteral("orders"), {resultColumn("a", "int", 4, FieldType::Integer, 10)}, {},
                 {}, {{"a", "int"}});
 
-    const ColumnReadResult result =
-        ReadSqlServerColumns(runner, QStringLiteral("[orders]"), {}, inSchema({}));
+    const ColumnReadResult result = ReadSqlServerColumns(runner, QStringLiteral("orders"), {}, inSchema({}));
 
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(result.table->schema, QString());
-    QCOMPARE(result.table->name, QStringLiteral("[orders]"));
+    QCOMPARE(result.table->name, QStringLiteral("orders"));
     const auto& calls = runner.calls();
     QCOMPARE(calls.at(0).sql, QStringLiteral("SELECT * FROM [orders] WHERE 1=0"));
     QVERIFY(calls.at(1).sql.contains(QLatin1String("OBJECT_SCHEMA_NAME(OBJECT_ID(?))")));
