@@ -7,6 +7,7 @@
 #include "database/data/queryrunner.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <exception>
 
@@ -29,6 +30,40 @@ QHash<QString, bool> nullabilityOf(const data::QueryResult& columns)
     return nullable;
 }
 
+// The columns the database computes. ODBC has no catalogue call for them, so the data source's own
+// catalogue is asked: SQLite's table_xinfo, else the standard information_schema (MariaDB, MySQL,
+// PostgreSQL). A data source that knows neither (Access, a text driver) reports none.
+QSet<QString> generatedColumnsOf(ado::AdoConnection& connection, const QString& catalog,
+                                 const QString& schema, const QString& table)
+{
+    data::QueryRunner& runner = connection.runner();
+    QSet<QString> names;
+    const auto collect = [&](const QString& sql, const QVariantList& params) {
+        try {
+            for (const QVariantList& row : runner.query(sql, params).rows)
+                names.insert(detail::catalogueText(row.value(0)));
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    if (collect(QStringLiteral("SELECT name FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)"), {table}))
+        return names;
+    // The table's own schema: the one asked for, else the current database (MariaDB) or the
+    // current schema (PostgreSQL), so that a table of the same name elsewhere lends nothing.
+    const QString sql =
+        QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_name = ? "
+                       "AND table_schema = %1 AND is_generated <> 'NEVER'");
+    if (!schema.isEmpty())
+        collect(sql.arg(QStringLiteral("?")), {table, schema});
+    else if (!catalog.isEmpty() && collect(sql.arg(QStringLiteral("?")), {table, catalog}) &&
+             !names.isEmpty())
+        return names;
+    else
+        collect(sql.arg(QStringLiteral("current_schema()")), {table});
+    return names;
+}
+
 ColumnDescription describeField(const ado::AdoField& field)
 {
     ColumnDescription column;
@@ -44,7 +79,9 @@ ColumnDescription describeField(const ado::AdoField& field)
             column.isPrimaryKey = property.value.toBool();
         }
     }
-    column.readOnly = column.autoIncrement;
+    // Read-only also where the driver says the column cannot be written (its attributes carry
+    // neither "updatable" nor "updatability unknown").
+    column.readOnly = column.autoIncrement || !(field.attributes & (adFldUpdatable | adFldUnknownUpdatable));
     if (!column.readOnly) {
         column.adoAttributes |= adFldUpdatable;
     }
@@ -151,8 +188,13 @@ ColumnReadResult ReadAdoColumns(ado::AdoConnection& connection, const QString& n
             connection.openSchema(ado::adSchemaIndexes, {catalog, schema, QString(), QString(), tableName});
 
         const ado::AdoRecordset recordset = connection.open(statement);
+        const QSet<QString> generated = generatedColumnsOf(connection, catalog, schema, tableName);
         for (const ado::AdoField& field : recordset.fields) {
             ColumnDescription column = describeField(field);
+            if (generated.contains(column.name)) {
+                column.readOnly = true;
+                column.adoAttributes &= ~adFldUpdatable;
+            }
             const auto known = nullable.constFind(column.name);
             if (known != nullable.constEnd()) {
                 column.required = !*known;

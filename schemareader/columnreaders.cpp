@@ -136,6 +136,13 @@ void setAttributes(ColumnDescription& column)
     }
 }
 
+void markGenerated(ColumnDescription& column)
+{
+    column.readOnly = true;
+    column.defaultValue = QVariant(QString());
+    setAttributes(column);
+}
+
 QString keyList(const QList<ColumnDescription>& fields)
 {
     QStringList names;

@@ -27,6 +27,10 @@ qint32 sizeProperty(qint64 length);
 // nullable and may-be-null (32 + 64) unless required.
 void setAttributes(ColumnDescription& column);
 
+// A column the database computes (generated or computed): nothing may be written to it, so it is
+// read-only with the attributes of a read-only column, and its expression is no default value.
+void markGenerated(ColumnDescription& column);
+
 // The key list of the key columns in order, "a,b".
 QString keyList(const QList<ColumnDescription>& fields);
 

@@ -13,6 +13,8 @@
 
 #include <QHash>
 
+#include <QRegularExpression>
+
 #include <exception>
 #include <optional>
 
@@ -26,6 +28,7 @@ struct ShowColumnsEntry
     QString field;
     QString type;
     QString defaultText;
+    bool generated = false;
 };
 
 using ShowColumns = QList<ShowColumnsEntry>;
@@ -42,12 +45,20 @@ ShowColumns ReadShowColumns(data::QueryRunner& runner, const QString& table, con
     const int fieldColumn = result.columnIndex(QStringLiteral("Field"));
     const int typeColumn = result.columnIndex(QStringLiteral("Type"));
     const int defaultColumn = result.columnIndex(QStringLiteral("Default"));
+    const int extraColumn = result.columnIndex(QStringLiteral("Extra"));
+    // "VIRTUAL GENERATED", "STORED GENERATED" (older servers "PERSISTENT GENERATED"); not the
+    // "DEFAULT_GENERATED" of a column whose default is an expression.
+    static const QRegularExpression generatedColumn(
+        QStringLiteral("\\b(VIRTUAL|STORED|PERSISTENT) GENERATED\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     ShowColumns entries;
     entries.reserve(result.rows.size());
     for (const QVariantList& row : result.rows) {
         entries.append({detail::catalogueText(row.value(fieldColumn)),
                         detail::catalogueText(row.value(typeColumn)),
-                        detail::catalogueText(row.value(defaultColumn))});
+                        detail::catalogueText(row.value(defaultColumn)),
+                        extraColumn >= 0 &&
+                            generatedColumn.match(detail::catalogueText(row.value(extraColumn))).hasMatch()});
     }
     return entries;
 }
@@ -148,6 +159,8 @@ ColumnDescription describeColumn(const data::ColumnInfo& column, const std::opti
         field.autoIncrement = true;
     }
     field.zerofill = column.mysqlFlags & data::mysqlflag::Zerofill;
+    if (entry && entry->generated)
+        detail::markGenerated(field);
     return field;
 }
 

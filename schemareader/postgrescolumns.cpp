@@ -38,6 +38,9 @@ QString columnQuery(int serverVersion)
         serverVersion >= 100000 ? QStringLiteral("a.attidentity <> ''") : QStringLiteral("false");
     const QString keyCount =
         serverVersion >= 110000 ? QStringLiteral("i.indnkeyatts") : QStringLiteral("i.indnatts");
+    // Generated columns (12): their pg_attrdef row is the generation expression, not a default.
+    const QString generated =
+        serverVersion >= 120000 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false");
     // The key columns come as one array per relation, looked up by the
     // relation's identifier: a correlated EXISTS per column lets the planner
     // hash all of pg_index instead, which grows with the database.
@@ -48,7 +51,7 @@ QString columnQuery(int serverVersion)
                "FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisprimary), '{}')), "
                "a.attnum = ANY (COALESCE((SELECT pg_catalog.array_agg(i.indkey[0]) FROM pg_catalog.pg_index "
                "i "
-               "WHERE i.indrelid = c.oid AND i.indisunique AND %2 = 1), '{}')) "
+               "WHERE i.indrelid = c.oid AND i.indisunique AND %2 = 1), '{}')), %4 "
                "FROM pg_catalog.pg_class c "
                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 "
@@ -57,7 +60,7 @@ QString columnQuery(int serverVersion)
                "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
                "WHERE c.relname = $1 AND n.nspname = $2 AND c.relkind IN (%3) "
                "ORDER BY a.attnum")
-        .arg(identity, keyCount, relationKinds);
+        .arg(identity, keyCount, relationKinds, generated);
 }
 
 enum ColumnQueryField
@@ -74,6 +77,7 @@ enum ColumnQueryField
     IsIdentity,
     IsPrimaryKey,
     IsUniqueAlone,
+    IsGenerated,
 };
 
 qint32 sizeOf(const QString& dataTypeName, qint64 attlen, qint64 atttypmod)
@@ -103,7 +107,8 @@ ColumnDescription tableColumn(const QVariantList& row, DefaultDialect dialect)
     field.size =
         sizeOf(field.dataTypeName, row.value(AttLen).toLongLong(), row.value(AttTypMod).toLongLong());
 
-    const bool hasDefault = row.value(AttHasDef).toBool() && !row.value(DefaultExpression).isNull();
+    const bool hasDefault = row.value(AttHasDef).toBool() && !row.value(DefaultExpression).isNull() &&
+                            !row.value(IsGenerated).toBool();
     QString normalizedDefault;
     if (hasDefault) {
         normalizedDefault =
@@ -124,6 +129,8 @@ ColumnDescription tableColumn(const QVariantList& row, DefaultDialect dialect)
     field.required = row.value(AttNotNull).toBool();
     detail::setAttributes(field);
     field.nativeDataType = qint32(quint32(row.value(AttTypId).toLongLong()));
+    if (row.value(IsGenerated).toBool())
+        detail::markGenerated(field);
     return field;
 }
 

@@ -23,6 +23,7 @@ struct DeclaredColumn
     QString type;
     QString defaultText;
     bool uniqueAlone = false;
+    bool generated = false; // GENERATED ALWAYS AS, virtual or stored: the database computes it
 };
 
 QHash<QString, DeclaredColumn> readDeclaredColumns(data::QueryRunner& runner, const QString& table)
@@ -32,8 +33,9 @@ QHash<QString, DeclaredColumn> readDeclaredColumns(data::QueryRunner& runner, co
         QStringLiteral("WITH single AS (SELECT il.name FROM pragma_index_list(?1) AS il "
                        "WHERE il.\"unique\" = 1 AND (SELECT count(*) FROM pragma_index_info(il.name)) = 1) "
                        "SELECT ti.name, ti.type, ti.dflt_value, "
-                       "ti.name IN (SELECT ii.name FROM single, pragma_index_info(single.name) AS ii) "
-                       "FROM pragma_table_info(?1) AS ti ORDER BY ti.cid"),
+                       "ti.name IN (SELECT ii.name FROM single, pragma_index_info(single.name) AS ii), "
+                       "ti.hidden IN (2, 3) "
+                       "FROM pragma_table_xinfo(?1) AS ti ORDER BY ti.cid"),
         {table});
     QHash<QString, DeclaredColumn> columns;
     for (const QVariantList& row : result.rows) {
@@ -42,7 +44,7 @@ QHash<QString, DeclaredColumn> readDeclaredColumns(data::QueryRunner& runner, co
             continue;
         }
         columns.insert(name, {detail::catalogueText(row.value(1)), detail::catalogueText(row.value(2)),
-                              row.value(3).toLongLong() != 0});
+                              row.value(3).toLongLong() != 0, row.value(4).toLongLong() != 0});
     }
     return columns;
 }
@@ -90,6 +92,8 @@ ColumnReadResult ReadSqliteColumns(data::QueryRunner& runner, const QString& nam
                     QVariant(QString(NormalizeDefault(facts.defaultText, field.adoDataType, dialect)));
                 field.unique = facts.uniqueAlone;
                 field.isPrimaryKey = column.primaryKey;
+                if (facts.generated)
+                    detail::markGenerated(field);
                 table.fields.append(field);
             }
             table.pkField = detail::keyList(table.fields);

@@ -22,6 +22,7 @@ struct DeclaredColumn
 {
     QString dataType;
     QVariant defaultText;
+    bool computed = false;
 };
 
 QString sqlServerNameOfOdbcType(int sqlType)
@@ -113,7 +114,9 @@ QHash<QString, DeclaredColumn> declaredColumns(data::QueryRunner& runner, const 
     const data::QueryResult result = runner.query(
         QStringLiteral(
             "SELECT t.TABLE_NAME, t.TABLE_SCHEMA, c.COLUMN_NAME, c.DATA_TYPE, c.IS_NULLABLE, "
-            "c.COLUMN_DEFAULT FROM INFORMATION_SCHEMA.TABLES t JOIN INFORMATION_SCHEMA.COLUMNS c ON "
+            "c.COLUMN_DEFAULT, COLUMNPROPERTY(OBJECT_ID(QUOTENAME(c.TABLE_SCHEMA) + '.' + "
+            "QUOTENAME(c.TABLE_NAME)), c.COLUMN_NAME, 'IsComputed') "
+            "FROM INFORMATION_SCHEMA.TABLES t JOIN INFORMATION_SCHEMA.COLUMNS c ON "
             "c.TABLE_CATALOG = t.TABLE_CATALOG AND c.TABLE_SCHEMA = t.TABLE_SCHEMA AND c.TABLE_NAME = "
             "t.TABLE_NAME WHERE t.TABLE_SCHEMA = ? AND t.TABLE_NAME = ?"),
         {schema, table});
@@ -121,7 +124,8 @@ QHash<QString, DeclaredColumn> declaredColumns(data::QueryRunner& runner, const 
     for (const QVariantList& row : result.rows) {
         const QString name = detail::catalogueText(row.value(2));
         if (!columns.contains(name)) {
-            columns.insert(name, {detail::catalogueText(row.value(3)), row.value(5)});
+            columns.insert(name,
+                           {detail::catalogueText(row.value(3)), row.value(5), row.value(6).toInt() == 1});
         }
     }
     return columns;
@@ -227,7 +231,10 @@ ColumnReadResult ReadSqlServerColumns(data::QueryRunner& runner, const QString& 
             }
             column.autoIncrement = info.autoIncrement;
             column.required = info.required();
-            column.readOnly = info.readOnly;
+            const auto facts = declared.constFind(info.name);
+            // A computed column takes no value, whatever the driver makes of it.
+            const bool computed = facts != declared.constEnd() && facts->computed;
+            column.readOnly = info.readOnly || computed;
             column.adoAttributes = adFldIsNullable;
             if (!column.readOnly) {
                 column.adoAttributes |= adFldUpdatable;
@@ -236,7 +243,6 @@ ColumnReadResult ReadSqlServerColumns(data::QueryRunner& runner, const QString& 
                 column.adoAttributes &= ~adFldIsNullable;
             }
             column.unique = unique.contains(info.name);
-            const auto facts = declared.constFind(info.name);
             if (facts != declared.constEnd()) {
                 column.dataTypeName = facts->dataType;
                 column.adoDataType = SqlServerTypeToAdo(facts->dataType, fieldType);
@@ -248,6 +254,8 @@ ColumnReadResult ReadSqlServerColumns(data::QueryRunner& runner, const QString& 
                     column.autoIncrement = true;
                     column.defaultValue = QVariant(QString(QLatin1String("")));
                 }
+                if (computed)
+                    column.defaultValue = QVariant(QString());
             }
             table.fields.append(column);
         }

@@ -57,6 +57,7 @@ enum AdoDataType : int
 enum AdoFieldAttribute : int
 {
     adFldUpdatable = 4,
+    adFldUnknownUpdatable = 8,
     adFldIsNullable = 32,
     adFldMayBeNull = 64,
 };

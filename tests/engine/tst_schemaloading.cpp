@@ -242,6 +242,38 @@ private slots:
         QCOMPARE(fen.CheckDB(), 0);
     }
 
+    // A column the database computes takes no value: not offered for Add and Edit, like an
+    // auto-increment key.
+    void generatedColumnIsReadOnly_data() { addKindRows(); }
+    void generatedColumnIsReadOnly()
+    {
+        QFETCH(Kind, kind);
+        const auto database = schematest::openShop(kind);
+        if (!database)
+            return;
+        const QString total =
+            kind == Kind::PostgreSQL
+                ? QStringLiteral("total numeric(12,2) GENERATED ALWAYS AS (price * qty) STORED")
+            : kind == Kind::MariaDB ? QStringLiteral("total DECIMAL(12,2) AS (price * qty) VIRTUAL")
+                                    : QStringLiteral("total REAL GENERATED ALWAYS AS (price * qty)");
+        database->run(
+            {QStringLiteral("CREATE TABLE line_totals (id INT PRIMARY KEY, price DECIMAL(10,2) DEFAULT 1, "
+                            "qty INT, %1)")
+                 .arg(total)});
+        FEN fen;
+        fen.AddProj(QStringLiteral("Shop"));
+        QVERIFY(loadDb(fen, database->values()));
+        const auto lineTotals = fen.Project()->DB()->TableItem(QStringLiteral("line_totals"));
+        QVERIFY(lineTotals);
+        const auto computed = lineTotals->Fields()->Item(QStringLiteral("total"));
+        QVERIFY(computed);
+        QVERIFY(!computed->FldAdd());
+        QVERIFY(!computed->FldEdit());
+        QCOMPARE(computed->FldDefault(), QString());
+        const auto price = lineTotals->Fields()->Item(QStringLiteral("price"));
+        QVERIFY(price->FldAdd() && price->FldEdit());
+    }
+
     void droppedTableIsRemoved_data() { addKindRows(); }
     void droppedTableIsRemoved()
     {

@@ -34,6 +34,9 @@ const QStringList sqliteSchema{
     // Two tables whose names differ only by the quotes that belong to one of them.
     QStringLiteral("CREATE TABLE quoted (plain_a INT)"),
     QStringLiteral("CREATE TABLE \"\"\"quoted\"\"\" (other_b TEXT, other_c INT)"),
+    QStringLiteral("CREATE TABLE generated (id INTEGER PRIMARY KEY, price REAL NOT NULL DEFAULT 1, qty INT, "
+                   "total REAL GENERATED ALWAYS AS (price * qty) VIRTUAL, "
+                   "label TEXT NOT NULL GENERATED ALWAYS AS ('n' || id) STORED)"),
 };
 
 const QStringList mariaDbSchema{
@@ -62,6 +65,11 @@ const QStringList mariaDbSchema{
                    "name VARCHAR(60) NOT NULL DEFAULT 'anon') CHARACTER SET utf8mb4"),
     QStringLiteral("CREATE TABLE orders (id INT AUTO_INCREMENT PRIMARY KEY, customer_id INT NOT NULL, "
                    "total DECIMAL(10,2) NOT NULL DEFAULT 0.00) CHARACTER SET utf8mb4"),
+    QStringLiteral("CREATE TABLE generated (id INT AUTO_INCREMENT PRIMARY KEY, "
+                   "price DECIMAL(10,2) NOT NULL DEFAULT 1, qty INT, "
+                   "total DECIMAL(12,2) AS (price * qty) VIRTUAL, "
+                   "label VARCHAR(20) AS (CONCAT('n', qty)) STORED, "
+                   "placed DATETIME DEFAULT CURRENT_TIMESTAMP) CHARACTER SET utf8mb4"),
 };
 
 const QStringList postgresSchema{
@@ -90,6 +98,10 @@ const QStringList postgresSchema{
     QStringLiteral("CREATE TABLE north.measures (id int NOT NULL, region text NOT NULL, v int DEFAULT 5, "
                    "PRIMARY KEY (id, region)) PARTITION BY LIST (region)"),
     QStringLiteral("CREATE TABLE north.measures_eu PARTITION OF north.measures FOR VALUES IN ('eu')"),
+    QStringLiteral(
+        "CREATE TABLE north.generated (id serial PRIMARY KEY, price numeric(10,2) NOT NULL DEFAULT 1, "
+        "qty int, total numeric(12,2) GENERATED ALWAYS AS (price * qty) STORED, "
+        "label text NOT NULL GENERATED ALWAYS AS ('n' || id) STORED)"),
 };
 
 QString dataFile(const QString& name)
@@ -226,6 +238,8 @@ void TestColumnDump::sqlite_data()
             QStringList{QStringLiteral("--table"), QStringLiteral("quoted"), QStringLiteral("--table"),
                         QStringLiteral("\"quoted\"")},
             QStringLiteral("sqlite_quoted.tsv"), 0);
+    addRows("generated columns", QStringList{QStringLiteral("--table"), QStringLiteral("generated")},
+            QStringLiteral("sqlite_generated.tsv"), 0);
 }
 
 void TestColumnDump::sqlite()
@@ -262,6 +276,8 @@ void TestColumnDump::mariaDb_data()
             QStringList{QStringLiteral("--view"), QStringLiteral("order_lines"), QStringLiteral("--sql-file"),
                         dataFile(QStringLiteral("mariadb_view.sql"))},
             QStringLiteral("mariadb_view.tsv"), 0);
+    addRows("generated columns", QStringList{QStringLiteral("--table"), QStringLiteral("generated")},
+            QStringLiteral("mariadb_generated.tsv"), 0);
 }
 
 void TestColumnDump::mariaDb()
@@ -314,6 +330,10 @@ void TestColumnDump::postgreSql_data()
                         QStringLiteral("changed"), QStringLiteral("--sql-file"),
                         dataFile(QStringLiteral("postgres_view.sql"))},
             QStringLiteral("postgres_view.tsv"), 0);
+    addRows("generated columns",
+            QStringList{QStringLiteral("--schema"), QStringLiteral("north"), QStringLiteral("--table"),
+                        QStringLiteral("generated")},
+            QStringLiteral("postgres_generated.tsv"), 0);
 }
 
 void TestColumnDump::postgreSql()

@@ -467,7 +467,8 @@ void TestColumnReaders::unusableCustomStatements_data()
                                         << QStringLiteral("The custom SQL statement is empty.");
         QTest::addRow("%s without result columns", name)
             << int(kind) << QStringLiteral("UPDATE t SET a = 1") << 1
-            << QStringLiteral("The custom SQL statement gives no columns that can be read without running it.");
+            << QStringLiteral(
+                   "The custom SQL statement gives no columns that can be read without running it.");
     });
 }
 

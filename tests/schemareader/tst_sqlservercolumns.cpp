@@ -40,17 +40,24 @@ data::QueryResult selectResult(const QList<data::ColumnInfo>& columns)
     return result;
 }
 
-// Hand-written rows of INFORMATION_SCHEMA (table, schema, column, type, nullable, default).
+// Hand-written rows of INFORMATION_SCHEMA (table, schema, column, type, nullable, default, computed);
+// a fourth entry "computed" marks a computed column.
 data::QueryResult declaredRows(const QString& table, const QList<QStringList>& columns)
 {
     QList<QVariantList> rows;
     for (const QStringList& column : columns) {
-        rows << QVariantList{table,           "dbo",
-                             column.value(0), column.value(1),
-                             "YES",           column.size() > 2 ? QVariant(column.value(2)) : QVariant()};
+        rows << QVariantList{table,
+                             "dbo",
+                             column.value(0),
+                             column.value(1),
+                             "YES",
+                             column.size() > 2 && !column.value(2).isEmpty() ? QVariant(column.value(2))
+                                                                             : QVariant(),
+                             column.value(3) == QLatin1String("computed") ? 1 : 0};
     }
-    return data::QueryResult::fromRows(
-        {"TABLE_NAME", "TABLE_SCHEMA", "COLUMN_NAME", "DATA_TYPE", "IS_NULLABLE", "COLUMN_DEFAULT"}, rows);
+    return data::QueryResult::fromRows({"TABLE_NAME", "TABLE_SCHEMA", "COLUMN_NAME", "DATA_TYPE",
+                                        "IS_NULLABLE", "COLUMN_DEFAULT", "IsComputed"},
+                                       rows);
 }
 
 // Hand-written unique index columns (index, column), in the metadata's shape.
@@ -214,14 +221,17 @@ void TestSqlServerColumns::readsKeysIdentityDefaultsAndAttributes()
                 {id, resultColumn("qty", "int", 4, FieldType::Integer, 10, true),
                  resultColumn("note", "varchar", 12, FieldType::String, 40),
                  resultColumn("title", "nvarchar", -9, FieldType::WideString, 50),
-                 resultColumn("placed", "datetime", 93, FieldType::DateTime, 23), computed},
+                 resultColumn("placed", "datetime", 93, FieldType::DateTime, 23), computed,
+                 // The driver calls this one updatable; the catalogue knows it is computed.
+                 resultColumn("doubled", "int", 4, FieldType::Integer, 10, true)},
                 {"Order Id"}, {{"PK_orders", "Order Id"}},
                 {{"Order Id", "int"},
                  {"qty", "int", "((0))"},
                  {"note", "varchar", "('abc')"},
                  {"title", "nvarchar", "(N'it''s')"},
                  {"placed", "datetime", "(getdate())"},
-                 {"total", "decimal"}});
+                 {"total", "decimal"},
+                 {"doubled", "int", "", "computed"}});
 
     const ColumnReadResult result =
         ReadSqlServerColumns(runner, QStringLiteral("orders"), {}, inSchema("dbo"));
@@ -257,6 +267,10 @@ void TestSqlServerColumns::readsKeysIdentityDefaultsAndAttributes()
     QVERIFY(total.readOnly);
     QCOMPARE(total.adoAttributes, 32); // a nullable computed column
     QCOMPARE(total.defaultValue.toString(), QString());
+    const ColumnDescription& doubled = fieldOf(table, "doubled");
+    QVERIFY(doubled.readOnly);
+    QCOMPARE(doubled.adoAttributes, 0); // computed and NOT NULL: neither updatable nor nullable
+    QCOMPARE(doubled.defaultValue.toString(), QString());
 }
 
 void TestSqlServerColumns::uniqueOnlyAloneInUniqueIndexes_data()
