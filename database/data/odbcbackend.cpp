@@ -9,11 +9,30 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <dlfcn.h>
+#include <mutex>
+
 #include <vector>
 
 namespace data::detail {
 
 namespace {
+
+// Drivers that read a data source's settings from odbc.ini (the SQLite driver among them) load the
+// driver manager's configuration library themselves and unload it again when they disconnect. The
+// settings that library cached while it was loaded are then lost, once per connection (about 1.6 KB
+// a read; the leak is the driver's and unixODBC's, not ours). Loaded here once and never unloaded,
+// the library stays one instance, whose cache is reused and stays reachable.
+void keepConfigurationLibraryLoaded()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const char* name : {"libodbcinst.so.2", "libodbcinst.so"}) {
+            if (dlopen(name, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE))
+                return;
+        }
+    });
+}
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC uses UTF-16 wide characters");
 
@@ -199,6 +218,7 @@ public:
             throw DataError(QStringLiteral("No ODBC connection string was given."),
                             DataError::Reason::InvalidArgument);
 
+        keepConfigurationLibraryLoaded();
         if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env)))
             throw DataError(QStringLiteral("The ODBC driver manager could not be initialised."));
         SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, integerAttribute(SQL_OV_ODBC3), 0);

@@ -113,6 +113,34 @@ private:
     }
 
 private slots:
+    // The SQLite driver reads a data source's settings through the driver manager's configuration
+    // library, which it loads and unloads on each connection; what that library cached must not be
+    // left behind (the sanitizer's leak check at exit fails the test otherwise).
+    void sqliteDataSourceLeavesNothingBehind()
+    {
+        TAVRIN_REQUIRE_ODBC();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString database = folder.filePath("source.db");
+        const QString ini = folder.filePath("odbc.ini");
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[TavrinSQLiteFile]\nDriver = SQLite3\nDatabase = " + database.toUtf8() + "\n");
+        file.close();
+        const QByteArray previous = qgetenv("ODBCINI");
+        qputenv("ODBCINI", ini.toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("ODBCINI", previous); });
+        for (int read = 0; read < 3; ++read) {
+            Connection connection;
+            connection.open(odbcSettings("DSN=TavrinSQLiteFile"));
+            if (read == 0)
+                connection.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
+            connection.execute("INSERT INTO t (v) VALUES (?)", {QString("row %1").arg(read)});
+            QCOMPARE(connection.query("SELECT count(*) FROM t").rows.value(0).value(0).toInt(), read + 1);
+            connection.close();
+        }
+    }
+
     void mariaDbDataSource()
     {
         TAVRIN_REQUIRE_ODBC();
