@@ -102,8 +102,6 @@ private slots:
     void valuesKeepTheirExactText_data();
     void valuesKeepTheirExactText();
     void fileLayout();
-    void loneSurrogatesRoundTrip_data();
-    void loneSurrogatesRoundTrip();
     void secretsAreSealed();
     void projectOpenedWithoutTheKey();
     void teamKeyIsSharedAcrossUsers();
@@ -173,6 +171,11 @@ void tst_LumFormat::valuesKeepTheirExactText_data()
     QTest::newRow("control characters") << QStringLiteral("bell\x07 nul-free \x1b[0m");
     QTest::newRow("non-Latin and emoji") << QStringLiteral("Grüße, 東京, \U0001F600");
     QTest::newRow("only blanks") << QStringLiteral("   ");
+    // A surrogate standing alone is written in a form that reads back the same.
+    QTest::newRow("high surrogate alone") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    QTest::newRow("low surrogate alone at the end") << QStringLiteral("x") + QChar(0xDC01);
+    QTest::newRow("low before high") << QString(QChar(0xDC00)) + QChar(0xD800);
+    QTest::newRow("lone high before a pair") << QString(QChar(0xDBFF)) + QStringLiteral("\U0001F600");
 }
 
 void tst_LumFormat::valuesKeepTheirExactText()
@@ -189,39 +192,14 @@ void tst_LumFormat::valuesKeepTheirExactText()
     fen.Project()->DB()->setDBPwd(value);
     const QString file = m_folder + QStringLiteral("/exact.lum");
     QVERIFY2(fen.Save(file), qPrintable(fen.ProjErr()));
+    const QByteArray first = readAll(file);
     QVERIFY2(fen.Load(file, false), qPrintable(fen.ProjErr()));
     QCOMPARE(fen.Project()->table(QStringLiteral("T"))->TblFilter(), value);
     QCOMPARE(fen.Project()->table(QStringLiteral("T"))->Fields()->Item(QStringLiteral("F"))->FldDefault(),
              value);
     QCOMPARE(fen.GetV(QStringLiteral("Free variable")).toString(), value);
     QCOMPARE(fen.Project()->DB()->DBPwd(), value);
-}
-
-// A text with a surrogate standing alone is written so that it reads back the same, and a second
-// save writes the same bytes.
-void tst_LumFormat::loneSurrogatesRoundTrip_data()
-{
-    QTest::addColumn<QString>("value");
-    QTest::newRow("high alone") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
-    QTest::newRow("low alone at the end") << QStringLiteral("x") + QChar(0xDC01);
-    QTest::newRow("low before high") << QString(QChar(0xDC00)) + QChar(0xD800);
-    QTest::newRow("lone high before a pair") << QString(QChar(0xDBFF)) + QStringLiteral("\U0001F600");
-}
-
-void tst_LumFormat::loneSurrogatesRoundTrip()
-{
-    QFETCH(QString, value);
-    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
-    FEN fen;
-    fen.setSecretKeyProvider(keys.provider);
-    FixtureBuilder b(fen);
-    b.table(QStringLiteral("T")).field(QStringLiteral("F"), FieldKind::Text);
-    fen.Project()->table(QStringLiteral("T"))->setTblFilter(value);
-    const QString file = m_folder + QStringLiteral("/surrogate.lum");
-    QVERIFY2(fen.Save(file), qPrintable(fen.ProjErr()));
-    const QByteArray first = readAll(file);
-    QVERIFY2(fen.Load(file, false), qPrintable(fen.ProjErr()));
-    QCOMPARE(fen.Project()->table(QStringLiteral("T"))->TblFilter(), value);
+    // Save, load and save again is a fixed point.
     fen.Project()->setRecPerPage(fen.Project()->RecPerPage() + 1);
     fen.Project()->setRecPerPage(fen.Project()->RecPerPage() - 1);
     QVERIFY2(fen.Save(file), qPrintable(fen.ProjErr()));

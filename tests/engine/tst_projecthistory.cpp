@@ -40,6 +40,8 @@ private slots:
 
 private:
     void saveWithVersioning(FEN& fen, const QString& file);
+    // A standard project saved once with versioning as name; its file.
+    QString savedOnce(FEN& fen, const QString& name);
     QString m_folder;
     std::unique_ptr<enginetest::KeyRing> m_keys;
 };
@@ -57,6 +59,15 @@ void tst_ProjectHistory::saveWithVersioning(FEN& fen, const QString& file)
 {
     QVERIFY(fen.SetV(QStringLiteral("UseProjectVersioning"), true));
     QVERIFY2(fen.Save(file), qPrintable(fen.ProjErr()));
+}
+
+QString tst_ProjectHistory::savedOnce(FEN& fen, const QString& name)
+{
+    fen.setSecretKeyProvider(m_keys->provider);
+    FixtureBuilder::buildStandardProject(fen);
+    const QString file = m_folder + u'/' + name;
+    saveWithVersioning(fen, file);
+    return file;
 }
 
 void tst_ProjectHistory::threeSavesAndAResetToTheSecond()
@@ -195,10 +206,7 @@ void tst_ProjectHistory::userRepositoryInTheFolderIsLeftAlone()
 void tst_ProjectHistory::staleLockOfAKilledSaveIsCleared()
 {
     FEN fen;
-    fen.setSecretKeyProvider(m_keys->provider);
-    FixtureBuilder::buildStandardProject(fen);
-    const QString file = m_folder + QStringLiteral("/killed.lum");
-    saveWithVersioning(fen, file);
+    const QString file = savedOnce(fen, QStringLiteral("killed.lum"));
     const QString repository = ProjectHistory(file).repositoryPath();
     for (const QString& name : {QStringLiteral("/index.lock"), QStringLiteral("/refs/heads/master.lock")}) {
         QFile lock(repository + name);
@@ -213,10 +221,7 @@ void tst_ProjectHistory::staleLockOfAKilledSaveIsCleared()
 void tst_ProjectHistory::lockOfARunningGitIsLeftAlone()
 {
     FEN fen;
-    fen.setSecretKeyProvider(m_keys->provider);
-    FixtureBuilder::buildStandardProject(fen);
-    const QString file = m_folder + QStringLiteral("/busy.lum");
-    saveWithVersioning(fen, file);
+    const QString file = savedOnce(fen, QStringLiteral("busy.lum"));
     const QString repository = ProjectHistory(file).repositoryPath();
     // A git that works on the history and waits on its input, as one in the middle of a commit.
     QProcess running;

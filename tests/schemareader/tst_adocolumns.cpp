@@ -150,8 +150,6 @@ private slots:
     void listsLiveDataSources();
     void readsLiveColumns_data();
     void readsLiveColumns();
-    void liveGeneratedColumnsAreReadOnly_data();
-    void liveGeneratedColumnsAreReadOnly();
     void liveCustomViewKeepsTheUsersTable_data();
     void liveCustomViewKeepsTheUsersTable();
     void unreachableDataSourceGivesTrimmedError();
@@ -539,38 +537,20 @@ void TestAdoColumns::readsLiveColumns()
     QCOMPARE(view.table->fields.size(), 2);
     QCOMPARE(view.table->fields.at(0).name, QStringLiteral("code"));
     QCOMPARE(view.table->pkField, QString());
-}
 
-void TestAdoColumns::liveGeneratedColumnsAreReadOnly_data()
-{
-    listsLiveDataSources_data();
-}
-
-void TestAdoColumns::liveGeneratedColumnsAreReadOnly()
-{
-    QFETCH(OdbcSourceKind, kind);
-    REQUIRE_ODBC_SOURCE(kind);
-
-    ScratchDatabase database(scratchKind(kind), serverFor(kind));
-    const QString stored = kind == OdbcSourceKind::PostgreSql ? QStringLiteral("STORED") : QString();
+    // A column the database computes is read-only, whatever the driver makes of it.
     database.run({QStringLiteral("CREATE TABLE totals (id INT PRIMARY KEY, price DECIMAL(10,2), qty INT, "
                                  "total DECIMAL(12,2) GENERATED ALWAYS AS (price * qty) %1)")
-                      .arg(kind == OdbcSourceKind::PostgreSql ? stored : QStringLiteral("VIRTUAL"))});
-    TdmUniDac dataModule;
-    AdoConnection::open(dataModule, adoConnectionString(kind, database));
-    AdoConnection connection = AdoConnection::over(dataModule.ADOConnection1);
-    ColumnReaderSettings settings;
-    settings.schema = kind == OdbcSourceKind::PostgreSql ? QStringLiteral("public") : QString();
-
+                      .arg(kind == OdbcSourceKind::PostgreSql ? QStringLiteral("STORED")
+                                                              : QStringLiteral("VIRTUAL"))});
     const ColumnReadResult totals = ReadAdoColumns(connection, QStringLiteral("totals"), {}, settings);
     QVERIFY2(totals.ok(), qPrintable(totals.error));
     const ColumnDescription* total = field(*totals.table, "total");
     QVERIFY(total->readOnly);
     QVERIFY(!(total->adoAttributes & adFldUpdatable));
     QCOMPARE(total->defaultValue.toString(), QString());
-    const ColumnDescription* price = field(*totals.table, "price");
-    QVERIFY(!price->readOnly);
-    QVERIFY(price->adoAttributes & adFldUpdatable);
+    QVERIFY(!field(*totals.table, "price")->readOnly);
+    QVERIFY(field(*totals.table, "price")->adoAttributes & adFldUpdatable);
 }
 
 void TestAdoColumns::liveCustomViewKeepsTheUsersTable_data()
