@@ -2,6 +2,7 @@
 
 #include "fenproject.h"
 #include "secretkeys.h"
+#include "textbytes.h"
 
 #include "platform/crypto.h"
 #include "platform/xmlcheck.h"
@@ -39,91 +40,6 @@ bool isXmlText(const QString& text)
             return false;
     }
     return true;
-}
-
-// The bytes of a ".b64" attribute: UTF-8, except that a surrogate standing alone (a text may hold
-// one, and it must read back the same) is written in its three-byte form.
-QByteArray encodeText(const QString& text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size() * 3);
-    const int n = int(text.size());
-    for (int i = 0; i < n; ++i) {
-        char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
-            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
-        if (c < 0x80) {
-            bytes += char(c);
-        } else if (c < 0x800) {
-            bytes += char(0xC0 | (c >> 6));
-            bytes += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes += char(0xE0 | (c >> 12));
-            bytes += char(0x80 | ((c >> 6) & 0x3F));
-            bytes += char(0x80 | (c & 0x3F));
-        } else {
-            bytes += char(0xF0 | (c >> 18));
-            bytes += char(0x80 | ((c >> 12) & 0x3F));
-            bytes += char(0x80 | ((c >> 6) & 0x3F));
-            bytes += char(0x80 | (c & 0x3F));
-        }
-    }
-    return bytes;
-}
-
-// The reverse of encodeText; none for bytes it never writes (invalid or overlong UTF-8, or a
-// surrogate pair spelt as two three-byte forms).
-std::optional<QString> decodeText(const QByteArray& bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    const int n = int(bytes.size());
-    bool afterLoneHigh = false;
-    for (int i = 0; i < n;) {
-        const auto lead = uchar(bytes[i]);
-        int length = 0;
-        char32_t c = 0;
-        char32_t least = 0;
-        if (lead < 0x80) {
-            length = 1;
-            c = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            c = lead & 0x1F;
-            least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            c = lead & 0x0F;
-            least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            c = lead & 0x07;
-            least = 0x10000;
-        } else {
-            return std::nullopt;
-        }
-        if (i + length > n)
-            return std::nullopt;
-        for (int k = 1; k < length; ++k) {
-            const auto next = uchar(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c < least || c > 0x10FFFF)
-            return std::nullopt;
-        i += length;
-        if (QChar::isLowSurrogate(c) && afterLoneHigh)
-            return std::nullopt;
-        afterLoneHigh = QChar::isHighSurrogate(c);
-        if (c >= 0x10000) {
-            text += QChar(QChar::highSurrogate(c));
-            text += QChar(QChar::lowSurrogate(c));
-        } else {
-            text += QChar(char16_t(c));
-        }
-    }
-    return text;
 }
 
 QString variantTypeName(const QVariant& value)
@@ -511,7 +427,7 @@ bool ProjectReader::attributes(QList<QPair<QString, QString>>* result)
             if (!decoded)
                 return fail(QStringLiteral("attribute %1 of element %2 is not valid base64")
                                 .arg(name, elementName()));
-            const auto text = decodeText(*decoded);
+            const auto text = textFromBytes(*decoded);
             if (!text)
                 return fail(QStringLiteral("attribute %1 of element %2 does not hold UTF-8 text")
                                 .arg(name, elementName()));
@@ -907,7 +823,7 @@ void LumXmlWriter::attribute(const QString& name, const QString& value)
     if (isXmlText(value))
         m_writer.writeAttribute(name, value);
     else
-        m_writer.writeAttribute(name + b64Suffix, QString::fromLatin1(encodeText(value).toBase64()));
+        m_writer.writeAttribute(name + b64Suffix, QString::fromLatin1(textToBytes(value).toBase64()));
 }
 
 void LumXmlWriter::endElement()

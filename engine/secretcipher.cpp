@@ -1,5 +1,7 @@
 #include "secretcipher.h"
 
+#include "textbytes.h"
+
 #include "platform/crypto.h"
 
 #include <QCryptographicHash>
@@ -97,7 +99,7 @@ QString seal(const QString& plain, const SecretKey& key, const QString& property
             return {};
         }
         const QString sealed =
-            platform::Crypto::sealToText(plain.toUtf8(), bytes, associatedData(propertyName));
+            platform::Crypto::sealToText(textToBytes(plain), bytes, associatedData(propertyName));
         if (key.isSalted())
             return saltedPrefix + key.source + u'$' + QString::fromLatin1(salt.toHex()) + u'$' +
                    fingerprintOfKeyBytes(bytes) + u'$' + sealed;
@@ -149,7 +151,10 @@ std::optional<QString> open(const QString& sealed, const std::vector<SecretKey>&
             *reason = QStringLiteral("the sealed value is damaged or belongs to another setting");
             return std::nullopt;
         }
-        return QString::fromUtf8(*plain);
+        if (const auto text = textFromBytes(*plain))
+            return *text;
+        *reason = QStringLiteral("the sealed value does not hold text");
+        return std::nullopt;
     } catch (const std::exception& e) {
         *reason = QString::fromUtf8(e.what());
         return std::nullopt;

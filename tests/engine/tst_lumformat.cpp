@@ -480,6 +480,8 @@ void tst_LumFormat::malformedFileLeavesProjectAlone_data()
         << QByteArray(good).replace("ProjName=\"Good\"",
                                     "ProjName.b64=\"" + QByteArray("ab\xff\xfe").toBase64() + "\"")
         << QStringLiteral("UTF-8");
+    QTest::newRow("NUL in an attribute name")
+        << QByteArray(good).replace("TblSeq", QByteArray("Tbl\0Seq", 7)) << QStringLiteral("NUL character");
     QTest::newRow("overlong UTF-8 in base64")
         << QByteArray(good).replace("ProjName=\"Good\"",
                                     "ProjName.b64=\"" + QByteArray("\xc0\xaf").toBase64() + "\"")

@@ -125,7 +125,7 @@ void TestTableReading::kindDispatch_data()
     QTest::newRow("SQL Server") << "Microsoft SQL Server" << DbKind::SqlServer << "15.0.2000"
                                 << "SELECT * FROM [sales].[orders] WHERE 1=0" << QVariantList{};
     QTest::newRow("SQLite") << "SQLite" << DbKind::SQLite << "3.40.1"
-                            << "pragma_table_info" << QVariantList{"orders"};
+                            << "pragma_table_xinfo" << QVariantList{"orders"};
 }
 
 void TestTableReading::kindDispatch()
