@@ -362,6 +362,17 @@ private slots:
         QVERIFY(!dm.UniConnection1.isOpen());
     }
 
+    void preferredFallsBackToAPlainServer()
+    {
+        PlainGreetingServer plain;
+        QVERIFY(plain.port() > 0);
+        TdmUniDac dm;
+        dm.Open("MySQL", "127.0.0.1", QString::number(plain.port()), "someone", "secret", "", "", "", "", "",
+                "", "Preferred", "", "", "");
+        QVERIFY(dm.UniConnection1.isOpen());
+        QVERIFY(!dm.UniConnection1.usesTls());
+    }
+
     void wrongPasswordErrorCarriesNoPassword()
     {
         const QString password = "Wr0ng-" + m_server->password;
