@@ -299,6 +299,10 @@ private slots:
                                                   QByteArray("<key name=\"k\">").repeated(100000) +
                                                   QByteArray("</key>").repeated(100000) +
                                                   QByteArray("</root></registry>");
+        QTest::newRow("NUL in an attribute name")
+            << QByteArray("<registry><root name=\"HKEY_CURRENT_USER\"><value na#me=\"a\" type=\"dword\" "
+                          "data=\"1\"/></root></registry>")
+                   .replace('#', '\0');
         QTest::newRow("keys 65 deep") << QByteArray("<registry><root name=\"HKEY_CURRENT_USER\">") +
                                              QByteArray("<key name=\"k\">").repeated(65) +
                                              QByteArray("</key>").repeated(65) +
