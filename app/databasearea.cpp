@@ -10,6 +10,7 @@
 #include "database/data/dmunidac.h"
 #include "database/data/queryrunner.h"
 #include "database/databaseengine.h"
+#include "database/connectionform.h"
 #include "database/databaselists.h"
 #include "database/databasetab.h"
 #include "database/dropdowncombobox.h"
@@ -317,51 +318,7 @@ QString DatabaseArea::GetDatabaseName() const
 
 void DatabaseArea::GetConnectionInfo(TConnectionInfo& info) const
 {
-    info = TConnectionInfo();
-    info.dbName = GetDatabaseName();
-    info.dbUID = m_tab->edUID()->text();
-    info.dbPWD = m_tab->edPWD()->text();
-
-    const QString kind = m_tab->selectedKind();
-    if (kind == dbkind::MySQL || kind == dbkind::PostgreSQL) {
-        const bool mysql = kind == dbkind::MySQL;
-        info.dbType = mysql ? dbkind::MySQL : dbkind::PostgreSQL;
-        info.dbHost = comboText(m_tab->cbDbServer()).trimmed();
-        bool ok = false;
-        const int port = m_tab->edDbPort()->text().trimmed().toInt(&ok);
-        info.dbPort = ok ? port : (mysql ? 3306 : 5432);
-        info.dbConnectMethod =
-            m_tab->chkURLConnect()->isChecked() ? QStringLiteral("URL") : QStringLiteral("DIRECT");
-        info.URL = comboText(m_tab->edConnectUrl()).trimmed();
-        info.dbSslCaCert = m_tab->edSslCaCert()->text();
-        info.dbSslCert = m_tab->edSslCert()->text();
-        info.dbSslCipherList = m_tab->edSslCipherList()->text();
-        info.dbSslKey = m_tab->edSslKey()->text();
-        info.dbSslMode = m_tab->cbSslMode()->currentText();
-        if (!mysql)
-            info.dbSchema = comboText(m_tab->cbSchema());
-        return;
-    }
-    if (kind == dbkind::MSSQL) {
-        info.dbType = kind;
-        info.dbHost = comboText(m_tab->cbDbServer()).trimmed();
-        info.dbPort = m_tab->edDbPort()->text().trimmed();
-        info.dbConnStr.clear();
-    } else if (kind == dbkind::Oracle) {
-        info.dbType = dbkind::Oracle;
-        info.dbHost = m_tab->edOracleServiceName()->text().trimmed();
-    } else if (kind == dbkind::SQLite) {
-        info.dbType = QStringLiteral("SQLITE");
-    } else if (kind == dbkind::ODBC) {
-        info.dbType = dbkind::ODBC;
-        // The password travels once, in dbPWD, which the engine keeps as a secret.
-        info.dbConnStr = odbcConnectionString(comboText(m_tab->edDSN()), m_tab->edUID()->text());
-    } else {
-        return;
-    }
-    info.dbPath = m_tab->edMappath()->text();
-    info.dbPhyPath = comboText(m_tab->FileOpenEdit());
-    info.dbSchema = comboText(m_tab->cbSchema());
+    readConnectionControls(*m_tab, GetDatabaseName(), info);
 }
 
 TConnectionInfo DatabaseArea::connectionInfo() const
@@ -376,77 +333,10 @@ void DatabaseArea::TabDatabaseShow()
     m_showing = true;
     ScopeExit done([this] { m_showing = false; });
     DatabaseTab& tab = *m_tab;
-    const auto setCombo = [](QComboBox* box, const QString& text) { box->setEditText(text); };
-
     if (connected() && m_engine->hasDatabase()) {
         DatabaseEngine& engine = *m_engine;
-        const auto value = [&engine](const char* name) {
-            return engine.databaseValue(QString::fromLatin1(name));
-        };
-        const QString t = value("DBType");
-        const QString c = value("DBConnstr");
-        if (t == QLatin1String("ACCESS")) {
-            // Access is not offered: no kind is selected, and the first one is taken below.
-            tab.selectKind(QStringLiteral("Microsoft Access"));
-            tab.edMappath()->setText(value("DBPath"));
-            setCombo(tab.FileOpenEdit(), value("DBPhyPath"));
-            tab.edPWD()->setText(value("DBPwd"));
-        } else if (sameText(t, dbkind::SQLite)) {
-            tab.selectKind(dbkind::SQLite);
-            tab.edMappath()->setText(value("DBPath"));
-            setCombo(tab.FileOpenEdit(), value("DBPhyPath"));
-        } else if (t.contains(dbkind::MSSQL, Qt::CaseInsensitive)) {
-            tab.selectKind(dbkind::MSSQL);
-            setCombo(tab.cbDbServer(), value("DBHost"));
-            tab.edDbPort()->setText(value("DBPort"));
-            tab.edUID()->setText(value("DBUID"));
-            tab.edPWD()->setText(value("DBPwd"));
-            setCombo(tab.cbDbName(), value("DBName"));
-            setCombo(tab.cbSchema(), value("DBSchema"));
-        } else if (sameText(t, dbkind::MySQL) || sameText(t, dbkind::PostgreSQL)) {
-            const bool mysql = sameText(t, dbkind::MySQL);
-            tab.selectKind(mysql ? dbkind::MySQL : dbkind::PostgreSQL);
-            tab.chkURLConnect()->setChecked(sameText(value("DBConnectionMethod"), QStringLiteral("URL")));
-            setCombo(tab.edConnectUrl(), value("DBURL"));
-            if (!c.trimmed().isEmpty()) {
-                setCombo(tab.cbDbServer(), GetConnStrValue(c, QStringLiteral("Server")));
-                tab.edDbPort()->setText(GetConnStrValue(c, QStringLiteral("Port")));
-                tab.edUID()->setText(GetConnStrValue(c, QStringLiteral("Uid")));
-                tab.edPWD()->setText(GetConnStrValue(c, QStringLiteral("Pwd")));
-                setCombo(tab.cbDbName(), GetConnStrValue(c, QStringLiteral("Database")));
-            } else {
-                setCombo(tab.cbDbServer(), value("DBHost"));
-                tab.edDbPort()->setText(value("DBPort"));
-                tab.edUID()->setText(value("DBUID"));
-                tab.edPWD()->setText(value("DBPwd"));
-                setCombo(tab.cbDbName(), value("DBName"));
-            }
-            tab.edSslCaCert()->setText(value("DBSslCaCert"));
-            tab.edSslCert()->setText(value("DBSslCert"));
-            tab.edSslCipherList()->setText(value("DBSslCipherList"));
-            tab.edSslKey()->setText(value("DBSslKey"));
-            tab.cbSslMode()->setCurrentIndex(
-                tab.cbSslMode()->findText(value("DBSslMode"), Qt::MatchExactly | Qt::MatchCaseSensitive));
-            if (!mysql)
-                setCombo(tab.cbSchema(), value("DBSchema"));
-        } else if (t == QLatin1String("ODBC")) {
-            tab.selectKind(dbkind::ODBC);
-            setCombo(tab.edDSN(), value("DBName"));
-            tab.edUID()->setText(value("DBUID"));
-            tab.edPWD()->setText(value("DBPwd"));
-        } else if (t == QLatin1String("Oracle")) {
-            tab.selectKind(dbkind::Oracle);
-            if (!value("DBHost").isEmpty()) {
-                tab.edOracleServiceName()->setText(value("DBHost"));
-                tab.edUID()->setText(value("DBUID"));
-                tab.edPWD()->setText(value("DBPwd"));
-            } else {
-                tab.edOracleServiceName()->setText(GetConnStrValue(c, QStringLiteral("Data Source")));
-                tab.edUID()->setText(GetConnStrValue(c, QStringLiteral("User Id")));
-                tab.edPWD()->setText(GetConnStrValue(c, QStringLiteral("Password")));
-            }
-            setCombo(tab.cbSchema(), value("DBSchema"));
-        }
+        fillConnectionControls(
+            tab, [&engine](const char* name) { return engine.databaseValue(QString::fromLatin1(name)); }, false);
     }
 
     if (tab.selectedKind().isEmpty() && tab.cbDbType()->count() > 0)
@@ -456,66 +346,14 @@ void DatabaseArea::TabDatabaseShow()
         tab.chkDynamicLoad()->setChecked(m_engine->DynamicLoadDB());
 }
 
-bool DatabaseArea::focusIfPossible(QWidget* editor)
-{
-    if (editor && editor->isEnabled() && editor->isVisibleTo(editor->window()))
-        editor->setFocus();
-    return false;
-}
-
 bool DatabaseArea::CheckConnectionInfo(bool checkDb)
 {
-    DatabaseTab& tab = *m_tab;
-    Prompter& prompter = form().prompter();
-    const QString kind = tab.selectedKind();
-
-    if (kind == dbkind::MySQL || kind == dbkind::PostgreSQL) {
-        if (comboText(tab.cbDbServer()).trimmed().isEmpty()) {
-            prompter.warning(QStringLiteral("Please enter host or server name or IP."));
-            return focusIfPossible(tab.cbDbServer());
-        }
-        if (checkDb && comboText(tab.cbDbName()).trimmed().isEmpty()) {
-            prompter.warning(QStringLiteral("Please select a database."));
-            return focusIfPossible(tab.cbDbName());
-        }
-        return true;
-    }
-    if (kind.isEmpty()) {
-        prompter.information(QStringLiteral("Please select a database type first."));
-        return focusIfPossible(tab.cbDbType());
-    }
-    if (kind == dbkind::SQLite && comboText(tab.FileOpenEdit()).trimmed().isEmpty()) {
-        prompter.information(QStringLiteral("Please select a database first."));
-        return focusIfPossible(tab.FileOpenEdit());
-    }
-    if (kind == dbkind::ODBC && comboText(tab.edDSN()).trimmed().isEmpty()) {
-        prompter.information(QStringLiteral("Please select a database first."));
-        return focusIfPossible(tab.edDSN());
-    }
-    if (kind == dbkind::Oracle && tab.edOracleServiceName()->text().trimmed().isEmpty()) {
-        prompter.information(QStringLiteral("Please enter ") +
-                             tab.itemCaption(QStringLiteral("lciOracleServiceName")) + QStringLiteral("."));
-        return focusIfPossible(tab.edOracleServiceName());
-    }
-    const bool mssql = IsMSSQL();
-    if (mssql && comboText(tab.cbDbServer()).trimmed().isEmpty()) {
-        prompter.information(QStringLiteral("Please enter server name or IP."));
-        return focusIfPossible(tab.cbDbServer());
-    }
-    if (checkDb && mssql && comboText(tab.cbDbName()).trimmed().isEmpty()) {
-        prompter.information(QStringLiteral("Please enter database name."));
-        return focusIfPossible(tab.cbDbName());
-    }
-    if (checkDb && kind == dbkind::Oracle && comboText(tab.cbSchema()).trimmed().isEmpty()) {
-        prompter.information(QStringLiteral("Please enter schema name."));
-        return focusIfPossible(tab.cbSchema());
-    }
-    if (kind == dbkind::SQLite && !QFileInfo(comboText(tab.FileOpenEdit()).trimmed()).isFile()) {
-        prompter.error(QStringLiteral("Database does not exist."));
-        tab.FileOpenEdit()->lineEdit()->selectAll();
-        return focusIfPossible(tab.FileOpenEdit());
-    }
-    return true;
+    ConnectionCheckRules rules;
+    rules.checkDb = checkDb;
+    rules.mssql = IsMSSQL();
+    rules.oracleServiceMessage =
+        QStringLiteral("Please enter ") + m_tab->itemCaption(QStringLiteral("lciOracleServiceName")) + u'.';
+    return checkConnectionControls(*m_tab, form().prompter(), rules);
 }
 
 // ---------------------------------------------------------------- URL method

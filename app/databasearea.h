@@ -168,7 +168,6 @@ signals:
 private:
     DatabaseEngine& requireEngine() const;
     void bindCommands();
-    bool focusIfPossible(QWidget* editor);
     void pickFileInto(QLineEdit* editor);
     bool prepareConnect();
     void connectFailed(const QString& message);

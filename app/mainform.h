@@ -151,6 +151,10 @@ public:
     void setStatusPanel(int index, const QString& text, int image);
     void showStatusHint(QObject* control, const QString& text);
 
+    // Creates the calendar report's table in the project's database under the names the user
+    // chooses; TableName gets its name as the project spells it (unchanged when cancelled).
+    void CreateCalendarTable(QString& TableName);
+
     // Bookmark of the current table and field; pairs nest.
     void SetBookmark();
     void GotoBookmark();

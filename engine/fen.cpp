@@ -283,14 +283,17 @@ int FEN::CheckDB()
     return result;
 }
 
-// The linked databases (checkLinkDb) are synchronised by the linked-database members, which come with
-// the linked databases themselves.
+// checkLinkDb: the linked tables are brought up to date too, each from its own linked database,
+// once the project database is.
 bool FEN::SynchronizeDB(bool checkLinkDb)
 {
     begin();
-    Q_UNUSED(checkLinkDb);
-    const bool synchronised = schema().synchronizeDatabase(*m_project);
+    bool synchronised = schema().synchronizeDatabase(*m_project);
     m_failedDatabase = m_schema->failedDatabase();
+    if (synchronised && checkLinkDb) {
+        synchronised = m_schema->synchronizeLinkDatabases(*m_project);
+        m_failedDatabase = m_schema->failedDatabase();
+    }
     return synchronised;
 }
 
@@ -310,10 +313,12 @@ bool FEN::SyncTable(const QString& name)
     return synchronised;
 }
 
-bool FEN::SyncLinkTable(const QString&)
+bool FEN::SyncLinkTable(const QString& name)
 {
     begin();
-    return notAvailableYet(QStringLiteral("Synchronising a linked table"));
+    const bool synchronised = schema().synchronizeLinkTable(*m_project, name);
+    m_failedDatabase = m_schema->failedDatabase();
+    return synchronised;
 }
 
 bool FEN::SyncCustom(const QString&)
@@ -340,23 +345,35 @@ bool FEN::UnLoadTable(const QString& name)
     return schema().unloadTable(*m_project, name);
 }
 
-QString FEN::LoadLinkDB(const QString&, const QString&, const QString&, const QString&, bool, const QString&,
-                        const QString&, const QString&, const QString&, const QString&, const QString&,
-                        const QString&, const QString&, const QString&, const QString&, const QString&,
-                        const QString&, const QString&, const QString&, const QString&)
+QString FEN::LoadLinkDB(const QString& dbName, const QString& dbType, const QString& path,
+                        const QString& phyPath, bool useServerMapPath, const QString& connStr,
+                        const QString& schemaName, const QString& host, const QString& port, const QString& uid,
+                        const QString& pwd, const QString& sid, const QString& method, const QString& url,
+                        const QString& encoding, const QString& sslCaCert, const QString& sslCert,
+                        const QString& sslCipherList, const QString& sslKey, const QString& sslMode)
 {
     begin();
-    notAvailableYet(QStringLiteral("Linking a database"));
-    return {};
+    const QString id = schema().loadLinkDatabase(
+        *m_project, {dbName, dbType, path, phyPath, useServerMapPath, connStr, schemaName, host, port, uid, pwd,
+                     sid, method, url, encoding, sslCaCert, sslCert, sslCipherList, sslKey, sslMode});
+    m_failedDatabase = m_schema->failedDatabase();
+    return id;
 }
 
-bool FEN::SyncLinkDB(const QString&, const QString&, const QString&, const QString&, const QString&, bool,
-                     const QString&, const QString&, const QString&, const QString&, const QString&,
-                     const QString&, const QString&, const QString&, const QString&, const QString&,
-                     const QString&, const QString&, const QString&, const QString&, const QString&)
+bool FEN::SyncLinkDB(const QString& dbId, const QString& dbName, const QString& dbType, const QString& path,
+                     const QString& phyPath, bool useServerMapPath, const QString& connStr,
+                     const QString& schemaName, const QString& host, const QString& port, const QString& uid,
+                     const QString& pwd, const QString& sid, const QString& method, const QString& url,
+                     const QString& encoding, const QString& sslCaCert, const QString& sslCert,
+                     const QString& sslCipherList, const QString& sslKey, const QString& sslMode)
 {
     begin();
-    return notAvailableYet(QStringLiteral("Synchronising a linked database"));
+    const bool synchronised = schema().synchronizeLinkDatabase(
+        *m_project, dbId,
+        {dbName, dbType, path, phyPath, useServerMapPath, connStr, schemaName, host, port, uid, pwd, sid, method,
+         url, encoding, sslCaCert, sslCert, sslCipherList, sslKey, sslMode});
+    m_failedDatabase = m_schema->failedDatabase();
+    return synchronised;
 }
 
 bool FEN::UnloadLinkDB(const QString& dbId)
@@ -377,10 +394,10 @@ bool FEN::UnloadLinkDB(const QString& dbId)
     return true;
 }
 
-bool FEN::LoadLinkTable(const QString&, const QString&, const QString&)
+bool FEN::LoadLinkTable(const QString& dbId, const QString& tableInLinkedDb, const QString& nameInProject)
 {
     begin();
-    return notAvailableYet(QStringLiteral("Adding a linked table"));
+    return schema().loadLinkTable(*m_project, dbId, tableInLinkedDb, nameInProject);
 }
 
 // ---------------------------------------------------------------------------------------------------

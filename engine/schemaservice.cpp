@@ -5,9 +5,11 @@
 #include "schemaloader.h"
 #include "schemasync.h"
 
+#include <QFile>
 #include <QSet>
 
 #include <map>
+#include <optional>
 
 namespace qelvo {
 
@@ -444,6 +446,271 @@ bool SchemaService::synchronizeTable(FENProject& project, const QString& name)
     if (done.isEmpty())
         done.append(QStringLiteral("'%1' and its table in the database were already the same.").arg(name));
     report(project, title, done);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Linked databases and linked tables
+
+namespace {
+
+const QString linkTableType = QStringLiteral("LINKTABLE");
+
+bool isLinkTableOf(const FENTable& table, const QString& dbId)
+{
+    return table.TblType() == linkTableType && table.LinkDBID().compare(dbId, Qt::CaseInsensitive) == 0;
+}
+
+// The first free "DB<n>" from 2 on: "DB" is the project database's variable.
+QString newLinkDatabaseId(const FENProject& project)
+{
+    for (int number = 2;; ++number) {
+        const QString id = QStringLiteral("DB%1").arg(number);
+        if (!project.LINKDBS()->contains(id))
+            return id;
+    }
+}
+
+// The quotes and the product of the database the reader reached.
+void recordServer(FENDatabase& database, const ConnectionValues& values, const SchemaSource& source)
+{
+    const QString quote = source.quote();
+    database.setDBQuoteS(quote);
+    database.setDBQuoteE(quote == u"[" ? QStringLiteral("]") : quote);
+    database.setDBDBMSName(productNameOf(schemaKindOf(values.dbType)));
+    database.setDBDBMSVer(source.serverVersion());
+}
+
+// The table of the linked database read by its own name, the name spelled so first, else one that
+// differs in letter case only.
+std::optional<SchemaTable> readLinkedTable(SchemaSource& source, const QString& name)
+{
+    auto read = source.read(name);
+    if (!read || read->empty()) {
+        const SchemaEntry* entry = findEntry(source.tables(), name);
+        if (entry && entry->name != name)
+            read = source.read(entry->name);
+    }
+    if (!read || read->empty())
+        return std::nullopt;
+    return read->front();
+}
+
+} // namespace
+
+QString SchemaService::loadLinkDatabase(FENProject& project, const ConnectionValues& values)
+{
+    m_failedDatabase.clear();
+    if (!project.DB()) {
+        project.setError(QStringLiteral("No database is loaded: a database can be linked only to a project "
+                                        "that has one."));
+        return {};
+    }
+    QString error;
+    std::unique_ptr<SchemaSource> source = connect(project, values, false, &error);
+    if (!source) {
+        project.setError(error);
+        return {};
+    }
+    auto link = std::make_shared<FENDatabase>(project.context(), true);
+    const QString id = newLinkDatabaseId(project);
+    link->bag().setValue(DatabaseProp::DBID, PropValue(id));
+    values.storeIn(*link);
+    recordServer(*link, values, *source);
+    project.LINKDBS()->append(link);
+    project.context()->markChanged();
+    return id;
+}
+
+bool SchemaService::synchronizeLinkDatabase(FENProject& project, const QString& dbId,
+                                            const ConnectionValues& values)
+{
+    m_failedDatabase.clear();
+    project.setSyncLog(QString());
+    const auto link = project.LINKDBS()->find(dbId);
+    if (!link) {
+        project.setError(QStringLiteral("Linked database '%1' not found.").arg(dbId));
+        return false;
+    }
+    QString error;
+    std::unique_ptr<SchemaSource> source = connect(project, values, false, &error);
+    if (!source) {
+        // The database keeps the values it had: they may still be the right ones.
+        m_failedDatabase = link->DBVar();
+        project.setError(error);
+        return false;
+    }
+    values.storeIn(*link);
+    recordServer(*link, values, *source);
+    const QStringList done = syncLinkTables(project, *link, *source, QString());
+    report(project, syncTitle(project, *link), done);
+    return true;
+}
+
+QStringList SchemaService::syncLinkTables(FENProject& project, FENDatabase& link, SchemaSource& source,
+                                          const QString& onlyTable)
+{
+    QStringList done;
+    const auto database = project.DB();
+    if (!database)
+        return done;
+    for (const auto& table : database->Tables()->items()) {
+        if (!isLinkTableOf(*table, link.DBID()))
+            continue;
+        if (!onlyTable.isEmpty() && table->TblName().compare(onlyTable, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString linkedName = table->LinkTblName().isEmpty() ? table->TblName() : table->LinkTblName();
+        const std::optional<SchemaTable> read = readLinkedTable(source, linkedName);
+        if (!read) {
+            const QString reason =
+                QStringLiteral("'%1' could not be read from the linked database '%2': %3")
+                    .arg(linkedName, link.DBName(),
+                         source.error().isEmpty() ? QStringLiteral("it is not in that database.")
+                                                  : source.error());
+            table->setTblCustomError(reason);
+            done.append(reason);
+            continue;
+        }
+        table->setTblCustomError(QString());
+        // Compared under the project's name and kind: only the fields come from the linked table.
+        SchemaTable asProject = *read;
+        asProject.name = table->TblName();
+        asProject.type = linkTableType;
+        SchemaSync sync(*database, false);
+        sync.compareTable(*table, asProject);
+        const QStringList applied = sync.apply();
+        if (applied.isEmpty())
+            done.append(QStringLiteral("'%1' and its linked table were already the same.").arg(table->TblName()));
+        done += applied;
+    }
+    return done;
+}
+
+bool SchemaService::loadLinkTable(FENProject& project, const QString& dbId, const QString& tableName,
+                                  const QString& nameInProject)
+{
+    const auto database = project.DB();
+    if (!database) {
+        project.setError(QStringLiteral("No database is loaded."));
+        return false;
+    }
+    const auto link = project.LINKDBS()->find(dbId);
+    if (!link) {
+        project.setError(QStringLiteral("Linked database '%1' not found.").arg(dbId));
+        return false;
+    }
+    const QString name = nameInProject.trimmed();
+    if (name.isEmpty()) {
+        project.setError(QStringLiteral("The linked table '%1' has no name for the project.").arg(tableName));
+        return false;
+    }
+    if (project.table(name) || database->Tables()->contains(name)) {
+        project.setError(QStringLiteral("The table name '%1' already exists in the project.").arg(name));
+        return false;
+    }
+    QString error;
+    std::unique_ptr<SchemaSource> source =
+        connect(project, ConnectionValues::fromDatabase(*link), false, &error);
+    if (!source) {
+        project.setError(error);
+        return false;
+    }
+    std::optional<SchemaTable> read = readLinkedTable(*source, tableName);
+    if (!read) {
+        project.setError(source->error().isEmpty()
+                             ? QStringLiteral("'%1' was not found in the linked database '%2'.")
+                                   .arg(tableName, link->DBName())
+                             : source->error());
+        return false;
+    }
+    const QString kind = read->type;
+    read->name = name;
+    const auto table = SchemaLoader::addTable(*database, *read);
+    if (!table) {
+        project.setError(QStringLiteral("The table name '%1' already exists in the project.").arg(name));
+        return false;
+    }
+    table->setTblType(linkTableType);
+    table->setLinkDBID(link->DBID());
+    table->setLinkTblName(tableName);
+    if (kind == u"VIEW") {
+        // Like a view of the project database: the pages that write are the user's to switch on.
+        table->setTblAdd(false);
+        table->setTblCopy(false);
+        table->setTblEdit(false);
+        table->setTblDelete(false);
+    }
+    return true;
+}
+
+bool SchemaService::synchronizeLinkTable(FENProject& project, const QString& name)
+{
+    m_failedDatabase.clear();
+    project.setSyncLog(QString());
+    const auto database = project.DB();
+    const auto table = database ? database->Tables()->find(name) : nullptr;
+    if (!table || table->TblType() != linkTableType) {
+        project.setError(QStringLiteral("Linked table '%1' not found.").arg(name));
+        return false;
+    }
+    const auto link = project.LINKDBS()->find(table->LinkDBID());
+    if (!link) {
+        const QString reason = QStringLiteral("The linked database '%1' of '%2' is not in the project.")
+                                   .arg(table->LinkDBID(), table->TblName());
+        table->setTblCustomError(reason);
+        project.setError(reason);
+        return false;
+    }
+    QString error;
+    std::unique_ptr<SchemaSource> source =
+        connect(project, ConnectionValues::fromDatabase(*link), false, &error);
+    if (!source) {
+        m_failedDatabase = link->DBVar();
+        project.setError(error);
+        return false;
+    }
+    const QStringList done = syncLinkTables(project, *link, *source, table->TblName());
+    report(project, syncTitle(project, *link), done);
+    if (!table->TblCustomError().isEmpty()) {
+        project.setError(table->TblCustomError());
+        return false;
+    }
+    return true;
+}
+
+bool SchemaService::synchronizeLinkDatabases(FENProject& project)
+{
+    const auto database = project.DB();
+    if (!database)
+        return true;
+    QStringList done;
+    for (const auto& link : project.LINKDBS()->items()) {
+        bool used = false;
+        for (const auto& table : database->Tables()->items())
+            used = used || isLinkTableOf(*table, link->DBID());
+        if (!used)
+            continue;
+        QString error;
+        std::unique_ptr<SchemaSource> source =
+            connect(project, ConnectionValues::fromDatabase(*link), false, &error);
+        if (!source) {
+            m_failedDatabase = link->DBVar();
+            project.setError(QStringLiteral("The linked database '%1' could not be reached: %2")
+                                 .arg(link->DBName(), error));
+            return false;
+        }
+        done += syncLinkTables(project, *link, *source, QString());
+    }
+    if (!done.isEmpty()) {
+        // After the project database's own report, in the same file, when there is one.
+        const QString title =
+            QStringLiteral("Synchronisation of the linked tables of project '%1'").arg(project.ProjName());
+        QFile log(project.SyncLog());
+        if (project.SyncLog().isEmpty() || !log.open(QIODevice::Append))
+            report(project, title, done);
+        else
+            log.write((u'\n' + title + u'\n' + done.join(u'\n') + u'\n').toUtf8());
+    }
     return true;
 }
 

@@ -52,6 +52,25 @@ public:
     // ProjErr); the report goes to SyncLog only when something was synchronised.
     void autoSynchronize(FENProject& project);
 
+    // Linked databases: each connects with its own values, never with the project database's. A
+    // linked table is an object of the project's database (kind LINKTABLE) that remembers its
+    // linked database (LinkDBID) and its own name there (LinkTblName); only its fields come from
+    // that database.
+    //
+    // Registers a new linked database after it answered; returns its DBID ("DB2", "DB3", ...: the
+    // project database is "DB"), empty on failure.
+    QString loadLinkDatabase(FENProject& project, const ConnectionValues& values);
+    // Gives a linked database new values (after it answered with them) and synchronises its linked
+    // tables.
+    bool synchronizeLinkDatabase(FENProject& project, const QString& dbId, const ConnectionValues& values);
+    // Adds a table or view of a linked database under a project name of its own.
+    bool loadLinkTable(FENProject& project, const QString& dbId, const QString& tableName,
+                       const QString& nameInProject);
+    bool synchronizeLinkTable(FENProject& project, const QString& name);
+    // Every linked database that has linked tables; false (ProjErr and failedDatabase() say which)
+    // when one could not be reached.
+    bool synchronizeLinkDatabases(FENProject& project);
+
     bool loadTable(FENProject& project, const QString& name);
     bool unloadTable(FENProject& project, const QString& name);
 
@@ -70,6 +89,10 @@ private:
     bool reportFailure(FENProject& project, const QString& title, const QString& message,
                        const QStringList& details);
     QString report(FENProject& project, const QString& title, const QStringList& lines);
+    // Brings the linked tables of one linked database up to date through an open reader; a table
+    // that cannot be read keeps its fields and carries the reason as its TblCustomError.
+    QStringList syncLinkTables(FENProject& project, FENDatabase& link, SchemaSource& source,
+                               const QString& onlyTable);
 
     SchemaSourceFactory m_factory;
     qint64 m_appHandle = 0;

@@ -16,6 +16,7 @@
 
 #include "database/databasetab.h"
 #include "database/dbkinds.h"
+#include "database/linkedtablescommand.h"
 #include "database/dropdowncombobox.h"
 
 #include "formats/aspcodebase.h"
@@ -417,6 +418,7 @@ void DatabasePane::createCommands()
     setCommandHandler(QStringLiteral("dxBarBtnSyncTable"), [this] { dxBarBtnSyncTableClick(); });
     setCommandHandler(QStringLiteral("dxBarBtnUnloadTable"), [this] { dxBarBtnUnloadTableClick(); });
     setCommandHandler(QStringLiteral("dxBarBtnProperties"), [this] { dxBarBtnPropertiesClick(); });
+    setCommandHandler(QStringLiteral("dxBarBtnAddLinkTable"), [this] { dxBarBtnAddLinkTableClick(form()); });
     setCommandHandler(QStringLiteral("dxBarBtnDeleteInvalidObjects"),
                       [this] { dxBarBtnDeleteInvalidObjectsClick(); });
 }

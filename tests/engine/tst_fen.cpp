@@ -258,7 +258,6 @@ void tst_Fen::membersOfLaterWorkSayNotAvailable()
     FEN fen;
     FixtureBuilder::buildStandardProject(fen);
     const QList<std::function<bool()>> calls{
-        [&] { return fen.SyncLinkTable(QStringLiteral("Orders")); },
         [&] { return fen.GenCheck(); },
         [&] { return !fen.GenScript().isEmpty(); },
         [&] { return fen.PushProjectToGit(QStringLiteral("x.lum")); },
