@@ -69,10 +69,10 @@ void TMainForm::CreateCalendarTable(QString& TableName)
         statement = statement.trimmed();
         if (!statement.isEmpty() && statement.startsWith(QStringLiteral("CREATE TABLE")) &&
             kind == TdbType::dbMySQL)
-            statement += mysqlEngineSuffix(
-                value("DBDBMSVer"),
-                readSetting(QStringLiteral("Settings\\General"), QStringLiteral("MysqlStorageEngine"),
-                            QStringLiteral("InnoDB")));
+            statement +=
+                mysqlEngineSuffix(value("DBDBMSVer"), readSetting(QStringLiteral("Settings\\General"),
+                                                                  QStringLiteral("MysqlStorageEngine"),
+                                                                  QStringLiteral("InnoDB")));
     }
 
     QString provider;
@@ -122,7 +122,8 @@ void TMainForm::CreateCalendarTable(QString& TableName)
                 return std::nullopt;
             return table.TblName();
         });
-        prompter().information(QStringLiteral("Table '") + name + QStringLiteral("' has been created successfully."));
+        prompter().information(QStringLiteral("Table '") + name +
+                               QStringLiteral("' has been created successfully."));
     } else {
         prompter().error(engine->ProjErr());
     }

@@ -173,13 +173,15 @@ TfrmCreateTable::TfrmCreateTable(TMainForm& form, QWidget* parent)
     setObjectName(QStringLiteral("frmCreateTable"));
     setWindowTitle(tr("Create Table"));
     m_info = new QLabel(
-        QStringLiteral("Change the table/field names below if necessary, then click OK to create the table(s). "),
+        QStringLiteral(
+            "Change the table/field names below if necessary, then click OK to create the table(s). "),
         this);
     m_info->setObjectName(QStringLiteral("lbInfo"));
     m_info->setWordWrap(true);
     m_names = new QTreeWidget(this);
     m_names->setObjectName(QStringLiteral("tlNames"));
-    m_names->setHeaderLabels({tr("Table/Field"), tr("Table/Field name"), QStringLiteral("ID"), QStringLiteral("Data")});
+    m_names->setHeaderLabels(
+        {tr("Table/Field"), tr("Table/Field name"), QStringLiteral("ID"), QStringLiteral("Data")});
     m_names->setColumnHidden(columnID, true);
     m_names->setColumnHidden(columnData, true);
     m_names->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -226,7 +228,8 @@ bool TfrmCreateTable::Load()
         return false;
     };
     QList<SupportDataType> types;
-    for (QDomElement type = root.firstChildElement(QStringLiteral("datatypes")).firstChildElement(QStringLiteral("datatype"));
+    for (QDomElement type = root.firstChildElement(QStringLiteral("datatypes"))
+                                .firstChildElement(QStringLiteral("datatype"));
          !type.isNull(); type = type.nextSiblingElement(QStringLiteral("datatype"))) {
         if (!type.hasAttribute(QStringLiteral("id")))
             return incomplete(QStringLiteral("a data type has no id."));
@@ -243,8 +246,8 @@ bool TfrmCreateTable::Load()
     const auto discard = [&rows] { qDeleteAll(rows); };
     for (const QString& id : Statements) {
         QDomElement statement;
-        for (QDomElement candidate =
-                 root.firstChildElement(QStringLiteral("statements")).firstChildElement(QStringLiteral("statement"));
+        for (QDomElement candidate = root.firstChildElement(QStringLiteral("statements"))
+                                         .firstChildElement(QStringLiteral("statement"));
              !candidate.isNull(); candidate = candidate.nextSiblingElement(QStringLiteral("statement"))) {
             if (candidate.attribute(QStringLiteral("id")) == id) {
                 statement = candidate;
@@ -262,7 +265,8 @@ bool TfrmCreateTable::Load()
             for (const char* attribute : {"id", "name", "desc"}) {
                 if (element.isNull() || !element.hasAttribute(QLatin1String(attribute))) {
                     discard();
-                    return incomplete(QStringLiteral("the statement '%1' has no table with id, name and desc.").arg(id));
+                    return incomplete(
+                        QStringLiteral("the statement '%1' has no table with id, name and desc.").arg(id));
                 }
             }
         }
@@ -283,7 +287,8 @@ bool TfrmCreateTable::Load()
             if (!field.hasAttribute(QStringLiteral("id")) || !field.hasAttribute(QStringLiteral("name")) ||
                 !field.hasAttribute(QStringLiteral("desc"))) {
                 discard();
-                return incomplete(QStringLiteral("a field of the statement '%1' has no id, name or desc.").arg(id));
+                return incomplete(
+                    QStringLiteral("a field of the statement '%1' has no id, name or desc.").arg(id));
             }
             auto* child = new QTreeWidgetItem(row);
             child->setText(columnTableField, field.attribute(QStringLiteral("desc")));

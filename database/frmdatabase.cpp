@@ -241,7 +241,8 @@ void TfrmDatabase::cbDbNameDropDown()
         m_form.prompter().error(error);
         return;
     }
-    replaceComboItems(tab.cbDbName(), names.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts));
+    replaceComboItems(tab.cbDbName(),
+                      names.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts));
 }
 
 void TfrmDatabase::cbSchemaDropDown()

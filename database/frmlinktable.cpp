@@ -71,7 +71,8 @@ QString linkProviderName(const QString& dbType)
 
 TfrmLinkTable::TfrmLinkTable(TMainForm& form, QWidget* parent)
     : QDialog(parent ? parent : &form), m_form(form),
-      m_openDataModule([](TdmUniDac& module, const TdmUniDac::OpenArguments& arguments) { module.Open(arguments); })
+      m_openDataModule(
+          [](TdmUniDac& module, const TdmUniDac::OpenArguments& arguments) { module.Open(arguments); })
 {
     setObjectName(QStringLiteral("frmLinkTable"));
     setWindowTitle(tr("Add Linked Tables"));
@@ -80,8 +81,8 @@ TfrmLinkTable::TfrmLinkTable(TMainForm& form, QWidget* parent)
     toolbar->addWidget(new QLabel(tr("Database") + u' ', toolbar));
     m_database = new QComboBox(toolbar);
     m_database->setObjectName(QStringLiteral("edDatabase"));
-    m_database->setMinimumContentsLength(30);
-    m_database->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_database->setMinimumContentsLength(24);
+    m_database->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     toolbar->addWidget(m_database);
     const auto button = [toolbar](const char* name, const QString& caption) {
         auto* item = new QToolButton(toolbar);
@@ -114,7 +115,7 @@ TfrmLinkTable::TfrmLinkTable(TMainForm& form, QWidget* parent)
     layout->addWidget(toolbar);
     layout->addWidget(m_tables, 1);
     layout->addWidget(buttons);
-    resize(640, 480);
+    resize(860, 480);
 
     const auto guardedCall = [this](void (TfrmLinkTable::*handler)()) {
         return [this, handler] { m_form.guarded([this, handler] { (this->*handler)(); }); };
@@ -213,8 +214,8 @@ void TfrmLinkTable::FillLinkDatabaseList()
         const qelvo20::client::EngineDatabases links = linkDatabases();
         for (int position = 1; position <= links.Count(); ++position) {
             const qelvo20::client::EngineDatabase link = links.Seq(position);
-            QString entry = link.DBName() + QStringLiteral(" (var: ") + link.DBVar() + QStringLiteral(", type: ") +
-                            link.DBType();
+            QString entry = link.DBName() + QStringLiteral(" (var: ") + link.DBVar() +
+                            QStringLiteral(", type: ") + link.DBType();
             if (!link.DBSchema().isEmpty())
                 entry += QStringLiteral(", schema: ") + link.DBSchema();
             m_database->addItem(entry + u')');
@@ -271,7 +272,8 @@ void TfrmLinkTable::edDatabaseChange()
         module.HttpUrl.clear();
         if (sameText(Db.DBConnectionMethod(), QStringLiteral("URL")) && !Db.DBURL().trimmed().isEmpty())
             module.HttpUrl = Db.DBURL().trimmed();
-        const QString database = sameText(Db.DBType(), QStringLiteral("SQLite")) ? Db.DBPhyPath() : Db.DBName();
+        const QString database =
+            sameText(Db.DBType(), QStringLiteral("SQLite")) ? Db.DBPhyPath() : Db.DBName();
         m_openDataModule(module, {provider, Db.DBHost(), Db.DBPort(), Db.DBUID(), Db.DBPwd(), database,
                                   Db.DBSchema(), Db.DBSslCaCert(), Db.DBSslCert(), Db.DBSslCipherList(),
                                   Db.DBSslKey(), Db.DBSslMode(), QString(), QString(), QString()});
@@ -333,7 +335,8 @@ void TfrmLinkTable::btnRemoveDbClick()
     if (chosen < 0)
         return;
     const qelvo20::client::EngineDatabase link = linkDatabases().Seq(chosen + 1);
-    if (m_form.prompter().ask(QStringLiteral("Remove '") + link.DBName() + QStringLiteral("' from this project?"),
+    if (m_form.prompter().ask(QStringLiteral("Remove '") + link.DBName() +
+                                  QStringLiteral("' from this project?"),
                               MsgKind::Confirmation, {DlgButton::Ok, DlgButton::Cancel}) == DlgButton::Cancel)
         return;
     const QString id = link.DBID();
@@ -360,10 +363,11 @@ void TfrmLinkTable::btnRemoveDbClick()
         FillLinkDatabaseList();
         return;
     }
-    m_form.prompter().error(
-        QStringLiteral("The database cannot be removed since the following ") +
-        (linked.size() == 1 ? QStringLiteral("table is") : QString::number(linked.size()) + QStringLiteral(" tables are")) +
-        QStringLiteral(" linked to it: ") + linked.join(QStringLiteral(", ")));
+    m_form.prompter().error(QStringLiteral("The database cannot be removed since the following ") +
+                            (linked.size() == 1
+                                 ? QStringLiteral("table is")
+                                 : QString::number(linked.size()) + QStringLiteral(" tables are")) +
+                            QStringLiteral(" linked to it: ") + linked.join(QStringLiteral(", ")));
 }
 
 void TfrmLinkTable::btnSyncDbClick()
@@ -402,11 +406,13 @@ bool TfrmLinkTable::CloseQuery()
         const QString name = row->text(colLinkTableName).trimmed();
         QString message;
         if (name.isEmpty())
-            message = QStringLiteral("Please enter Linked Table Name for '") + row->text(colTableName) + u'\'';
+            message =
+                QStringLiteral("Please enter Linked Table Name for '") + row->text(colTableName) + u'\'';
         else if (objects.contains(name) || taken.contains(name.toCaseFolded()))
             // Two ticked rows under one name would have the second refused by the engine after the
             // first was added.
-            message = QStringLiteral("The table name '") + name + QStringLiteral("' already exists in the project.");
+            message = QStringLiteral("The table name '") + name +
+                      QStringLiteral("' already exists in the project.");
         if (!message.isEmpty()) {
             m_form.prompter().error(message);
             m_tables->setCurrentItem(row, colLinkTableName);

@@ -75,7 +75,8 @@ public:
 
     // Seam for tests: how the data module is opened (default: TdmUniDac::Open), so that recorded
     // rows can stand for a server.
-    using DataModuleOpener = std::function<void(TdmUniDac& module, const TdmUniDac::OpenArguments& arguments)>;
+    using DataModuleOpener =
+        std::function<void(TdmUniDac& module, const TdmUniDac::OpenArguments& arguments)>;
     void setDataModuleOpener(DataModuleOpener opener) { m_openDataModule = std::move(opener); }
 
 private:

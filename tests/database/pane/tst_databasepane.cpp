@@ -387,7 +387,8 @@ void TestDatabasePane::commandsWithoutTheirDialogsStayDisabled()
     m_window->pane->TreeViewPopupMenuPopup();
     const QSet<QString> enabled = enabledCommands(*m_window->pane);
     const QSet<QString> expected{QStringLiteral("dxBarBtnSyncTable"), QStringLiteral("dxBarBtnProperties"),
-                                 QStringLiteral("dxBarBtnDeleteInvalidObjects")};
+                                 QStringLiteral("dxBarBtnDeleteInvalidObjects"),
+                                 QStringLiteral("dxBarBtnAddLinkTable")};
     QCOMPARE(enabled, expected);
 }
 

@@ -1,0 +1,108 @@
+#pragma once
+// A main window over the real engine (libqelvo20.so and libOrlenta.so registered with regsvr in the
+// test's own registry store, the engine created by class id by the window's factory), a scripted
+// prompter, and a dialog runner that hands each modal dialog to the test.
+
+#include "schematestsupport.h"
+#include "scriptedprompter.h"
+
+#include "app/databasearea.h"
+#include "app/enginefactory.h"
+#include "app/mainform.h"
+#include "database/databasetab.h"
+#include "database/pane/databasepane.h"
+#include "platform/registrystore.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+namespace linktest {
+
+inline qelvo20::client::DatabaseConnection connectionOf(const schematest::Values& v)
+{
+    qelvo20::client::DatabaseConnection c;
+    c.dbName = v.dbName;
+    c.dbType = v.dbType;
+    c.path = v.path;
+    c.phyPath = v.phyPath;
+    c.useServerMapPath = v.useServerMapPath;
+    c.connStr = v.connStr;
+    c.schema = v.schema;
+    c.host = v.host;
+    c.port = v.port;
+    c.uid = v.uid;
+    c.pwd = v.pwd;
+    c.sid = v.sid;
+    c.method = v.method;
+    c.url = v.url;
+    c.encoding = v.encoding;
+    c.sslCaCert = v.sslCaCert;
+    c.sslCert = v.sslCert;
+    c.sslCipherList = v.sslCipherList;
+    c.sslKey = v.sslKey;
+    c.sslMode = v.sslMode;
+    return c;
+}
+
+// Registers the engine and the schema reader; the failure text, empty on success.
+inline QString registerLibraries()
+{
+    for (const char* library : {"libqelvo20.so", "libOrlenta.so"}) {
+        const QString failure = schematest::registerLibrary(library);
+        if (!failure.isEmpty())
+            return failure;
+    }
+    return {};
+}
+
+struct LinkWindow
+{
+    ScriptedPrompter prompter;
+    // Answers each modal dialog the window runs; returns its result. Unset: Rejected.
+    std::function<int(QDialog&)> onDialog;
+    std::unique_ptr<tavrin::TMainForm> form;
+
+    explicit LinkWindow(tavrin::EngineFactory& factory)
+    {
+        platform::RegistryStore::instance().deleteKey(platform::RegRoot::CurrentUser,
+                                                      tavrin::TMainForm::settingsPath());
+        platform::RegistryStore::instance().writeString(
+            platform::RegRoot::CurrentUser,
+            tavrin::TMainForm::settingsPath() + QStringLiteral("Settings\\General"),
+            QStringLiteral("IsConnectedToInternet"), QStringLiteral("False"));
+        tavrin::MainFormServices services;
+        services.prompter = &prompter;
+        services.engineFactory = &factory;
+        services.webEngineAvailable = [] { return false; };
+        services.systemOnline = [] { return false; };
+        services.exitProgram = [](int) {};
+        services.runDialog = [this](QDialog& dialog) {
+            return onDialog ? onDialog(dialog) : int(QDialog::Rejected);
+        };
+        form = std::make_unique<tavrin::TMainForm>(services);
+        form->databaseArea().tab().setDatabaseKinds({QStringLiteral("MySQL"), QStringLiteral("PostgreSQL"),
+                                                     QStringLiteral("Oracle"), QStringLiteral("SQLite"),
+                                                     QStringLiteral("ODBC")});
+        prompter.clear();
+    }
+    ~LinkWindow() { form.reset(); }
+
+    const qelvo20::client::EngineApp& fen() const { return form->state().fen; }
+    tavrin::DatabasePane& pane() const { return tavrin::DatabasePane::of(*form); }
+
+    // A new project whose database is the given one, shown in the pane.
+    bool openProjectOn(const schematest::Values& values)
+    {
+        fen().AddProj(QStringLiteral("Links"));
+        if (!fen().LoadDB(connectionOf(values)))
+            return false;
+        form->state().projectName = QStringLiteral("Links");
+        form->state().databaseName = values.dbName;
+        pane().BrowseData();
+        return true;
+    }
+};
+
+} // namespace linktest
