@@ -7,10 +7,10 @@
 #include "tablesgridarea.h"
 #include "utilities.h"
 
+#include "database/connectionform.h"
 #include "database/data/dmunidac.h"
 #include "database/data/queryrunner.h"
 #include "database/databaseengine.h"
-#include "database/connectionform.h"
 #include "database/databaselists.h"
 #include "database/databasetab.h"
 #include "database/dropdowncombobox.h"
@@ -336,7 +336,8 @@ void DatabaseArea::TabDatabaseShow()
     if (connected() && m_engine->hasDatabase()) {
         DatabaseEngine& engine = *m_engine;
         fillConnectionControls(
-            tab, [&engine](const char* name) { return engine.databaseValue(QString::fromLatin1(name)); }, false);
+            tab, [&engine](const char* name) { return engine.databaseValue(QString::fromLatin1(name)); },
+            false);
     }
 
     if (tab.selectedKind().isEmpty() && tab.cbDbType()->count() > 0)

@@ -347,15 +347,17 @@ bool FEN::UnLoadTable(const QString& name)
 
 QString FEN::LoadLinkDB(const QString& dbName, const QString& dbType, const QString& path,
                         const QString& phyPath, bool useServerMapPath, const QString& connStr,
-                        const QString& schemaName, const QString& host, const QString& port, const QString& uid,
-                        const QString& pwd, const QString& sid, const QString& method, const QString& url,
-                        const QString& encoding, const QString& sslCaCert, const QString& sslCert,
-                        const QString& sslCipherList, const QString& sslKey, const QString& sslMode)
+                        const QString& schemaName, const QString& host, const QString& port,
+                        const QString& uid, const QString& pwd, const QString& sid, const QString& method,
+                        const QString& url, const QString& encoding, const QString& sslCaCert,
+                        const QString& sslCert, const QString& sslCipherList, const QString& sslKey,
+                        const QString& sslMode)
 {
     begin();
     const QString id = schema().loadLinkDatabase(
-        *m_project, {dbName, dbType, path, phyPath, useServerMapPath, connStr, schemaName, host, port, uid, pwd,
-                     sid, method, url, encoding, sslCaCert, sslCert, sslCipherList, sslKey, sslMode});
+        *m_project,
+        {dbName, dbType, path, phyPath,  useServerMapPath, connStr, schemaName,    host,   port,   uid, pwd,
+         sid,    method, url,  encoding, sslCaCert,        sslCert, sslCipherList, sslKey, sslMode});
     m_failedDatabase = m_schema->failedDatabase();
     return id;
 }
@@ -370,8 +372,8 @@ bool FEN::SyncLinkDB(const QString& dbId, const QString& dbName, const QString& 
     begin();
     const bool synchronised = schema().synchronizeLinkDatabase(
         *m_project, dbId,
-        {dbName, dbType, path, phyPath, useServerMapPath, connStr, schemaName, host, port, uid, pwd, sid, method,
-         url, encoding, sslCaCert, sslCert, sslCipherList, sslKey, sslMode});
+        {dbName, dbType, path, phyPath,  useServerMapPath, connStr, schemaName,    host,   port,   uid, pwd,
+         sid,    method, url,  encoding, sslCaCert,        sslCert, sslCipherList, sslKey, sslMode});
     m_failedDatabase = m_schema->failedDatabase();
     return synchronised;
 }

@@ -580,7 +580,8 @@ QStringList SchemaService::syncLinkTables(FENProject& project, FENDatabase& link
         sync.compareTable(*table, asProject);
         const QStringList applied = sync.apply();
         if (applied.isEmpty())
-            done.append(QStringLiteral("'%1' and its linked table were already the same.").arg(table->TblName()));
+            done.append(
+                QStringLiteral("'%1' and its linked table were already the same.").arg(table->TblName()));
         done += applied;
     }
     return done;

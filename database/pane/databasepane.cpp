@@ -16,8 +16,8 @@
 
 #include "database/databasetab.h"
 #include "database/dbkinds.h"
-#include "database/linkedtablescommand.h"
 #include "database/dropdowncombobox.h"
+#include "database/linkedtablescommand.h"
 
 #include "formats/aspcodebase.h"
 
