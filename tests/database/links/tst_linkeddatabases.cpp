@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -120,6 +121,8 @@ private slots:
     void setConnectionInfo_data();
     void setConnectionInfo();
     void failedRegistrationKeepsTheDialogOpen();
+    void dropDownLists();
+    void testReallyFetchesTheUrl();
     void listingOnRecordedRows_data();
     void listingOnRecordedRows();
     void linkDbType_data();
@@ -620,6 +623,82 @@ void TestLinkedDatabases::failedRegistrationKeepsTheDialogOpen()
     dialog.setResult(QDialog::Accepted);
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestLinkedDatabases::dropDownLists()
+{
+    const std::unique_ptr<schematest::TestDatabase> database = schematest::openShop(Kind::MariaDB);
+    if (!database)
+        return;
+    const schematest::Values values = database->values();
+    linktest::LinkWindow window(*m_factory);
+    window.fen().AddProj(QStringLiteral("Lists"));
+    TfrmDatabase dialog(*window.form);
+    fillDialog(dialog, Kind::MariaDB, values);
+    dialog.tab().cbDbName()->setEditText(QString());
+    dialog.cbDbNameDropDown();
+    QCOMPARE(window.prompter.messages(), QStringList{});
+    QStringList names;
+    for (int index = 0; index < dialog.tab().cbDbName()->count(); ++index)
+        names << dialog.tab().cbDbName()->itemText(index);
+    QVERIFY2(names.contains(values.dbName), qPrintable(names.join(u',')));
+
+    // A refused login comes back as the engine's error; the list stays empty.
+    dialog.tab().edPWD()->setText(values.pwd + QStringLiteral(" wrong"));
+    dialog.cbDbNameDropDown();
+    QCOMPARE(window.prompter.messages(MsgKind::Error).size(), 1);
+    QCOMPARE(dialog.tab().cbDbName()->count(), 0);
+
+    // The schema list: the PostgreSQL values each in their own place, an empty schema, the URL
+    // when ticked.
+    DatabaseListRequest asked;
+    dialog.setListReader([&asked](const DatabaseListRequest& request) {
+        asked = request;
+        return DatabaseListResult{{QStringLiteral("public"), QStringLiteral("sales")}, QString()};
+    });
+    DatabaseTab& tab = dialog.tab();
+    tab.selectKind(QStringLiteral("PostgreSQL"));
+    tab.cbDbServer()->setEditText(QStringLiteral("pg"));
+    tab.edDbPort()->setText(QStringLiteral("5433"));
+    tab.cbDbName()->setEditText(QStringLiteral("shop"));
+    tab.cbSchema()->setEditText(QStringLiteral("old"));
+    tab.chkURLConnect()->setChecked(true);
+    tab.edConnectUrl()->setEditText(QStringLiteral(" https://example.test/t "));
+    tab.edSslCaCert()->setText(QStringLiteral("ca.pem"));
+    tab.edSslCert()->setText(QStringLiteral("cert.pem"));
+    tab.edSslKey()->setText(QStringLiteral("key.pem"));
+    tab.edSslCipherList()->setText(QStringLiteral("HIGH"));
+    tab.cbSslMode()->setCurrentText(QStringLiteral("VerifyCA"));
+    window.prompter.clear();
+    dialog.cbSchemaDropDown();
+    QCOMPARE(window.prompter.messages(), QStringList{});
+    QCOMPARE(asked.what, DatabaseListRequest::What::Schemas);
+    QCOMPARE((QStringList{asked.server, asked.port, asked.database, asked.httpUrl, asked.sslCaCert,
+                          asked.sslCert, asked.sslKey, asked.sslCipherList, asked.sslMode}),
+             (QStringList{"pg", "5433", "shop", "https://example.test/t", "ca.pem", "cert.pem", "key.pem",
+                          "HIGH", "VerifyCA"}));
+    QCOMPARE(tab.cbSchema()->count(), 2);
+    QCOMPARE(tab.cbSchema()->currentText(), QString());
+}
+
+void TestLinkedDatabases::testReallyFetchesTheUrl()
+{
+    linktest::LinkWindow window(*m_factory);
+    TfrmDatabase dialog(*window.form);
+    DatabaseTab& tab = dialog.tab();
+    tab.selectKind(QStringLiteral("MySQL"));
+    tab.cbDbServer()->setEditText(QStringLiteral("localhost"));
+    tab.chkURLConnect()->setChecked(true);
+    // Nothing listens on port 1: the test reports the failure instead of a success it never saw.
+    tab.edConnectUrl()->setEditText(QStringLiteral("http://127.0.0.1:1/tunnel.php"));
+    QSignalSpy finished(&dialog, &TfrmDatabase::testFinished);
+    dialog.btnTestClick();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    const QStringList errors = window.prompter.messages(MsgKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("Test URL failed: ")), qPrintable(errors.first()));
+    QVERIFY(!window.prompter.asked().first().message.markup);
 }
 
 void TestLinkedDatabases::listingOnRecordedRows_data()
