@@ -423,21 +423,7 @@ void DatabaseArea::btnTestURLClick()
     m_tab->btnTestURL()->setEnabled(false);
     m_requester->get(url, [this](const HttpOutcome& outcome) {
         m_tab->btnTestURL()->setEnabled(true);
-        form().guarded([this, &outcome] {
-            if (outcome.ok) {
-                form().prompter().information(QStringLiteral("Test URL succeeded."));
-                return;
-            }
-            QString text = QStringLiteral("Test URL failed: ") + outcome.error;
-            if (!outcome.body.isEmpty())
-                text += QStringLiteral("\r\n\r\n") + outcome.body.left(2000);
-            // Plain text: a remote page is never rendered here.
-            MessageRequest request;
-            request.kind = MsgKind::Error;
-            request.text = text;
-            request.markup = false;
-            form().prompter().message(request);
-        });
+        form().guarded([this, &outcome] { reportUrlTest(form().prompter(), outcome); });
         emit testUrlFinished(outcome.ok);
     });
 }
@@ -489,29 +475,12 @@ void DatabaseArea::chkDynamicLoadChange()
 
 void DatabaseArea::FileOpenEditButtonClick()
 {
-    FileDialogRequest request;
-    request.title = tr("Open");
-    if (m_tab->selectedKind() == dbkind::SQLite)
-        request.filter = QStringLiteral("SQLite database (*.db *.db3 *.sqlite *.sqlite3 *.DB *.DB3 *.SQLITE "
-                                        "*.SQLITE3);;All files (*)");
-    const QString folder = QFileInfo(comboText(m_tab->FileOpenEdit())).absolutePath();
-    if (!comboText(m_tab->FileOpenEdit()).trimmed().isEmpty() && QFileInfo(folder).isDir())
-        request.folder = folder;
-    const QString file = form().prompter().openFile(request);
-    if (!file.isEmpty())
-        m_tab->FileOpenEdit()->setEditText(file);
+    pickDatabaseFile(form().prompter(), *m_tab);
 }
 
 void DatabaseArea::pickFileInto(QLineEdit* editor)
 {
-    FileDialogRequest request;
-    request.title = tr("Open");
-    const QString folder = QFileInfo(editor->text()).absolutePath();
-    if (!editor->text().trimmed().isEmpty() && QFileInfo(folder).isDir())
-        request.folder = folder;
-    const QString file = form().prompter().openFile(request);
-    if (!file.isEmpty())
-        editor->setText(file);
+    tavrin::pickFileInto(form().prompter(), editor);
 }
 
 void DatabaseArea::edSslCaCertPropertiesButtonClick()
@@ -536,10 +505,7 @@ void DatabaseArea::FileOpenEditDropDown()
 
 void DatabaseArea::cbDbServerDropDown()
 {
-    QStringList servers = form().settings().readList(serverMRUList(), ServerMRUListSize);
-    if (!servers.contains(QStringLiteral("localhost"), Qt::CaseInsensitive))
-        servers << QStringLiteral("localhost");
-    replaceComboItems(m_tab->cbDbServer(), servers);
+    replaceComboItems(m_tab->cbDbServer(), recentServers(form().settings()));
 }
 
 void DatabaseArea::edConnectURLDropDown()
@@ -637,39 +603,15 @@ bool DatabaseArea::cbSchemaDropDown()
     if (!CheckConnectionInfo(false) || m_fetcher->busy())
         return false;
     DatabaseTab& tab = *m_tab;
-    const QString kind = tab.selectedKind();
     DatabaseListRequest request;
-    request.what = DatabaseListRequest::What::Schemas;
-    request.kind = kind;
-    request.registryPath = TdmUniDac::generalSettingsPath();
-    if (kind.contains(dbkind::MSSQL, Qt::CaseInsensitive) || kind == dbkind::PostgreSQL) {
-        if (kind == dbkind::PostgreSQL) {
-            // A PostgreSQL list starts afresh: the schema typed before may not exist in this database.
-            tab.cbSchema()->clear();
-            tab.cbSchema()->setEditText(QString());
-            if (tab.chkURLConnect()->isChecked())
-                request.httpUrl = comboText(tab.edConnectUrl()).trimmed();
-        } else {
-            replaceComboItems(tab.cbSchema(), {});
-        }
-        request.server = comboText(tab.cbDbServer());
-        request.port = tab.edDbPort()->text();
-        request.user = tab.edUID()->text();
-        request.password = tab.edPWD()->text();
-        request.database = comboText(tab.cbDbName());
-        request.sslCaCert = tab.edSslCaCert()->text();
-        request.sslCert = tab.edSslCert()->text();
-        request.sslCipherList = tab.edSslCipherList()->text();
-        request.sslKey = tab.edSslKey()->text();
-        request.sslMode = tab.cbSslMode()->currentText();
-    } else if (kind == dbkind::Oracle) {
+    if (!schemaListRequest(tab, request))
+        return false;
+    // A PostgreSQL or Oracle list starts afresh: the schema typed before may not exist there.
+    if (request.kind == dbkind::PostgreSQL || request.kind == dbkind::Oracle) {
         tab.cbSchema()->clear();
         tab.cbSchema()->setEditText(QString());
-        request.server = tab.edOracleServiceName()->text().trimmed();
-        request.user = tab.edUID()->text();
-        request.password = tab.edPWD()->text();
     } else {
-        return false;
+        replaceComboItems(tab.cbSchema(), {});
     }
 
     tab.cbSchema()->setCursor(Qt::BusyCursor);

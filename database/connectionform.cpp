@@ -3,6 +3,10 @@
 #include "databasetab.h"
 #include "dbkinds.h"
 #include "dropdowncombobox.h"
+#include "urlrequester.h"
+
+#include "database/data/dmunidac.h"
+#include "platform/settingsstore.h"
 
 #include "app/prompter.h"
 
@@ -201,6 +205,89 @@ void fillConnectionControls(DatabaseTab& tab, const StoredValue& value, bool hos
         }
         setCombo(tab.cbSchema(), value("DBSchema"));
     }
+}
+
+bool schemaListRequest(const DatabaseTab& tab, DatabaseListRequest& request)
+{
+    const QString kind = tab.selectedKind();
+    request = DatabaseListRequest();
+    request.what = DatabaseListRequest::What::Schemas;
+    request.kind = kind;
+    request.registryPath = TdmUniDac::generalSettingsPath();
+    if (kind.contains(dbkind::MSSQL, Qt::CaseInsensitive) || kind == dbkind::PostgreSQL) {
+        if (kind == dbkind::PostgreSQL && tab.chkURLConnect()->isChecked())
+            request.httpUrl = comboText(tab.edConnectUrl()).trimmed();
+        request.server = comboText(tab.cbDbServer());
+        request.port = tab.edDbPort()->text();
+        request.user = tab.edUID()->text();
+        request.password = tab.edPWD()->text();
+        request.database = comboText(tab.cbDbName());
+        request.sslCaCert = tab.edSslCaCert()->text();
+        request.sslCert = tab.edSslCert()->text();
+        request.sslCipherList = tab.edSslCipherList()->text();
+        request.sslKey = tab.edSslKey()->text();
+        request.sslMode = tab.cbSslMode()->currentText();
+        return true;
+    }
+    if (kind == dbkind::Oracle) {
+        request.server = tab.edOracleServiceName()->text().trimmed();
+        request.user = tab.edUID()->text();
+        request.password = tab.edPWD()->text();
+        return true;
+    }
+    return false;
+}
+
+void reportUrlTest(Prompter& prompter, const HttpOutcome& outcome)
+{
+    if (outcome.ok) {
+        prompter.information(QStringLiteral("Test URL succeeded."));
+        return;
+    }
+    QString text = QStringLiteral("Test URL failed: ") + outcome.error;
+    if (!outcome.body.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + outcome.body.left(2000);
+    MessageRequest request;
+    request.kind = MsgKind::Error;
+    request.text = text;
+    request.markup = false;
+    prompter.message(request);
+}
+
+QStringList recentServers(const platform::SettingsStore& settings)
+{
+    QStringList servers = settings.readList(QStringLiteral("ServerMRUList"), 10);
+    if (!servers.contains(QStringLiteral("localhost"), Qt::CaseInsensitive))
+        servers << QStringLiteral("localhost");
+    return servers;
+}
+
+void pickDatabaseFile(Prompter& prompter, DatabaseTab& tab)
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open");
+    if (tab.selectedKind() == dbkind::SQLite)
+        request.filter = QStringLiteral("SQLite database (*.db *.db3 *.sqlite *.sqlite3 *.DB *.DB3 *.SQLITE "
+                                        "*.SQLITE3);;All files (*)");
+    const QString current = comboText(tab.FileOpenEdit());
+    const QString folder = QFileInfo(current).absolutePath();
+    if (!current.trimmed().isEmpty() && QFileInfo(folder).isDir())
+        request.folder = folder;
+    const QString file = prompter.openFile(request);
+    if (!file.isEmpty())
+        tab.FileOpenEdit()->setEditText(file);
+}
+
+void pickFileInto(Prompter& prompter, QLineEdit* editor)
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open");
+    const QString folder = QFileInfo(editor->text()).absolutePath();
+    if (!editor->text().trimmed().isEmpty() && QFileInfo(folder).isDir())
+        request.folder = folder;
+    const QString file = prompter.openFile(request);
+    if (!file.isEmpty())
+        editor->setText(file);
 }
 
 } // namespace tavrin

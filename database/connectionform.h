@@ -4,17 +4,24 @@
 // The two differ only in the few points the rules below carry.
 
 #include "connectioninfo.h"
+#include "databaselists.h"
 
 #include <QString>
 
 #include <functional>
 
+class QLineEdit;
 class QWidget;
+
+namespace platform {
+class SettingsStore;
+}
 
 namespace tavrin {
 
 class DatabaseTab;
 class Prompter;
+struct HttpOutcome;
 
 // Gives the focus to the editor when it can take it; false always, so that a failed check can
 // return it.
@@ -41,5 +48,20 @@ void readConnectionControls(const DatabaseTab& tab, const QString& dbName, TConn
 // separate values, a linked one the separate values (hostFirst).
 using StoredValue = std::function<QString(const char* name)>;
 void fillConnectionControls(DatabaseTab& tab, const StoredValue& value, bool hostFirst);
+
+// The request for the schema list of the selected kind, from the controls as typed; false for a
+// kind without one.
+bool schemaListRequest(const DatabaseTab& tab, DatabaseListRequest& request);
+
+// The outcome of a URL test: success, or the failure with the start of the page, as plain text
+// (a remote page is never rendered).
+void reportUrlTest(Prompter& prompter, const HttpOutcome& outcome);
+
+// The recent servers, with "localhost" last when missing.
+QStringList recentServers(const platform::SettingsStore& settings);
+
+// A database file chosen into the file box, and any file into an editor (the SSL files).
+void pickDatabaseFile(Prompter& prompter, DatabaseTab& tab);
+void pickFileInto(Prompter& prompter, QLineEdit* editor);
 
 } // namespace tavrin

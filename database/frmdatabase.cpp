@@ -39,11 +39,6 @@ QString comboText(const QComboBox* box)
     return box->currentText();
 }
 
-bool sameText(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 qelvo20::client::DatabaseConnection engineValues(const TConnectionInfo& info)
 {
     const LoadDbArguments arguments = loadDbArguments(info);
@@ -109,8 +104,9 @@ TfrmDatabase::TfrmDatabase(TMainForm& form, QWidget* parent)
     connect(m_tab->BtnODBC(), &QToolButton::clicked, this, guardedCall(&TfrmDatabase::BtnODBCClick));
     for (QLineEdit* editor : {m_tab->edSslCaCert(), m_tab->edSslCert(), m_tab->edSslKey()}) {
         if (auto* button = m_tab->findChild<QToolButton*>(editor->objectName() + QStringLiteral("Button")))
-            connect(button, &QToolButton::clicked, this,
-                    [this, editor] { m_form.guarded([this, editor] { pickFileInto(editor); }); });
+            connect(button, &QToolButton::clicked, this, [this, editor] {
+                m_form.guarded([this, editor] { pickFileInto(m_form.prompter(), editor); });
+            });
     }
     const auto dropDown = [this](void (TfrmDatabase::*handler)()) {
         return [this, handler] {
@@ -248,33 +244,11 @@ void TfrmDatabase::cbDbNameDropDown()
 void TfrmDatabase::cbSchemaDropDown()
 {
     DatabaseTab& tab = *m_tab;
-    const QString kind = tab.selectedKind();
-    if (!CheckLinkConnection(kind != dbkind::Oracle))
+    if (!CheckLinkConnection(tab.selectedKind() != dbkind::Oracle))
         return;
     DatabaseListRequest request;
-    request.what = DatabaseListRequest::What::Schemas;
-    request.kind = kind;
-    request.registryPath = TdmUniDac::generalSettingsPath();
-    if (kind.contains(dbkind::MSSQL, Qt::CaseInsensitive) || kind == dbkind::PostgreSQL) {
-        if (kind == dbkind::PostgreSQL && tab.chkURLConnect()->isChecked())
-            request.httpUrl = comboText(tab.edConnectUrl()).trimmed();
-        request.server = comboText(tab.cbDbServer());
-        request.port = tab.edDbPort()->text();
-        request.user = tab.edUID()->text();
-        request.password = tab.edPWD()->text();
-        request.database = comboText(tab.cbDbName());
-        request.sslCaCert = tab.edSslCaCert()->text();
-        request.sslCert = tab.edSslCert()->text();
-        request.sslCipherList = tab.edSslCipherList()->text();
-        request.sslKey = tab.edSslKey()->text();
-        request.sslMode = tab.cbSslMode()->currentText();
-    } else if (kind == dbkind::Oracle) {
-        request.server = tab.edOracleServiceName()->text().trimmed();
-        request.user = tab.edUID()->text();
-        request.password = tab.edPWD()->text();
-    } else {
+    if (!schemaListRequest(tab, request))
         return;
-    }
     DatabaseListResult result;
     {
         OverrideCursorScope cursor;
@@ -376,31 +350,14 @@ void TfrmDatabase::btnTestClick()
     m_tab->btnTestURL()->setEnabled(false);
     m_requester->get(url, [this](const HttpOutcome& outcome) {
         m_tab->btnTestURL()->setEnabled(true);
-        m_form.guarded([this, &outcome] {
-            if (outcome.ok) {
-                m_form.prompter().information(QStringLiteral("Test URL succeeded."));
-                return;
-            }
-            QString text = QStringLiteral("Test URL failed: ") + outcome.error;
-            if (!outcome.body.isEmpty())
-                text += QStringLiteral("\r\n\r\n") + outcome.body.left(2000);
-            MessageRequest request;
-            request.kind = MsgKind::Error;
-            request.text = text;
-            request.markup = false;
-            m_form.prompter().message(request);
-        });
+        m_form.guarded([this, &outcome] { reportUrlTest(m_form.prompter(), outcome); });
         emit testFinished(outcome.ok);
     });
 }
 
 void TfrmDatabase::cbDbServerDropDown()
 {
-    QStringList servers =
-        m_form.settings().readList(DatabaseArea::serverMRUList(), DatabaseArea::ServerMRUListSize);
-    if (!servers.contains(QStringLiteral("localhost"), Qt::CaseInsensitive))
-        servers << QStringLiteral("localhost");
-    replaceComboItems(m_tab->cbDbServer(), servers);
+    replaceComboItems(m_tab->cbDbServer(), recentServers(m_form.settings()));
 }
 
 void TfrmDatabase::FileOpenEditDropDown()
@@ -426,30 +383,7 @@ void TfrmDatabase::edDSNDropDown()
 
 void TfrmDatabase::FileOpenEditButtonClick()
 {
-    FileDialogRequest request;
-    request.title = tr("Open");
-    if (m_tab->selectedKind() == dbkind::SQLite)
-        request.filter = QStringLiteral("SQLite database (*.db *.db3 *.sqlite *.sqlite3 *.DB *.DB3 *.SQLITE "
-                                        "*.SQLITE3);;All files (*)");
-    const QString current = comboText(m_tab->FileOpenEdit());
-    const QString folder = QFileInfo(current).absolutePath();
-    if (!current.trimmed().isEmpty() && QFileInfo(folder).isDir())
-        request.folder = folder;
-    const QString file = m_form.prompter().openFile(request);
-    if (!file.isEmpty())
-        m_tab->FileOpenEdit()->setEditText(file);
-}
-
-void TfrmDatabase::pickFileInto(QLineEdit* editor)
-{
-    FileDialogRequest request;
-    request.title = tr("Open");
-    const QString folder = QFileInfo(editor->text()).absolutePath();
-    if (!editor->text().trimmed().isEmpty() && QFileInfo(folder).isDir())
-        request.folder = folder;
-    const QString file = m_form.prompter().openFile(request);
-    if (!file.isEmpty())
-        editor->setText(file);
+    pickDatabaseFile(m_form.prompter(), *m_tab);
 }
 
 void TfrmDatabase::BtnODBCClick()

@@ -76,7 +76,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void pickFileInto(QLineEdit* editor);
     const qelvo20::client::EngineApp& fen() const;
 
     TMainForm& m_form;

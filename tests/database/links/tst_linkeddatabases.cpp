@@ -182,6 +182,7 @@ void TestLinkedDatabases::linkSynchroniseSaveReopen()
     QStringList entries;
     QString suggestion;
     QImage picture;
+    bool exposed = false;
     window.onDialog = [&](QDialog& dialog) -> int {
         if (auto* database = qobject_cast<TfrmDatabase*>(&dialog)) {
             fillDialog(*database, kind, values);
@@ -206,7 +207,7 @@ void TestLinkedDatabases::linkSynchroniseSaveReopen()
             suggestion = orders->text(TfrmLinkTable::colLinkTableName);
         if (kind == Kind::SQLite) {
             links->show();
-            QTest::qWaitForWindowExposed(links);
+            exposed = QTest::qWaitForWindowExposed(links);
             picture = links->grab().toImage();
             links->hide();
         }
@@ -224,6 +225,7 @@ void TestLinkedDatabases::linkSynchroniseSaveReopen()
     if (kind == Kind::SQLite) {
         QCOMPARE(link.DBName(), QFileInfo(values.phyPath).fileName());
         QCOMPARE(entries, QStringList{link.DBName() + QStringLiteral(" (var: DB2, type: SQLITE)")});
+        QVERIFY(exposed);
         QVERIFY(!picture.isNull());
         QVERIFY(picture.save(QDir(scratch()).filePath(QStringLiteral("linktables.png"))));
     } else {
