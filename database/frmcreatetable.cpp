@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -167,6 +168,38 @@ QString mysqlEngineSuffix(const QString& dbmsVersion, const QString& storageEngi
 
 // ---------------------------------------------------------------- dialog
 
+namespace {
+
+// Tab or Enter in a name editor moves on to the next row in display order and opens its editor.
+class NextRowDelegate : public QStyledItemDelegate
+{
+public:
+    explicit NextRowDelegate(QTreeWidget* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                auto* editor = qobject_cast<QWidget*>(object);
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                if (QTreeWidgetItem* next = m_tree->itemBelow(m_tree->currentItem())) {
+                    m_tree->setCurrentItem(next, TfrmCreateTable::columnName);
+                    m_tree->editItem(next, TfrmCreateTable::columnName);
+                }
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    QTreeWidget* m_tree;
+};
+
+} // namespace
+
 TfrmCreateTable::TfrmCreateTable(TMainForm& form, QWidget* parent)
     : QDialog(parent ? parent : &form), m_form(form)
 {
@@ -185,6 +218,7 @@ TfrmCreateTable::TfrmCreateTable(TMainForm& form, QWidget* parent)
     m_names->setColumnHidden(columnID, true);
     m_names->setColumnHidden(columnData, true);
     m_names->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_names->setItemDelegate(new NextRowDelegate(m_names));
     // Moving to a row opens its name editor.
     connect(m_names, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) {
         if (row && isVisible())
@@ -299,6 +333,7 @@ bool TfrmCreateTable::Load()
         }
     }
     m_dataTypes = types;
+    Sql = document;
     m_names->clear();
     m_names->addTopLevelItems(rows);
     m_names->expandAll();

@@ -8,6 +8,7 @@
 #include "dbkinds.h"
 
 #include <QDialog>
+#include <QDomDocument>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -94,6 +95,8 @@ public:
     QLabel* lbInfo() const { return m_info; }
     QTreeWidget* tlNames() const { return m_names; }
 
+    // The loaded document, kept until the dialog goes.
+    QDomDocument Sql;
     QString XmlFile;
     QStringList Statements;
 

@@ -17,6 +17,7 @@
 #include "platform/settingsstore.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -80,7 +81,13 @@ TfrmDatabase::TfrmDatabase(TMainForm& form, QWidget* parent)
     m_tab->layoutItem(QStringLiteral("lciBtnConnect"))->hide();
     m_tab->edPWD()->setEchoMode(QLineEdit::Password);
     m_tab->btnTestURL()->setText(tr("Test"));
-    m_tab->setDatabaseKinds(form.databaseArea().databaseKinds());
+    // The kinds the main window offers, in its order.
+    QStringList kinds;
+    const QComboBox* mainKinds = form.databaseArea().cbDbType();
+    for (int index = 0; index < mainKinds->count(); ++index)
+        kinds << mainKinds->itemText(index);
+    m_tab->setDatabaseKinds(kinds.isEmpty() ? form.databaseArea().databaseKinds() : kinds);
+    m_tab->edMappath()->setToolTip(QStringLiteral("This path is relative to wwwroot."));
 
     auto* buttons = new QDialogButtonBox(this);
     m_ok = buttons->addButton(tr("Connect"), QDialogButtonBox::ActionRole);

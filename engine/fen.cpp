@@ -300,7 +300,11 @@ bool FEN::SynchronizeDB(bool checkLinkDb)
 int FEN::CheckTable(const QString& name)
 {
     begin();
-    const int result = schema().checkTable(*m_project, name);
+    // A linked table is compared with its table in its own linked database.
+    const auto database = m_project->DB();
+    const auto object = database ? database->Tables()->find(name) : nullptr;
+    const int result = object && object->TblType() == u"LINKTABLE" ? schema().checkLinkTable(*m_project, name)
+                                                                   : schema().checkTable(*m_project, name);
     m_failedDatabase = m_schema->failedDatabase();
     return result;
 }

@@ -548,7 +548,7 @@ bool SchemaService::synchronizeLinkDatabase(FENProject& project, const QString& 
 }
 
 QStringList SchemaService::syncLinkTables(FENProject& project, FENDatabase& link, SchemaSource& source,
-                                          const QString& onlyTable)
+                                          const QString& onlyTable, bool apply, int* differences)
 {
     QStringList done;
     const auto database = project.DB();
@@ -578,6 +578,10 @@ QStringList SchemaService::syncLinkTables(FENProject& project, FENDatabase& link
         asProject.type = linkTableType;
         SchemaSync sync(*database, false);
         sync.compareTable(*table, asProject);
+        if (differences)
+            *differences += sync.count();
+        if (!apply)
+            continue;
         const QStringList applied = sync.apply();
         if (applied.isEmpty())
             done.append(
@@ -644,24 +648,58 @@ bool SchemaService::loadLinkTable(FENProject& project, const QString& dbId, cons
     return true;
 }
 
-bool SchemaService::synchronizeLinkTable(FENProject& project, const QString& name)
+std::shared_ptr<FENTable> SchemaService::linkTable(FENProject& project, const QString& name,
+                                                   std::shared_ptr<FENDatabase>* link)
 {
-    m_failedDatabase.clear();
-    project.setSyncLog(QString());
     const auto database = project.DB();
     const auto table = database ? database->Tables()->find(name) : nullptr;
     if (!table || table->TblType() != linkTableType) {
         project.setError(QStringLiteral("Linked table '%1' not found.").arg(name));
-        return false;
+        return nullptr;
     }
-    const auto link = project.LINKDBS()->find(table->LinkDBID());
-    if (!link) {
+    *link = project.LINKDBS()->find(table->LinkDBID());
+    if (!*link) {
         const QString reason = QStringLiteral("The linked database '%1' of '%2' is not in the project.")
                                    .arg(table->LinkDBID(), table->TblName());
         table->setTblCustomError(reason);
         project.setError(reason);
-        return false;
+        return nullptr;
     }
+    return table;
+}
+
+int SchemaService::checkLinkTable(FENProject& project, const QString& name)
+{
+    m_failedDatabase.clear();
+    std::shared_ptr<FENDatabase> link;
+    const auto table = linkTable(project, name, &link);
+    if (!table)
+        return 0;
+    QString error;
+    std::unique_ptr<SchemaSource> source =
+        connect(project, ConnectionValues::fromDatabase(*link), false, &error);
+    if (!source) {
+        m_failedDatabase = link->DBVar();
+        project.setError(error);
+        return 0;
+    }
+    int differences = 0;
+    syncLinkTables(project, *link, *source, table->TblName(), false, &differences);
+    if (!table->TblCustomError().isEmpty()) {
+        project.setError(table->TblCustomError());
+        return 0;
+    }
+    return differences;
+}
+
+bool SchemaService::synchronizeLinkTable(FENProject& project, const QString& name)
+{
+    m_failedDatabase.clear();
+    project.setSyncLog(QString());
+    std::shared_ptr<FENDatabase> link;
+    const auto table = linkTable(project, name, &link);
+    if (!table)
+        return false;
     QString error;
     std::unique_ptr<SchemaSource> source =
         connect(project, ConnectionValues::fromDatabase(*link), false, &error);

@@ -67,6 +67,9 @@ public:
     bool loadLinkTable(FENProject& project, const QString& dbId, const QString& tableName,
                        const QString& nameInProject);
     bool synchronizeLinkTable(FENProject& project, const QString& name);
+    // The number of differences between a linked table and its table in the linked database; 0
+    // with ProjErr (and the reason as the table's TblCustomError) when that cannot be read.
+    int checkLinkTable(FENProject& project, const QString& name);
     // Every linked database that has linked tables; false (ProjErr and failedDatabase() say which)
     // when one could not be reached.
     bool synchronizeLinkDatabases(FENProject& project);
@@ -92,7 +95,11 @@ private:
     // Brings the linked tables of one linked database up to date through an open reader; a table
     // that cannot be read keeps its fields and carries the reason as its TblCustomError.
     QStringList syncLinkTables(FENProject& project, FENDatabase& link, SchemaSource& source,
-                               const QString& onlyTable);
+                               const QString& onlyTable, bool apply = true, int* differences = nullptr);
+    // The linked table of that name and its linked database; null (with ProjErr) when either is
+    // missing.
+    std::shared_ptr<FENTable> linkTable(FENProject& project, const QString& name,
+                                        std::shared_ptr<FENDatabase>* link);
 
     SchemaSourceFactory m_factory;
     qint64 m_appHandle = 0;

@@ -82,9 +82,9 @@ struct LinkWindow
             return onDialog ? onDialog(dialog) : int(QDialog::Rejected);
         };
         form = std::make_unique<tavrin::TMainForm>(services);
-        form->databaseArea().tab().setDatabaseKinds({QStringLiteral("MySQL"), QStringLiteral("PostgreSQL"),
-                                                     QStringLiteral("Oracle"), QStringLiteral("SQLite"),
-                                                     QStringLiteral("ODBC")});
+        form->databaseArea().tab().setDatabaseKinds(
+            {QStringLiteral("Microsoft SQL Server"), QStringLiteral("MySQL"), QStringLiteral("PostgreSQL"),
+             QStringLiteral("Oracle"), QStringLiteral("SQLite"), QStringLiteral("ODBC")});
         prompter.clear();
     }
     ~LinkWindow() { form.reset(); }

@@ -268,6 +268,7 @@ void TestLinkedDatabases::linkSynchroniseSaveReopen()
         connection.open(settings);
         connection.execute(QStringLiteral("ALTER TABLE customers ADD COLUMN extra INT"));
     }
+    QCOMPARE(window.fen().CheckTable(QStringLiteral("customers")), 1);
     bool synchronizeCaption = false;
     window.onDialog = [&](QDialog& dialog) -> int {
         if (auto* database = qobject_cast<TfrmDatabase*>(&dialog)) {
@@ -289,6 +290,7 @@ void TestLinkedDatabases::linkSynchroniseSaveReopen()
     customers = FindTreeNode(pane.TreeView1(), group, QStringLiteral("customers"), false);
     QVERIFY2(childTexts(customers).contains(QStringLiteral("extra")),
              qPrintable(childTexts(customers).join(u',')));
+    QCOMPARE(window.fen().CheckTable(QStringLiteral("customers")), 0);
 
     // Saved and opened again: the databases with their (sealed) passwords and the tables.
     const QString projectFile =

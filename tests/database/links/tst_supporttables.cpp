@@ -7,6 +7,7 @@
 
 #include "database/frmcreatetable.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -283,6 +284,7 @@ void TestSupportTables::dialogRowsAndNames()
     QCOMPARE(dialog.AddStatement(QStringLiteral("Calendar")), 0);
     QCOMPARE(dialog.AddStatement(QStringLiteral("Cal")), 1);
     bool spacesRefused = false;
+    bool tabMoves = false;
     window.onDialog = [&](QDialog& shown) -> int {
         QTreeWidget* names = dialog.tlNames();
         QTreeWidgetItem* table = names->topLevelItem(0);
@@ -290,6 +292,18 @@ void TestSupportTables::dialogRowsAndNames()
             table->text(TfrmCreateTable::columnTableField) != "Calendar table" || table->childCount() != 3 ||
             !table->isExpanded())
             return QDialog::Rejected;
+        // Tab in an open name editor moves on to the next row and opens its editor.
+        shown.show();
+        if (QTest::qWaitForWindowExposed(&shown)) {
+            QApplication::setActiveWindow(&shown);
+            names->setCurrentItem(table->child(0), TfrmCreateTable::columnName);
+            names->editItem(table->child(0), TfrmCreateTable::columnName);
+            if (QWidget* editor = QApplication::focusWidget())
+                QTest::keyClick(editor, Qt::Key_Tab);
+            tabMoves = names->currentItem() == table->child(1) && QApplication::focusWidget() &&
+                       QApplication::focusWidget()->parentWidget() == names->viewport();
+            shown.hide();
+        }
         table->child(1)->setText(TfrmCreateTable::columnName, QStringLiteral("cal text"));
         window.prompter.clear();
         dialog.btnOKClick();
@@ -303,6 +317,7 @@ void TestSupportTables::dialogRowsAndNames()
     };
     QVERIFY(dialog.Execute());
     QVERIFY(spacesRefused);
+    QVERIFY(tabMoves);
     QCOMPARE(dialog.GetName(0), QStringLiteral("Days"));
     QCOMPARE(dialog.GetName(0, QStringLiteral("CalDateText")), QStringLiteral("cal_text"));
     QCOMPARE(dialog.GetName(0, QStringLiteral("Nope")), QString());
