@@ -20,32 +20,6 @@
 
 namespace linktest {
 
-inline qelvo20::client::DatabaseConnection connectionOf(const schematest::Values& v)
-{
-    qelvo20::client::DatabaseConnection c;
-    c.dbName = v.dbName;
-    c.dbType = v.dbType;
-    c.path = v.path;
-    c.phyPath = v.phyPath;
-    c.useServerMapPath = v.useServerMapPath;
-    c.connStr = v.connStr;
-    c.schema = v.schema;
-    c.host = v.host;
-    c.port = v.port;
-    c.uid = v.uid;
-    c.pwd = v.pwd;
-    c.sid = v.sid;
-    c.method = v.method;
-    c.url = v.url;
-    c.encoding = v.encoding;
-    c.sslCaCert = v.sslCaCert;
-    c.sslCert = v.sslCert;
-    c.sslCipherList = v.sslCipherList;
-    c.sslKey = v.sslKey;
-    c.sslMode = v.sslMode;
-    return c;
-}
-
 // Registers the engine and the schema reader; the failure text, empty on success.
 inline QString registerLibraries()
 {
@@ -96,7 +70,7 @@ struct LinkWindow
     bool openProjectOn(const schematest::Values& values)
     {
         fen().AddProj(QStringLiteral("Links"));
-        if (!fen().LoadDB(connectionOf(values)))
+        if (!fen().LoadDB(schematest::connectionOf(values)))
             return false;
         form->state().projectName = QStringLiteral("Links");
         form->state().databaseName = values.dbName;

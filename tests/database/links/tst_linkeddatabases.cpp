@@ -338,8 +338,8 @@ void TestLinkedDatabases::removeDatabaseRefusedWhileTablesAreLinked()
     const QString spare =
         sqliteFile(QStringLiteral("spare.db"), {QStringLiteral("CREATE TABLE s (id INTEGER)")});
     QVERIFY(window.openProjectOn(sqliteValues(mainFile)));
-    const QString first = window.fen().LoadLinkDB(linktest::connectionOf(sqliteValues(one)));
-    const QString second = window.fen().LoadLinkDB(linktest::connectionOf(sqliteValues(spare)));
+    const QString first = window.fen().LoadLinkDB(schematest::connectionOf(sqliteValues(one)));
+    const QString second = window.fen().LoadLinkDB(schematest::connectionOf(sqliteValues(spare)));
     QCOMPARE(first, QStringLiteral("DB2"));
     QCOMPARE(second, QStringLiteral("DB3"));
     QVERIFY(window.fen().LoadLinkTable(first, QStringLiteral("t1"), QStringLiteral("t1")));
@@ -387,7 +387,7 @@ void TestLinkedDatabases::closeChecks()
         sqliteFile(QStringLiteral("close.db"), {QStringLiteral("CREATE TABLE Orders (id INTEGER)"),
                                                 QStringLiteral("CREATE TABLE Lines (id INTEGER)")});
     QVERIFY(window.openProjectOn(sqliteValues(mainFile)));
-    QVERIFY(!window.fen().LoadLinkDB(linktest::connectionOf(sqliteValues(other))).isEmpty());
+    QVERIFY(!window.fen().LoadLinkDB(schematest::connectionOf(sqliteValues(other))).isEmpty());
     TfrmLinkTable dialog(*window.form);
     dialog.FillLinkDatabaseList();
     QVERIFY(!dialog.CloseQuery());
@@ -564,7 +564,7 @@ void TestLinkedDatabases::setConnectionInfo()
     QVERIFY(window.openProjectOn(sqliteValues(mainFile)));
     // The main database carries other values: the dialog must show the linked database's own.
     window.fen().Project().DB().setDBHost(QStringLiteral("main-host"));
-    const QString id = window.fen().LoadLinkDB(linktest::connectionOf(sqliteValues(mainFile)));
+    const QString id = window.fen().LoadLinkDB(schematest::connectionOf(sqliteValues(mainFile)));
     QVERIFY(!id.isEmpty());
     const qelvo20::client::EngineDatabase link = window.fen().Project().LINKDBS().Item(QVariant(id));
     link.setDBPhyPath(QString());
@@ -754,7 +754,7 @@ void TestLinkedDatabases::listingOnRecordedRows()
     const QString mainFile =
         sqliteFile(QStringLiteral("main_rows.db"), {QStringLiteral("CREATE TABLE a (id INTEGER)")});
     QVERIFY(window.openProjectOn(sqliteValues(mainFile)));
-    const QString id = window.fen().LoadLinkDB(linktest::connectionOf(sqliteValues(mainFile)));
+    const QString id = window.fen().LoadLinkDB(schematest::connectionOf(sqliteValues(mainFile)));
     const qelvo20::client::EngineDatabase link = window.fen().Project().LINKDBS().Item(QVariant(id));
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         QVERIFY(link.SetV(it.key(), it.value()));
