@@ -668,6 +668,18 @@ std::shared_ptr<FENTable> SchemaService::linkTable(FENProject& project, const QS
     return table;
 }
 
+std::unique_ptr<SchemaSource> SchemaService::connectLink(FENProject& project, FENDatabase& link)
+{
+    QString error;
+    std::unique_ptr<SchemaSource> source =
+        connect(project, ConnectionValues::fromDatabase(link), false, &error);
+    if (!source) {
+        m_failedDatabase = link.DBVar();
+        project.setError(error);
+    }
+    return source;
+}
+
 int SchemaService::checkLinkTable(FENProject& project, const QString& name)
 {
     m_failedDatabase.clear();
@@ -675,14 +687,9 @@ int SchemaService::checkLinkTable(FENProject& project, const QString& name)
     const auto table = linkTable(project, name, &link);
     if (!table)
         return 0;
-    QString error;
-    std::unique_ptr<SchemaSource> source =
-        connect(project, ConnectionValues::fromDatabase(*link), false, &error);
-    if (!source) {
-        m_failedDatabase = link->DBVar();
-        project.setError(error);
+    std::unique_ptr<SchemaSource> source = connectLink(project, *link);
+    if (!source)
         return 0;
-    }
     int differences = 0;
     syncLinkTables(project, *link, *source, table->TblName(), false, &differences);
     if (!table->TblCustomError().isEmpty()) {
@@ -700,14 +707,9 @@ bool SchemaService::synchronizeLinkTable(FENProject& project, const QString& nam
     const auto table = linkTable(project, name, &link);
     if (!table)
         return false;
-    QString error;
-    std::unique_ptr<SchemaSource> source =
-        connect(project, ConnectionValues::fromDatabase(*link), false, &error);
-    if (!source) {
-        m_failedDatabase = link->DBVar();
-        project.setError(error);
+    std::unique_ptr<SchemaSource> source = connectLink(project, *link);
+    if (!source)
         return false;
-    }
     const QStringList done = syncLinkTables(project, *link, *source, table->TblName());
     report(project, syncTitle(project, *link), done);
     if (!table->TblCustomError().isEmpty()) {

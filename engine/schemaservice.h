@@ -96,6 +96,9 @@ private:
     // that cannot be read keeps its fields and carries the reason as its TblCustomError.
     QStringList syncLinkTables(FENProject& project, FENDatabase& link, SchemaSource& source,
                                const QString& onlyTable, bool apply = true, int* differences = nullptr);
+    // A reader on a linked database with its own values; null (with ProjErr and failedDatabase())
+    // when it cannot be reached.
+    std::unique_ptr<SchemaSource> connectLink(FENProject& project, FENDatabase& link);
     // The linked table of that name and its linked database; null (with ProjErr) when either is
     // missing.
     std::shared_ptr<FENTable> linkTable(FENProject& project, const QString& name,
