@@ -1,17 +1,32 @@
 #include "generationarea.h"
 
+#include "commandrunner.h"
+#include "formats/formaterror.h"
+#include "formats/vytheme.h"
+#include "generaterun.h"
 #include "guards.h"
 #include "mainform.h"
+#include "progressfrm.h"
+#include "stylesheets.h"
 #include "utilities.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace tavrin {
@@ -23,13 +38,168 @@ GenerationArea::GenerationArea(TMainForm& form) : MainFormArea(form)
     m_generate = new QPushButton(tr("Generate"), m_tab);
     m_generate->setObjectName(QStringLiteral("BtnGenerate"));
     m_generate->setEnabled(false);
+    m_templateEdit = new QLineEdit(m_tab);
+    m_templateEdit->setObjectName(QStringLiteral("TemplateOpenEdit"));
+    m_destEdit = new QLineEdit(m_tab);
+    m_destEdit->setObjectName(QStringLiteral("BrowEditDestFolder"));
+    m_clearFolder = new QCheckBox(tr("Clear project folder first"), m_tab);
+    m_clearFolder->setObjectName(QStringLiteral("chkClearFolder"));
+    // Clearing the folder by its generation log comes with the clearing work;
+    // until then the option is not offered.
+    m_clearFolder->setVisible(false);
+    m_vgTheme = new QTreeWidget(m_tab);
+    m_vgTheme->setObjectName(QStringLiteral("vgTheme"));
+    m_vgTheme->setHeaderLabels({tr("Theme variable"), tr("Name")});
+    m_vgTheme->setRootIsDecorated(false);
+    m_vgTheme->header()->setStretchLastSection(true);
     auto* layout = new QFormLayout(m_tab);
+    layout->addRow(tr("Template"), m_templateEdit);
+    layout->addRow(tr("Project folder"), m_destEdit);
+    layout->addRow(m_clearFolder);
     layout->addRow(m_generate);
+    layout->addRow(m_vgTheme);
+    const auto write = [this](void (qelvo20::client::EngineProject::*setter)(const QString&) const,
+                              QLineEdit* edit) {
+        connect(edit, &QLineEdit::editingFinished, this, [this, setter, edit] {
+            this->form().guarded([&] {
+                const qelvo20::client::EngineApp& fen = this->form().state().fen;
+                if (fen && fen.ProjInit())
+                    (fen.Project().*setter)(edit->text());
+            });
+        });
+    };
+    write(&qelvo20::client::EngineProject::setTemplate, m_templateEdit);
+    write(&qelvo20::client::EngineProject::setDestination, m_destEdit);
+    connect(m_generate, &QPushButton::clicked, this,
+            [this] { this->form().guarded([this] { BtnGenerateClick(true); }); });
+    m_runner = new CommandRunner(
+        form.processRunner(),
+        [this](const QString& line) {
+            if (m_progressForm) {
+                m_progressForm->ConsoleMessage = line;
+                m_progressForm->AddMessageToConsole();
+            } else {
+                // The template update's display takes these lines once it exists.
+                this->form().setStatusPanel(4, line, -1);
+            }
+        },
+        this);
+    m_run = new GenerationRun(form, *this);
 }
 
 GenerationArea::~GenerationArea()
 {
     cancelAndJoinWorkers();
+    delete m_progressForm;
+    m_progressForm = nullptr;
+}
+
+void GenerationArea::setProgressForm(TProgressForm* progress)
+{
+    if (m_progressForm == progress)
+        return;
+    TProgressForm* old = m_progressForm;
+    m_progressForm = progress;
+    // Never called from inside the old window's own handlers, so it can go at once.
+    if (old && old->isVisible())
+        old->close();
+    delete old;
+}
+
+bool GenerationArea::isGenerating() const
+{
+    return m_run->isRunning();
+}
+
+void GenerationArea::BtnGenerateClick(bool withDialog)
+{
+    m_run->BtnGenerateClick(withDialog);
+}
+
+void GenerationArea::dxBarBtnGenerateAllClick()
+{
+    if (isGenerating()) {
+        m_run->BtnGenerateClick(false); // tells the user a run is going on
+        return;
+    }
+    const qelvo20::client::EngineApp& fen = form().state().fen;
+    if (!fen)
+        return;
+    fen.SetV(QStringLiteral("GenAll"), true);
+    try {
+        form().pcMain()->setCurrentWidget(form().tsSettings());
+        form().PageControl2()->setCurrentWidget(m_tab);
+        m_run->BtnGenerateClick(false);
+    } catch (...) {
+        // Started from a command, a failed run shows nothing more.
+    }
+    fen.SetV(QStringLiteral("GenAll"), false);
+}
+
+void GenerationArea::dxBarBtnGenerateLastClick()
+{
+    form().pcMain()->setCurrentWidget(form().tsSettings());
+    form().PageControl2()->setCurrentWidget(m_tab);
+    try {
+        m_run->BtnGenerateClick(false);
+    } catch (...) {
+    }
+}
+
+void GenerationArea::connectCommands()
+{
+    const auto whenSetUp = [this](void (GenerationArea::*command)()) {
+        return [this, command] {
+            const qelvo20::client::EngineApp& fen = form().state().fen;
+            if (fen && fen.ProjInit())
+                (this->*command)();
+        };
+    };
+    form().setCommandHandler(QStringLiteral("dxBarBtnGenerateAll"),
+                             whenSetUp(&GenerationArea::dxBarBtnGenerateAllClick));
+    form().setCommandHandler(QStringLiteral("dxBarBtnGenerateLast"),
+                             whenSetUp(&GenerationArea::dxBarBtnGenerateLastClick));
+    // F3 on the object tree or the tables grid: the object's properties.
+    auto* properties = new QShortcut(QKeySequence(Qt::Key_F3), &form(), nullptr, nullptr, Qt::WindowShortcut);
+    properties->setObjectName(QStringLiteral("FormShortCutF3"));
+    connect(properties, &QShortcut::activated, this, [this] {
+        const QWidget* focus = QApplication::focusWidget();
+        for (; focus; focus = focus->parentWidget()) {
+            const QString name = focus->objectName();
+            if (name == QLatin1String("TreeView1") || name == QLatin1String("tlTables"))
+                break;
+        }
+        if (!focus)
+            return;
+        if (QAction* command = form().command(QStringLiteral("dxBarBtnProperties"));
+            command && command->isEnabled())
+            command->trigger();
+    });
+}
+
+void GenerationArea::LoadGenerateTab()
+{
+    const qelvo20::client::EngineApp& fen = form().state().fen;
+    if (!fen || !fen.ProjInit())
+        return;
+    const qelvo20::client::EngineProject project = fen.Project();
+    m_templateEdit->setText(project.Template());
+    m_destEdit->setText(project.Destination());
+}
+
+QString GenerationArea::FillThemeVariables(const QString& text) const
+{
+    ThemeValues values;
+    values.rows = m_themeRows;
+    const qelvo20::client::EngineApp& fen = form().state().fen;
+    if (fen) {
+        values.projectVariable = [&fen](const QString& name) { return fen.GetV(name); };
+        const qelvo20::client::EngineProject project = fen.Project();
+        values.bodyFont = project.BodyFont();
+        values.bodySize = project.BodySize();
+    }
+    values.locale = QLocale();
+    return tavrin::FillThemeVariables(text, values);
 }
 
 bool GenerationArea::CheckNodeJs()
@@ -61,7 +231,29 @@ bool GenerationArea::CheckNodeJs()
 // The proxy, theme and git steps read the project and the template's theme
 // files; the generation work gives them their bodies.
 void GenerationArea::SetNpmProxy() {}
-void GenerationArea::LoadThemeVariables() {}
+void GenerationArea::LoadThemeVariables()
+{
+    // The rows of the theme grid: name, caption and kind of every variable of
+    // the template's theme definition. Editing them comes with the theme editor.
+    m_themeRows.clear();
+    m_vgTheme->clear();
+    const QString file = form().state().workingFolder + QStringLiteral("themes/theme.xml");
+    if (!QFileInfo::exists(file))
+        return;
+    const formats::vytheme::TXMLVythemeType definition = formats::vytheme::Loadvytheme(file);
+    for (const formats::vytheme::TXMLCategoryType& category : definition.categories) {
+        for (const formats::vytheme::TXMLStyleType& style : category.styles) {
+            const QString type = style.type.toUpper();
+            ThemeRow row{style.id, style.name,
+                         type == QLatin1String("COLOR")   ? 1
+                         : type == QLatin1String("IMAGE") ? 2
+                                                          : 0};
+            m_themeRows.append(row);
+            auto* item = new QTreeWidgetItem(m_vgTheme, {row.caption, row.name});
+            item->setData(0, Qt::UserRole, row.tag);
+        }
+    }
+}
 void GenerationArea::LoadThemeList() {}
 
 void GenerationArea::ApplyGitSettings()
@@ -144,7 +336,8 @@ void GenerationArea::ensureEditorPackage()
 
 void GenerationArea::startTemplateUpdate(int mark)
 {
-    if (!templateUpdateWork)
+    // The template folder must not change under a running generation.
+    if (!templateUpdateWork || isGenerating())
         return;
     m_templateUpdateMark = mark;
     startWorker(templateUpdateWork, [this] { m_templateUpdateMark = 0; });

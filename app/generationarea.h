@@ -9,11 +9,19 @@
 
 #include <functional>
 
+class QCheckBox;
+class QLineEdit;
 class QPushButton;
 class QThread;
+class QTreeWidget;
 class QWidget;
 
 namespace tavrin {
+
+class CommandRunner;
+class GenerationRun;
+class TProgressForm;
+struct ThemeRow;
 
 class GenerationArea : public MainFormArea
 {
@@ -30,6 +38,31 @@ public:
 
     QWidget* TabGenerate() const { return m_tab; }
     QPushButton* BtnGenerate() const { return m_generate; }
+    QLineEdit* TemplateOpenEdit() const { return m_templateEdit; }
+    QLineEdit* BrowEditDestFolder() const { return m_destEdit; }
+    QCheckBox* chkClearFolder() const { return m_clearFolder; }
+    QTreeWidget* vgTheme() const { return m_vgTheme; }
+    const QList<ThemeRow>& themeRows() const { return m_themeRows; }
+
+    // The generation: the button (with the output dialog) and the commands
+    // (without it). A run refuses a second one while it lasts.
+    void BtnGenerateClick(bool withDialog);
+    void dxBarBtnGenerateAllClick();
+    void dxBarBtnGenerateLastClick();
+    bool isGenerating() const;
+    // Connects the generation commands; the window calls it once its commands exist.
+    void connectCommands();
+    // Template and project folder of the open project on the tab.
+    void LoadGenerateTab();
+    // Replaces the {Name} placeholders by the project's theme values.
+    QString FillThemeVariables(const QString& text) const;
+
+    // The progress window of the last run, when the window still holds it;
+    // setting another frees the one held.
+    TProgressForm* ProgressForm() const { return m_progressForm; }
+    void setProgressForm(TProgressForm* form);
+    CommandRunner& runner() const { return *m_runner; }
+    GenerationRun& run() const { return *m_run; }
 
     // Checks that a usable Node.js is installed; when it is missing or too old
     // the user is told and the program ends. False when the program is ending.
@@ -69,6 +102,14 @@ private:
 
     QWidget* m_tab;
     QPushButton* m_generate;
+    QLineEdit* m_templateEdit;
+    QLineEdit* m_destEdit;
+    QCheckBox* m_clearFolder;
+    QTreeWidget* m_vgTheme;
+    QList<ThemeRow> m_themeRows;
+    TProgressForm* m_progressForm = nullptr;
+    CommandRunner* m_runner;
+    GenerationRun* m_run;
     int m_templateUpdateMark = 0;
     QList<QThread*> m_workers;
 };

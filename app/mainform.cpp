@@ -491,6 +491,7 @@ void TMainForm::createCommands()
     setCommandHandler(QStringLiteral("dxBarBtnHTML"), showSettingsTab(m_options->TabHTML()));
     setCommandHandler(QStringLiteral("dxBarBtnSecu"), showSettingsTab(m_security->TabSecurity()));
     setCommandHandler(QStringLiteral("dxBarBtnGen"), showSettingsTab(m_generation->TabGenerate()));
+    m_generation->connectCommands();
     setCommandHandler(QStringLiteral("HelpContentsItem"), [this] { HelpContentsItemClick(); });
     setCommandHandler(QStringLiteral("dxBarBtnHPage"), [this] { dxBarBtnHPageClick(); });
     setCommandHandler(QStringLiteral("AMCustomAboutDialog1"), [this] { showAbout(); });
@@ -937,6 +938,10 @@ bool TMainForm::FormCloseQuery()
 {
     if (m_generation->templateUpdateMark() != 0) {
         prompter().information(QStringLiteral("Updating template, please wait until it is completed first."));
+        return false;
+    }
+    if (m_generation->isGenerating()) {
+        prompter().information(QStringLiteral("Generating scripts, please wait until it is completed first."));
         return false;
     }
     return true;

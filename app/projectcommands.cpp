@@ -266,6 +266,7 @@ void TMainForm::OpenProjFile(const QString& fileName, int sync)
         if (answer == DlgButton::Yes)
             processRunner().openUrl(QUrl::fromLocalFile(QFileInfo(syncLog).absoluteFilePath()).toString());
     }
+    m_generation->LoadGenerateTab();
     m_generation->ApplyGitSettings();
 }
 

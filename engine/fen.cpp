@@ -943,18 +943,7 @@ bool FEN::SyncProjectToGit(const QString&)
 // ---------------------------------------------------------------------------------------------------
 // Generation
 
-bool FEN::GenCheck()
-{
-    begin();
-    return notAvailableYet(QStringLiteral("Checking the project for generation"));
-}
-
-QString FEN::GenScript()
-{
-    begin();
-    notAvailableYet(QStringLiteral("Writing the generation script"));
-    return {};
-}
+// GenCheck and GenScript live in fengeneration.cpp.
 
 bool FEN::JsonToFile(const QString&)
 {

@@ -23,6 +23,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <QTemporaryDir>
+
 #include <functional>
 #include <memory>
 
@@ -164,7 +166,11 @@ public:
     bool SyncProjectToGit(const QString& file);
 
     // --- Generation ---
+    // Builds the output files (control items) of the project, its objects and their charts from the
+    // template folder's manifest (template.xml) and the stored choices.
     bool GenCheck();
+    // Writes the generation script into a private folder of its own (made anew for every script and
+    // removed with the next one or with the engine) and returns its path; empty on failure.
     QString GenScript();
     bool JsonToFile(const QString& path);
     bool ProjJsonToFile(const QString& path);
@@ -204,6 +210,7 @@ private:
     bool m_cancelled = false;
     QString m_failedDatabase;
     std::function<void(const QString&, bool)> m_progress;
+    std::unique_ptr<QTemporaryDir> m_scriptFolder;
     std::unique_ptr<SchemaService> m_schema;
 };
 

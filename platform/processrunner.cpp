@@ -109,47 +109,39 @@ ProcessResult run(const QString& program, const QStringList& arguments, const QS
     return result;
 }
 
-// Splits a channel's bytes into lines; a line is decoded once it is whole, so
-// a character split between two reads stays intact.
-class LineSplitter
-{
-public:
-    LineSplitter(const ProcessRunner::LineHandler& onLine, bool isError)
-        : m_onLine(onLine), m_isError(isError)
-    {
-    }
-
-    void add(const QByteArray& bytes)
-    {
-        m_pending += bytes;
-        qsizetype start = 0;
-        for (qsizetype end; (end = m_pending.indexOf('\n', start)) >= 0; start = end + 1)
-            emitLine(m_pending.mid(start, end - start));
-        m_pending.remove(0, start);
-    }
-
-    void finish()
-    {
-        if (!m_pending.isEmpty())
-            emitLine(m_pending);
-        m_pending.clear();
-    }
-
-private:
-    void emitLine(QByteArray line)
-    {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (m_onLine)
-            m_onLine(QString::fromLocal8Bit(line), m_isError);
-    }
-
-    const ProcessRunner::LineHandler& m_onLine;
-    bool m_isError;
-    QByteArray m_pending;
-};
-
 } // namespace
+
+void OutputLineSplitter::add(const QByteArray& bytes)
+{
+    for (const char byte : bytes) {
+        const bool afterCr = m_afterCr;
+        m_afterCr = false;
+        if (byte == '\0')
+            continue;
+        if (byte == '\n' && afterCr)
+            continue;
+        if (byte == '\r' || byte == '\n') {
+            m_afterCr = byte == '\r';
+            const QByteArray line = m_pending;
+            m_pending.clear();
+            if (m_onLine)
+                m_onLine(QString::fromUtf8(line));
+            continue;
+        }
+        m_pending += byte;
+    }
+}
+
+void OutputLineSplitter::finish()
+{
+    m_afterCr = false;
+    if (m_pending.isEmpty())
+        return;
+    const QByteArray line = m_pending;
+    m_pending.clear();
+    if (m_onLine)
+        m_onLine(QString::fromUtf8(line));
+}
 
 ProcessRunner::~ProcessRunner() = default;
 
@@ -183,13 +175,14 @@ ProcessResult ProcessRunner::stream(const QString& program, const QStringList& a
                                     const QString& workingDir, int timeoutMs, const LineHandler& onLine,
                                     const std::atomic_bool* cancel, const Environment& extraEnvironment)
 {
-    LineSplitter out(onLine, false);
-    LineSplitter err(onLine, true);
-    ProcessResult result =
-        run(program, arguments, workingDir, timeoutMs, extraEnvironment, cancel,
-            [&](const QByteArray& bytes, bool isError) { (isError ? err : out).add(bytes); });
-    out.finish();
-    err.finish();
+    OutputLineSplitter lines([&onLine](const QString& line) {
+        if (onLine)
+            onLine(line, false);
+    });
+    ProcessResult result = run(
+        program, arguments, workingDir, timeoutMs, extraEnvironment, cancel,
+        [&](const QByteArray& bytes, bool) { lines.add(bytes); }, true);
+    lines.finish();
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform_export.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,26 @@ struct ProcessResult
     QString errorText; // why it did not start or did not end normally; empty otherwise
 };
 
+// Cuts a child's output into lines as it arrives in chunks of any size: CR LF,
+// LF and a lone CR each end a line (also when a CR LF pair is split between two
+// chunks), a NUL byte is dropped on its own, and a line is decoded as UTF-8
+// only once it is whole, so a character split between chunks stays intact.
+class PLATFORM_EXPORT OutputLineSplitter
+{
+public:
+    using Handler = std::function<void(const QString& line)>;
+    explicit OutputLineSplitter(Handler onLine) : m_onLine(std::move(onLine)) {}
+
+    void add(const QByteArray& bytes);
+    // The text after the last line break, when there is any, as a last line.
+    void finish();
+
+private:
+    Handler m_onLine;
+    QByteArray m_pending;
+    bool m_afterCr = false; // the previous chunk ended in CR: an LF now belongs to it
+};
+
 class PLATFORM_EXPORT ProcessRunner
 {
 public:
@@ -46,9 +67,10 @@ public:
                                   const Environment& extraEnvironment = {});
 
     // Runs the program and hands each output line (without its line break) to
-    // onLine on the calling thread, in order per channel; stderr lines have
-    // isError set. cancel, when given and set, stops the program (within about
-    // 50 ms).
+    // onLine on the calling thread. Standard output and standard error are one
+    // merged stream, so lines come in the order the child wrote them; isError is
+    // always false (a line's kind is judged from its text). cancel, when given
+    // and set, stops the program and its process group (within about 50 ms).
     virtual ProcessResult stream(const QString& program, const QStringList& arguments,
                                  const QString& workingDir, int timeoutMs, const LineHandler& onLine,
                                  const std::atomic_bool* cancel = nullptr,

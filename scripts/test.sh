@@ -357,12 +357,36 @@ for tool in mariadb-install-db mariadbd mariadb-admin mariadb openssl runuser us
     command -v "$tool" >/dev/null || tavrinDie "$tool not found after installing packages"
 done
 
+# Node.js and npm: the image may bring its own (Debian's npm would conflict with it).
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    tavrinInstallMissing nodejs npm
+fi
+
 buildStart=$(date +%s)
 tavrinClearForeignBuild "$BUILD_DIR"
 cmake -S "$TAVRIN_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON \
     || tavrinDie "configuring $BUILD_DIR failed"
 cmake --build "$BUILD_DIR" --parallel "$TAVRIN_JOBS" || tavrinDie "the build failed"
 buildSeconds=$(elapsed "$buildStart")
+
+# The style-sheet tools at the versions of the committed lock, installed again
+# only when the lock changed.
+installNodeTools() {
+    local source=$TAVRIN_ROOT/tests/support/nodetools target=$BUILD_DIR/nodetools
+    if [[ -d $target/node_modules/.bin ]] && cmp -s "$source/package-lock.json" "$target/package-lock.json"; then
+        return 0
+    fi
+    rm -rf "$target"
+    mkdir -p "$target"
+    cp "$source/package.json" "$source/package-lock.json" "$target/"
+    (cd "$target" && npm ci --ignore-scripts --no-audit --no-fund) || {
+        rm -rf "$target"
+        tavrinLog "npm ci of the style-sheet tools failed; the tests that need them will skip (or fail under CI)"
+        return 0
+    }
+}
+installNodeTools
+[[ -d $BUILD_DIR/nodetools/node_modules/.bin ]] && export TAVRIN_TEST_NODE_TOOLS=$BUILD_DIR/nodetools/node_modules
 
 serversStart=$(date +%s)
 clearStaleServerFolders

@@ -149,28 +149,59 @@ private slots:
 
     void streamedLinesArriveInOrder()
     {
+        // Standard output and standard error come as one stream, in writing order.
         ProcessRunner runner;
-        QStringList out;
-        QStringList err;
+        QStringList lines;
         const ProcessResult result =
-            runner.stream(helper, {"lines", "400"}, {}, 60000,
-                          [&](const QString& line, bool isError) { (isError ? err : out).append(line); });
+            runner.stream(helper, {"lines", "400"}, {}, 60000, [&](const QString& line, bool isError) {
+                QVERIFY(!isError);
+                lines.append(line);
+            });
         QCOMPARE(result.exitCode, 3);
-        QCOMPARE(out.size(), 200);
-        QCOMPARE(err.size(), 200);
-        for (int i = 0; i < 200; ++i) {
-            QCOMPARE(out[i], QString("line %1").arg(2 * i));
-            QCOMPARE(err[i], QString("line %1").arg(2 * i + 1));
-        }
+        QCOMPARE(lines.size(), 400);
+        for (int i = 0; i < 400; ++i)
+            QCOMPARE(lines[i], QString("line %1").arg(i));
     }
 
     void streamSplitsLinesExactly()
     {
         ProcessRunner runner;
         QStringList lines;
-        runner.stream("printf", {"a\r\n\nb \xc3\xa4\nlast"}, {}, 30000,
-                      [&](const QString& line, bool) { lines.append(line); });
-        QCOMPARE(lines, (QStringList{"a", "", QString::fromUtf8("b \xc3\xa4"), "last"}));
+        runner.stream("sh",
+                      {"-c", "printf 'a\\r\\n\\nb \\303\\244\\rc\\n'; printf 'err\\n' >&2; printf last"}, {},
+                      30000, [&](const QString& line, bool) { lines.append(line); });
+        QCOMPARE(lines, (QStringList{"a", "", QString::fromUtf8("b \xc3\xa4"), "c", "err", "last"}));
+    }
+
+    void outputLineSplitter_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("CR LF") << QList<QByteArray>{"a\r\nb\r\n"} << QStringList{"a", "b"};
+        QTest::newRow("lone CR") << QList<QByteArray>{"a\rb"} << QStringList{"a", "b"};
+        QTest::newRow("CR LF split") << QList<QByteArray>{"a\r", "\nb\n"} << QStringList{"a", "b"};
+        QTest::newRow("empty line kept") << QList<QByteArray>{"a\n\nb"} << QStringList{"a", "", "b"};
+        QTest::newRow("no last newline") << QList<QByteArray>{"a\nrest"} << QStringList{"a", "rest"};
+        QTest::newRow("longer than a read")
+            << QList<QByteArray>{QByteArray(255, 'x'), QByteArray(100, 'y') + "\n"}
+            << QStringList{QString(255, 'x') + QString(100, 'y')};
+        QTest::newRow("UTF-8 split") << QList<QByteArray>{"\xc3", "\xa4\n"}
+                                     << QStringList{QString::fromUtf8("\xc3\xa4")};
+        QTest::newRow("NUL loses only itself")
+            << QList<QByteArray>{QByteArray("ab\0cd\n", 6)} << QStringList{"abcd"};
+        QTest::newRow("nothing") << QList<QByteArray>{""} << QStringList{};
+    }
+
+    void outputLineSplitter()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QStringList, lines);
+        QStringList got;
+        platform::OutputLineSplitter splitter([&](const QString& line) { got.append(line); });
+        for (const QByteArray& chunk : chunks)
+            splitter.add(chunk);
+        splitter.finish();
+        QCOMPARE(got, lines);
     }
 
     void streamCanBeCancelled()

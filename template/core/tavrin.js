@@ -1,0 +1,143 @@
+#!/usr/bin/env node
+// Core script of the template: node tavrin.js <generation script>.
+// Writes the output files the generation script lists into the project folder,
+// appends each written file to Tavrin.log there, and prints its progress as a
+// percentage between green colour codes. Only Node core modules are used.
+//
+// Knobs for testing the program's handling of failures (environment):
+//   TAVRIN_CORE_FAULT=throw   throw an uncaught error before writing anything
+//   TAVRIN_CORE_FAULT=exit    end silently with exit code 3
+//   TAVRIN_CORE_FAULT=noise   print a line without a line break and a NUL byte
+//   TAVRIN_CORE_SLEEP_MS=n    wait n ms before writing
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+
+const GREEN = "\x1b[32m";
+const RESET = "\x1b[0m";
+
+function progress(percent) {
+  process.stdout.write(`${GREEN}${percent}%${RESET}\n`);
+}
+
+function escapeHtml(text) {
+  return String(text)
+    .replace(/&/g, "&amp;")
+    .replace(/</g, "&lt;")
+    .replace(/>/g, "&gt;")
+    .replace(/"/g, "&quot;");
+}
+
+// The target inside the project folder, or null when the path would leave it.
+function confined(root, target) {
+  const base = path.resolve(root);
+  const full = path.resolve(base, target);
+  const rel = path.relative(base, full);
+  if (!rel || rel.startsWith("..") || path.isAbsolute(rel)) return null;
+  return full;
+}
+
+function inputFor(field) {
+  const tag = String(field.tag || "TEXT").toUpperCase();
+  const name = escapeHtml(field.name);
+  switch (tag) {
+    case "TEXTAREA":
+      return `<textarea name="${name}"></textarea>`;
+    case "CHECKBOX":
+      return `<input type="checkbox" name="${name}">`;
+    case "SELECT":
+      return `<select name="${name}"></select>`;
+    case "FILE":
+      return `<input type="file" name="${name}">`;
+    case "HIDDEN":
+      return `<input type="hidden" name="${name}">`;
+    case "PASSWORD":
+      return `<input type="password" name="${name}">`;
+    default:
+      return `<input type="text" name="${name}">`;
+  }
+}
+
+function listPage(object, item) {
+  const columns = object.fields.filter((f) => f.list);
+  const lines = [];
+  lines.push(`@* List page of ${object.name} *@`);
+  if (!item.skipHeaderFooter) lines.push(`@{ Layout = "_Layout"; }`);
+  lines.push(`<h1>${escapeHtml(object.caption)}</h1>`);
+  lines.push(`<table class="table">`);
+  lines.push(`  <thead><tr>`);
+  for (const f of columns) lines.push(`    <th data-field="${escapeHtml(f.name)}">${escapeHtml(f.caption)}</th>`);
+  lines.push(`  </tr></thead>`);
+  lines.push(`</table>`);
+  return lines.join("\n") + "\n";
+}
+
+function addEditPage(object, item) {
+  const lines = [];
+  lines.push(`@* Add/edit page of ${object.name} *@`);
+  if (!item.skipHeaderFooter) lines.push(`@{ Layout = "_Layout"; }`);
+  lines.push(`<h1>${escapeHtml(object.caption)}</h1>`);
+  lines.push(`<form method="post">`);
+  for (const f of object.fields) {
+    if (!f.add && !f.edit) continue;
+    const modes = [f.add ? "add" : "", f.edit ? "edit" : ""].filter(Boolean).join(" ");
+    lines.push(`  <div class="mb-3" data-field="${escapeHtml(f.name)}" data-mode="${modes}">`);
+    lines.push(`    <label>${escapeHtml(f.caption)}</label>`);
+    lines.push(`    ${inputFor(f)}`);
+    lines.push(`  </div>`);
+  }
+  lines.push(`</form>`);
+  return lines.join("\n") + "\n";
+}
+
+function chartPage(object, item) {
+  return `// Chart ${item.file} of ${object.name}\nexport const chart = ${JSON.stringify(item.id)};\n`;
+}
+
+function main() {
+  const scriptPath = process.argv[2];
+  if (!scriptPath) {
+    console.error("Error: no generation script given.");
+    process.exit(2);
+  }
+  const fault = process.env.TAVRIN_CORE_FAULT || "";
+  if (fault === "exit") process.exit(3);
+  if (fault === "throw") throw new TypeError("Simulated failure of the core script");
+  if (fault === "noise") process.stdout.write("noisy\u0000line without end");
+
+  const work = require(path.resolve(scriptPath));
+  const root = work.destination;
+  const sleep = Number(process.env.TAVRIN_CORE_SLEEP_MS || 0);
+  if (sleep > 0) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, sleep);
+
+  console.log(`Generating ${work.items.length} file(s) into ${root}`);
+  const log = [];
+  let done = 0;
+  let refused = 0;
+  for (const item of work.items) {
+    const target = confined(root, item.dest);
+    if (!target) {
+      console.log(`Error: ${item.dest} lies outside the project folder; not written.`);
+      refused++;
+      continue;
+    }
+    let content;
+    const object = item.object ? work.objects[item.object] : null;
+    if (item.page === "list") content = listPage(object, item);
+    else if (item.page === "addedit") content = addEditPage(object, item);
+    else if (item.page === "chart") content = chartPage(object, item);
+    else content = fs.readFileSync(item.source);
+    fs.mkdirSync(path.dirname(target), { recursive: true });
+    fs.writeFileSync(target, content);
+    log.push(path.relative(root, target));
+    done++;
+    console.log(`  ${item.file}`);
+    progress(Math.floor((done * 100) / work.items.length));
+  }
+  if (log.length) fs.appendFileSync(path.join(root, "Tavrin.log"), log.join("\n") + "\n");
+  if (work.items.length === 0) progress(100);
+  console.log(`${done} file(s) written${refused ? `, ${refused} refused` : ""}.`);
+}
+
+main();
