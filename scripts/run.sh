@@ -31,8 +31,37 @@ sampleProjectArguments() {
     tavrinLog "note: no sample project; starting without a project"
 }
 
+# The working folder as the template package leaves it: the documents the
+# program reads (src/, themes/, languages/, code/; files the user changed are
+# kept), the core script as node_modules/@tavrin/core, the template folder
+# templates/aspnetcore and the style-sheet tools at the pinned versions.
+installTemplate() {
+    local working=${XDG_DATA_HOME:-$HOME/.local/share}/Tavrin2023 tools
+    mkdir -p "$working/node_modules/@tavrin" "$working/templates" "$working/node_modules/.bin"
+    cp -rn "$TAVRIN_ROOT/template/working/." "$working/"
+    rm -rf "$working/node_modules/@tavrin/core" "$working/templates/aspnetcore"
+    cp -r "$TAVRIN_ROOT/template/core" "$working/node_modules/@tavrin/core"
+    cp -r "$TAVRIN_ROOT/template/aspnetcore" "$working/templates/aspnetcore"
+    command -v npm >/dev/null || { tavrinLog "note: npm is missing; style sheets cannot be compiled"; return 0; }
+    tools=$working/.tools
+    if ! cmp -s "$TAVRIN_ROOT/tests/support/nodetools/package-lock.json" "$tools/package-lock.json"; then
+        rm -rf "$tools"
+        mkdir -p "$tools"
+        cp "$TAVRIN_ROOT/tests/support/nodetools/package.json" "$TAVRIN_ROOT/tests/support/nodetools/package-lock.json" "$tools/"
+        (cd "$tools" && npm ci --ignore-scripts --no-audit --no-fund) ||
+            { tavrinLog "warning: the style-sheet tools could not be installed"; return 0; }
+    fi
+    local tool
+    for tool in sass rtlcss cleancss; do
+        ln -sfn "$tools/node_modules/.bin/$tool" "$working/node_modules/.bin/$tool"
+    done
+}
+
 # shellcheck disable=SC2086 # the list is a word list on purpose
 tavrinInstallMissing $TAVRIN_PACKAGES
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    tavrinInstallMissing nodejs npm
+fi
 
 tavrinClearForeignBuild "$BUILD_DIR"
 cmake -S "$TAVRIN_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIN_SANITIZE=OFF \
@@ -53,6 +82,7 @@ for server in libqelvo20.so libOrlenta.so; do
     fi
 done
 
+installTemplate
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
     tavrinLog "Tavrin is built, but there is no display (DISPLAY and WAYLAND_DISPLAY are empty)."
     tavrinLog "Start it on a virtual display instead:  xvfb-run -a bash scripts/run.sh"

@@ -122,6 +122,7 @@ private:
     std::function<int(QDialog&)> m_dialog;
     int m_dialogs = 0;
     std::unique_ptr<TMainForm> m_form;
+    QStringList m_startMessages;
 };
 
 void TestGenerateRun::initTestCase()
@@ -230,6 +231,8 @@ std::unique_ptr<TMainForm> TestGenerateRun::openSample()
         return m_dialog(dialog);
     };
     auto form = std::make_unique<TMainForm>(services);
+    // The working folder the template package leaves gives a start without error boxes.
+    m_startMessages = m_prompter.messages();
     form->OpenProjFile(m_sample, 0);
     if (!form->state().fen || !form->state().fen.ProjInit())
         return nullptr;
@@ -308,6 +311,7 @@ void TestGenerateRun::generatesFromTheButton()
 
 void TestGenerateRun::generateAllWithoutDialog()
 {
+    QCOMPARE(m_startMessages, QStringList());
     m_form->generation().run().closeDelayMs = 10;
     m_form->command(QStringLiteral("dxBarBtnGenerateAll"))->trigger();
     QCOMPARE(m_dialogs, 0);
