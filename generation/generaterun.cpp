@@ -120,11 +120,6 @@ QString GenerationRun::coreScriptPath(const QString& gitPath, const QString& wor
     return QDir(workingFolder).filePath(QStringLiteral("node_modules/@tavrin/core/tavrin.js"));
 }
 
-QString GenerationRun::projectVarText(const QString& name) const
-{
-    return m_form.state().fen.GetV(name).toString().trimmed();
-}
-
 bool GenerationRun::projectVarBool(const QString& name, bool fallback) const
 {
     const QString text = m_form.state().fen.GetV(name).toString().trimmed();
@@ -420,7 +415,6 @@ void GenerationRun::generateAfterProgressWindow()
     m_scriptFolder.clear();
     m_private = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tavrin-css-XXXXXX"));
 
-    bool reachedBrowse = false;
     const auto closing = qScopeGuard([&] {
         // 28.
         if (TProgressForm* form = m_area.ProgressForm()) {
@@ -433,7 +427,6 @@ void GenerationRun::generateAfterProgressWindow()
         if (!m_scriptFolder.isEmpty())
             QDir(m_scriptFolder).removeRecursively();
         m_private.reset();
-        (void)reachedBrowse;
     });
 
     // 14.
@@ -520,7 +513,6 @@ void GenerationRun::generateAfterProgressWindow()
             m_area.setProgressForm(nullptr);
         }
     }
-    reachedBrowse = true;
 }
 
 void GenerationRun::deleteStaleProjectFiles()
@@ -547,19 +539,9 @@ void GenerationRun::deleteStaleProjectFiles()
 bool GenerationRun::EnsureThemeVariables()
 {
     const qelvo20::client::EngineApp& fen = m_form.state().fen;
-    const auto present = [&fen](std::initializer_list<const char*> names) {
-        for (const char* name : names)
-            if (fen.GetV(QString::fromLatin1(name)).toString().trimmed().isEmpty())
-                return false;
-        return true;
-    };
-    const auto hasBootstrap = [&] {
-        return present({"ThemeBorderColorTranslucent", "ThemeBorderRadiusXl", "ThemeFontWeightSemibold"});
-    };
-    const auto hasAdminLte = [&] {
-        return present(
-            {"ThemeNavy", "ThemeOlive", "ThemeLime", "ThemeFuchsia", "ThemeMaroon", "ThemeGrayXLight"});
-    };
+    const ProjectVariable getV = [&fen](const QString& name) { return fen.GetV(name); };
+    const auto hasBootstrap = [&] { return HasBootstrapThemeVariables(getV); };
+    const auto hasAdminLte = [&] { return HasAdminLteThemeVariables(getV); };
     const QString themes = m_form.state().workingFolder + QStringLiteral("themes/");
     const auto fill = [&](const QString& file) {
         if (!QFileInfo::exists(themes + file))

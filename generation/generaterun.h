@@ -69,7 +69,6 @@ private:
     void ConfirmMissingTheme();
     void CheckGenerationCancelled();
     bool projectVarBool(const QString& name, bool fallback) const;
-    QString projectVarText(const QString& name) const;
     void console(const QString& line, TFontType font);
     bool consoleHasError() const;
     // Runs a program to its end on a worker while the event loop goes on.

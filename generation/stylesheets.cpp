@@ -9,6 +9,30 @@
 
 namespace tavrin {
 
+namespace {
+
+bool allPresent(const ProjectVariable& getV, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (!getV || getV(QString::fromLatin1(name)).toString().trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool HasBootstrapThemeVariables(const ProjectVariable& getV)
+{
+    return allPresent(getV,
+                      {"ThemeBorderColorTranslucent", "ThemeBorderRadiusXl", "ThemeFontWeightSemibold"});
+}
+
+bool HasAdminLteThemeVariables(const ProjectVariable& getV)
+{
+    return allPresent(
+        getV, {"ThemeNavy", "ThemeOlive", "ThemeLime", "ThemeFuchsia", "ThemeMaroon", "ThemeGrayXLight"});
+}
+
 bool takesPartInScss(const QString& itemId, const QString& itemFn, bool itemGen)
 {
     return itemGen && !itemId.startsWith(QLatin1Char('@')) &&

@@ -25,6 +25,12 @@ struct ThemeRow
     int tag = 0;
 };
 
+// Whether the project holds the Bootstrap and the AdminLTE sets of theme
+// variables (each variable's value, as trimmed text, not empty).
+using ProjectVariable = std::function<QVariant(const QString&)>;
+bool HasBootstrapThemeVariables(const ProjectVariable& getV);
+bool HasAdminLteThemeVariables(const ProjectVariable& getV);
+
 // Whether an output file is one of the site's own style sheets to compile: a
 // generated .scss file whose id does not begin with "@" and whose name does
 // not begin with "_" (a partial).

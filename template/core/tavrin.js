@@ -7,7 +7,6 @@
 // Knobs for testing the program's handling of failures (environment):
 //   TAVRIN_CORE_FAULT=throw   throw an uncaught error before writing anything
 //   TAVRIN_CORE_FAULT=exit    end silently with exit code 3
-//   TAVRIN_CORE_FAULT=noise   print a line without a line break and a NUL byte
 //   TAVRIN_CORE_SLEEP_MS=n    wait n ms before writing
 "use strict";
 
@@ -104,7 +103,6 @@ function main() {
   const fault = process.env.TAVRIN_CORE_FAULT || "";
   if (fault === "exit") process.exit(3);
   if (fault === "throw") throw new TypeError("Simulated failure of the core script");
-  if (fault === "noise") process.stdout.write("noisy\u0000line without end");
 
   const work = require(path.resolve(scriptPath));
   const root = work.destination;

@@ -428,6 +428,9 @@ void TestGenerateRun::checkOrder_data()
                                        "provided:\r\nUser Table, Login Name Field and Password Field."};
     QTest::newRow("template empty") << "notemplate" << QStringList{"Please specify template file."};
     QTest::newRow("template a file") << "templatefile" << QStringList{"FILE does not exist."};
+    QTest::newRow("broken manifest") << "badmanifest" << QStringList{"MANIFEST"};
+    QTest::newRow("file outside the project folder")
+        << "escape" << QStringList{"The output file ../escaped.txt lies outside the project folder."};
     QTest::newRow("no project folder") << "nodest" << QStringList{"Please specify project folder."};
     QTest::newRow("uncreatable folder") << "badfolder" << QStringList{"Failed to create FOLDER"};
     QTest::newRow("dotnet missing") << "nodotnet"
@@ -483,6 +486,14 @@ void TestGenerateRun::checkOrder()
         folder = m_template + QStringLiteral("/template.xml");
         area.TemplateOpenEdit()->setText(folder);
         messages = {folder + QStringLiteral(" does not exist.")};
+    } else if (setup == QLatin1String("badmanifest")) {
+        QVERIFY(writeText(m_template + QStringLiteral("/template.xml"), "<vy-template><project>"));
+        messages = {QStringLiteral("Template manifest ") + m_template +
+                    QStringLiteral("/template.xml, line 1, column 22: Premature end of document.")};
+    } else if (setup == QLatin1String("escape")) {
+        QVERIFY(writeText(m_template + QStringLiteral("/template.xml"),
+                          "<vy-template><project><file id=\"x\" name=\"x\" dest=\"../escaped.txt\"/>"
+                          "</project></vy-template>"));
     } else if (setup == QLatin1String("nodest")) {
         area.BrowEditDestFolder()->setText(QStringLiteral("   "));
     } else if (setup == QLatin1String("badfolder")) {
