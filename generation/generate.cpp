@@ -1,6 +1,7 @@
 #include "generate.h"
 
 #include "bookmarks.h"
+#include "database/pane/objectkinds.h"
 #include "guards.h"
 #include "mainform.h"
 #include "windowstate.h"
@@ -28,7 +29,6 @@ namespace {
 
 const QString trueText = QStringLiteral("True");
 const QString falseText = QStringLiteral("False");
-const QString tableId = QStringLiteral("TABLE");
 const QString otherId = QStringLiteral("OTHER");
 const QString chartItemId = QStringLiteral("rptchart");
 
@@ -44,13 +44,13 @@ int objectImage(const EngineTable& table)
 {
     const QString kind = table.TblType();
     const bool failed = !table.TblCustomError().isEmpty();
-    if (kind == QLatin1String("TABLE"))
+    if (kind == objectType::Table)
         return 0;
-    if (kind == QLatin1String("VIEW"))
+    if (kind == objectType::View)
         return 1;
-    if (kind == QLatin1String("CUSTOMVIEW"))
+    if (kind == objectType::CustomView)
         return failed ? 7 : 5;
-    if (kind == QLatin1String("REPORT")) {
+    if (kind == objectType::Report) {
         const QString type = table.TblReportType();
         if (type == QLatin1String("crosstab"))
             return failed ? 10 : 9;
@@ -265,18 +265,17 @@ void TfrmGenerate::AddObjectNodes(const QString& kind)
             continue;
         auto* row = new QTreeWidgetItem(m_tree);
         row->setText(columnFileName, table.TblName());
-        row->setText(columnID, tableId);
+        row->setText(columnID, objectType::Table); // an object row
         row->setData(columnFileName, ImageRole, objectImage(table));
         if (objectImage(table) >= 0)
             row->setIcon(columnFileName, style()->standardIcon(QStyle::SP_DirIcon));
         QString remark;
-        if (kind == QLatin1String("CUSTOMVIEW") && !table.TblCustomError().isEmpty())
+        if (kind == objectType::CustomView && !table.TblCustomError().isEmpty())
             remark =
                 QStringLiteral("Invalid SELECT statement. No pages will be generated for this Custom View.");
-        else if (kind == QLatin1String("REPORT") && !table.TblCustomError().isEmpty())
+        else if (kind == objectType::Report && !table.TblCustomError().isEmpty())
             remark = QStringLiteral("Source table error. No pages will be generated for this report.");
-        if (remark.isEmpty() && table.TblLoaded() && kind != QLatin1String("REPORT") &&
-            table.TblKey().isEmpty())
+        if (remark.isEmpty() && table.TblLoaded() && kind != objectType::Report && table.TblKey().isEmpty())
             remark = QStringLiteral("* NOTE: NO PRIMARY KEY. Only add/list/search page will be generated.");
         row->setText(columnRemark, remark);
         row->setForeground(columnRemark, QColor(0, 0, 255));
@@ -308,8 +307,9 @@ void TfrmGenerate::FormShow()
     m_tree->setUpdatesEnabled(false);
     const auto unlock = qScopeGuard([this] { m_tree->setUpdatesEnabled(true); });
     m_tree->clear();
-    for (const char* kind : {"TABLE", "VIEW", "CUSTOMVIEW", "REPORT", "LINKTABLE"})
-        AddObjectNodes(QString::fromLatin1(kind));
+    for (const QString& kind : {objectType::Table, objectType::View, objectType::CustomView,
+                                objectType::Report, objectType::LinkedTable})
+        AddObjectNodes(kind);
     const EngineProject project = m_form.state().fen.Project();
     auto* other = new QTreeWidgetItem(m_tree);
     other->setText(columnFileName, tr("Other files"));
