@@ -231,7 +231,7 @@ int TfrmGenerate::GetFileImageIndex(const QString& fileName)
 
 void TfrmGenerate::SetFileImages(QTreeWidgetItem* objectRow)
 {
-    static QFileIconProvider provider;
+    const QFileIconProvider provider;
     for (int index = 0; index < objectRow->childCount(); ++index) {
         QTreeWidgetItem* row = objectRow->child(index);
         const int image = GetFileImageIndex(row->text(columnFileName));

@@ -4,7 +4,10 @@
 #include "enginetestsupport.h"
 #include "fixturebuilder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -26,6 +29,7 @@ private slots:
     void saveDefaultSeedsNewProjects();
     void damagedDefaultsFileIsPassedOver();
     void membersOfLaterWorkSayNotAvailable();
+    void generationCheckAndScript();
     void errorsAreClearedByTheNextCall();
 
 private:
@@ -258,8 +262,6 @@ void tst_Fen::membersOfLaterWorkSayNotAvailable()
     FEN fen;
     FixtureBuilder::buildStandardProject(fen);
     const QList<std::function<bool()>> calls{
-        [&] { return fen.GenCheck(); },
-        [&] { return !fen.GenScript().isEmpty(); },
         [&] { return fen.PushProjectToGit(QStringLiteral("x.lum")); },
     };
     for (const auto& call : calls) {
@@ -269,6 +271,63 @@ void tst_Fen::membersOfLaterWorkSayNotAvailable()
     }
     QCOMPARE(fen.CheckDB(), 0);
     QVERIFY(!fen.IsDirty());
+}
+
+void tst_Fen::generationCheckAndScript()
+{
+    FEN fen;
+    FixtureBuilder::buildStandardProject(fen);
+    QTemporaryDir folder;
+    const QString templateFolder = folder.filePath(QStringLiteral("tpl"));
+    QVERIFY(QDir().mkpath(templateFolder));
+    fen.Project()->setTemplate(templateFolder);
+    QVERIFY(!fen.GenCheck());
+    QVERIFY2(fen.ProjErr().startsWith(QStringLiteral("Template manifest ")), qPrintable(fen.ProjErr()));
+
+    QFile manifest(templateFolder + QStringLiteral("/template.xml"));
+    QVERIFY(manifest.open(QIODevice::WriteOnly));
+    manifest.write(
+        "<vy-template><project><file id=\"app\" name=\"App.cs\" dest=\"App.cs\" source=\"App.cs\"/>"
+        "<file id=\"@bootstrapscss\" name=\"b.css\" dest=\"css/b.css\"/></project>"
+        "<table><file id=\"list\" name=\"{TblVar}List.cshtml\" dest=\"Views/{TblVar}/List.cshtml\""
+        " page=\"list\" headerfooter=\"true\"/><file id=\"off\" name=\"x\" dest=\"x/{TblVar}\""
+        " page=\"list\" gen=\"false\"/></table></vy-template>");
+    manifest.close();
+    const QString destination = folder.filePath(QStringLiteral("out")) + QLatin1Char('/');
+    fen.Project()->setDestination(destination);
+    const auto orders = fen.Project()->table(QStringLiteral("Orders"));
+    orders->setTblGenList(QStringLiteral("list=3"));
+    QVERIFY(fen.Save(folder.filePath(QStringLiteral("p.lum"))));
+    QVERIFY2(fen.GenCheck(), qPrintable(fen.ProjErr()));
+    QVERIFY(!fen.IsDirty()); // the lists are made, the project is unchanged
+    QCOMPARE(fen.Project()->ControlList()->Count(), 2);
+    const auto list = orders->ControlList()->Item(QStringLiteral("list"));
+    QVERIFY(list);
+    QCOMPARE(list->ItemFn(), QStringLiteral("OrdersList.cshtml"));
+    QCOMPARE(list->ItemDest(), QDir::cleanPath(destination) + QStringLiteral("/Views/Orders/List.cshtml"));
+    QVERIFY(list->ItemGen());
+    QVERIFY(list->ItemSkipHeaderFooter());
+    QVERIFY(!orders->ControlList()->Item(QStringLiteral("off"))->ItemGen());
+
+    QStringList progress;
+    fen.setProgressHandler([&progress](const QString& line, bool) { progress << line; });
+    const QString script = fen.GenScript();
+    QVERIFY2(!script.isEmpty(), qPrintable(fen.ProjErr()));
+    QCOMPARE(progress, (QStringList{"Checking project...", "Writing generation script..."}));
+    QCOMPARE(QFile::permissions(script) &
+                 (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.startsWith("module.exports = {"));
+    QVERIFY(text.contains("Views/Orders/List.cshtml"));
+    QVERIFY(!text.contains("@bootstrapscss")); // compiled by the program, not written by the script
+    QVERIFY(!text.contains("x/Orders"));
+    // The next script replaces the folder of the last one.
+    const QString second = fen.GenScript();
+    QVERIFY(!QFileInfo::exists(script));
+    QVERIFY(QFileInfo::exists(second));
 }
 
 void tst_Fen::errorsAreClearedByTheNextCall()

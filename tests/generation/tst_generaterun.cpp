@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +101,8 @@ private slots:
     void checkOrder();
     void outputDialog();
     void outputDialogOnlyOtherFiles();
+    void missingTheme_data();
+    void missingTheme();
     void cancelDuringStyleSheets();
     void consoleTakesEngineLinesAndRunnerIsExclusive();
 
@@ -137,6 +140,9 @@ void TestGenerateRun::initTestCase()
     m_scratch = qEnvironmentVariable("TAVRIN_TEST_SCRATCH");
     const QString source = qEnvironmentVariable("TAVRIN_SOURCE_DIR");
     QVERIFY(!m_scratch.isEmpty() && !source.isEmpty());
+    // A temporary folder of this test's own, so that what a run leaves there can be checked.
+    QVERIFY(QDir().mkpath(m_scratch + QStringLiteral("/tmp")));
+    qputenv("TMPDIR", (m_scratch + QStringLiteral("/tmp")).toLocal8Bit());
 
     // The stand-in dotnet first on PATH.
     m_bin = m_scratch + QStringLiteral("/bin");
@@ -634,6 +640,38 @@ void TestGenerateRun::outputDialogOnlyOtherFiles()
     QCOMPARE(dialog.Execute(), true);
     QCOMPARE(m_prompter.messages(MsgKind::Warning).size(), 2);
     QVERIFY(m_prompter.messages().first().startsWith(QStringLiteral("No tables are selected to generate.")));
+}
+
+void TestGenerateRun::missingTheme_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestGenerateRun::missingTheme()
+{
+    // Without the template's default theme the variables cannot be completed.
+    QFETCH(bool, goOn);
+    const QString defaults = m_working + QStringLiteral("/themes/bootstrap.xml");
+    QVERIFY(QFile::rename(defaults, defaults + QStringLiteral(".away")));
+    const auto restore = qScopeGuard([&] { QFile::rename(defaults + QStringLiteral(".away"), defaults); });
+    m_form->generation().run().closeDelayMs = 10;
+    m_prompter.answerButton(goOn ? DlgButton::Yes : DlgButton::No);
+    m_form->generation().BtnGenerateClick(false);
+    QCOMPARE(m_prompter.messages().size(), 1); // asked once for the whole run
+    QVERIFY(m_prompter.messages().first().startsWith(
+        QStringLiteral("Missing theme settings. Do you want to continue?")));
+    QVERIFY(!QFileInfo::exists(outFolder() + QStringLiteral("/wwwroot/css/site.css")));
+    if (goOn) {
+        QVERIFY(!m_form->generation().ProgressForm());
+        return;
+    }
+    const QPointer<TProgressForm> progress = m_form->generation().ProgressForm();
+    QVERIFY(progress);
+    QCOMPARE(progress->lines().last(),
+             QStringLiteral("Error: Missing theme settings. Generation aborted by user."));
+    QCOMPARE(progress->btnCancel()->text(), QStringLiteral("Close"));
 }
 
 void TestGenerateRun::cancelDuringStyleSheets()
