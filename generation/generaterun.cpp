@@ -170,12 +170,14 @@ void GenerationRun::ConfirmMissingTheme()
 }
 
 platform::ProcessResult GenerationRun::captureAlive(const QString& program, const QStringList& arguments,
-                                                    const QString& folder)
+                                                    const QString& folder, bool merged)
 {
     platform::ProcessResult result;
     platform::ProcessRunner& runner = m_form.processRunner();
-    std::unique_ptr<QThread> thread(QThread::create(
-        [&] { result = runner.capture(program, arguments, folder, platform::ProcessRunner::NoTimeout); }));
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        result = merged ? runner.captureMerged(program, arguments, folder, platform::ProcessRunner::NoTimeout)
+                        : runner.capture(program, arguments, folder, platform::ProcessRunner::NoTimeout);
+    }));
     QEventLoop loop;
     connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();
@@ -352,8 +354,8 @@ void GenerationRun::runSteps(bool withDialog)
     {
         OverrideCursorScope wait;
         const platform::ProcessResult info =
-            captureAlive(QStringLiteral("dotnet"), {QStringLiteral("--info")}, QDir::homePath());
-        const QString output = info.stdOut + info.stdErr;
+            captureAlive(QStringLiteral("dotnet"), {QStringLiteral("--info")}, QDir::homePath(), true);
+        const QString output = info.stdOut;
         fen.SetV(QStringLiteral("DotNetInfo"), output);
         static const QRegularExpression versionPattern(QStringLiteral(R"(Version:\s*((\d+\.\d+)\.\d+))"));
         const QRegularExpressionMatch match = versionPattern.match(output);

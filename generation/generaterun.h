@@ -71,9 +71,10 @@ private:
     bool projectVarBool(const QString& name, bool fallback) const;
     void console(const QString& line, TFontType font);
     bool consoleHasError() const;
-    // Runs a program to its end on a worker while the event loop goes on.
+    // Runs a program to its end on a worker while the event loop goes on;
+    // merged: both output channels in stdOut, in writing order.
     platform::ProcessResult captureAlive(const QString& program, const QStringList& arguments,
-                                         const QString& folder);
+                                         const QString& folder, bool merged = false);
     QString toolPath(const QString& tool) const;
     void focusControl(const char* name);
     void showPage(const char* pageControl, const char* page);
