@@ -60,6 +60,8 @@ public:
     // The progress window of the last run, when the window still holds it;
     // setting another frees the one held.
     TProgressForm* ProgressForm() const { return m_progressForm; }
+    // Clears the progress of the program's taskbar button; there is none here.
+    void SetNoProgress() {}
     void setProgressForm(TProgressForm* form);
     CommandRunner& runner() const { return *m_runner; }
     GenerationRun& run() const { return *m_run; }

@@ -65,6 +65,32 @@ int objectImage(const EngineTable& table)
     return -2; // no picture
 }
 
+// Whether any project object is generated.
+bool HasTableGen(const EngineDatabase& database)
+{
+    if (!database)
+        return false;
+    for (int position = 1; position <= database.TableCount(); ++position)
+        if (database.TableItem(position).TblGen())
+            return true;
+    return false;
+}
+
+// A row's normal and selected picture: a picture number of the dialog, or -1
+// for the system's icon of the file's extension.
+void SetNodeImage(QTreeWidgetItem* row, int image, const QStyle* style)
+{
+    row->setData(TfrmGenerate::columnFileName, TfrmGenerate::ImageRole, image);
+    if (image == -1) {
+        const QFileIconProvider provider;
+        row->setIcon(TfrmGenerate::columnFileName,
+                     provider.icon(QFileInfo(row->text(TfrmGenerate::columnFileName))));
+    } else if (image >= 0) {
+        row->setIcon(TfrmGenerate::columnFileName,
+                     style->standardIcon(row->parent() ? QStyle::SP_FileIcon : QStyle::SP_DirIcon));
+    }
+}
+
 } // namespace
 
 QString toGenListText(const QStringList& entries)
@@ -131,10 +157,10 @@ TfrmGenerate::TfrmGenerate(TMainForm& form) : QDialog(&form), m_form(form)
     m_popup->setObjectName(QStringLiteral("pmGenerate"));
     QAction* selectAll = m_popup->addAction(tr("Select All"));
     selectAll->setObjectName(QStringLiteral("miSelectAll"));
-    connect(selectAll, &QAction::triggered, this, [this] { SetColumnChecks(true); });
+    connect(selectAll, &QAction::triggered, this, [this] { btnSelectAllClick(); });
     QAction* unselectAll = m_popup->addAction(tr("Unselect All"));
     unselectAll->setObjectName(QStringLiteral("miUnselectAll"));
-    connect(unselectAll, &QAction::triggered, this, [this] { SetColumnChecks(false); });
+    connect(unselectAll, &QAction::triggered, this, [this] { btnUnselectAllClick(); });
     m_tree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree->header(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint& at) {
         const int column = m_tree->header()->logicalIndexAt(at);
@@ -231,13 +257,9 @@ int TfrmGenerate::GetFileImageIndex(const QString& fileName)
 
 void TfrmGenerate::SetFileImages(QTreeWidgetItem* objectRow)
 {
-    const QFileIconProvider provider;
     for (int index = 0; index < objectRow->childCount(); ++index) {
         QTreeWidgetItem* row = objectRow->child(index);
-        const int image = GetFileImageIndex(row->text(columnFileName));
-        row->setData(columnFileName, ImageRole, image);
-        row->setIcon(columnFileName, image >= 0 ? style()->standardIcon(QStyle::SP_FileIcon)
-                                                : provider.icon(QFileInfo(row->text(columnFileName))));
+        SetNodeImage(row, GetFileImageIndex(row->text(columnFileName)), style());
     }
 }
 
@@ -266,9 +288,7 @@ void TfrmGenerate::AddObjectNodes(const QString& kind)
         auto* row = new QTreeWidgetItem(m_tree);
         row->setText(columnFileName, table.TblName());
         row->setText(columnID, objectType::Table); // an object row
-        row->setData(columnFileName, ImageRole, objectImage(table));
-        if (objectImage(table) >= 0)
-            row->setIcon(columnFileName, style()->standardIcon(QStyle::SP_DirIcon));
+        SetNodeImage(row, objectImage(table), style());
         QString remark;
         if (kind == objectType::CustomView && !table.TblCustomError().isEmpty())
             remark =
@@ -317,7 +337,7 @@ void TfrmGenerate::FormShow()
                    tr("Includes all required folders and files other than above table-specific pages."));
     other->setForeground(columnRemark, QColor(0, 0, 255));
     other->setText(columnID, otherId);
-    other->setData(columnFileName, ImageRole, 3);
+    SetNodeImage(other, 3, style());
     const EngineControlItems items = project.ControlList();
     const int count = items.Count();
     for (int index = 1; index <= count; ++index) {
@@ -426,6 +446,16 @@ void TfrmGenerate::SetColumnChecks(bool value)
                 setCell(row->child(index), column, text);
         UpdateParentCheck(row, column);
     }
+}
+
+void TfrmGenerate::btnSelectAllClick()
+{
+    SetColumnChecks(true);
+}
+
+void TfrmGenerate::btnUnselectAllClick()
+{
+    SetColumnChecks(false);
 }
 
 void TfrmGenerate::miOutputAllClick()
@@ -562,12 +592,8 @@ bool TfrmGenerate::FormClose(bool ok)
         m_form.prompter().error(QStringLiteral("No file is selected."));
         return false;
     }
-    bool tableGenerated = false;
-    if (database)
-        for (int position = 1; position <= database.TableCount() && !tableGenerated; ++position)
-            tableGenerated = database.TableItem(position).TblGen();
     const int notice = 26;
-    if (!tableGenerated && m_form.state().showAgain(notice)) {
+    if (!HasTableGen(database) && m_form.state().showAgain(notice)) {
         MessageRequest request;
         request.text =
             QStringLiteral("No tables are selected to generate. The default page will have no table to "

@@ -52,6 +52,8 @@ public:
     void setChosenColumn(int column) { m_chosenColumn = column; }
     // A left click on a check cell of the focused row.
     void toggleCell(QTreeWidgetItem* row, int column);
+    void btnSelectAllClick();
+    void btnUnselectAllClick();
     void miOutputAllClick();
     void miOutputNoneClick();
     void miExpandClick();

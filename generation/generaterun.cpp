@@ -120,7 +120,7 @@ QString GenerationRun::coreScriptPath(const QString& gitPath, const QString& wor
     return QDir(workingFolder).filePath(QStringLiteral("node_modules/@tavrin/core/tavrin.js"));
 }
 
-bool GenerationRun::projectVarBool(const QString& name, bool fallback) const
+bool GenerationRun::GetProjectVarBool(const QString& name, bool fallback) const
 {
     const QString text = m_form.state().fen.GetV(name).toString().trimmed();
     if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -422,6 +422,7 @@ void GenerationRun::generateAfterProgressWindow()
         if (TProgressForm* form = m_area.ProgressForm()) {
             form->btnCancel()->setText(tr("Close"));
             form->btnCancel()->setEnabled(true);
+            m_area.SetNoProgress();
         }
         m_form.GotoBookmark();
         m_area.BtnGenerate()->setEnabled(true);
@@ -442,9 +443,9 @@ void GenerationRun::generateAfterProgressWindow()
     // The engine's lines were queued to the window; show them before going on.
     QCoreApplication::processEvents();
     // 16.
-    if (projectVarBool(QStringLiteral("UseProjectVersioning"), false) &&
+    if (GetProjectVarBool(QStringLiteral("UseProjectVersioning"), false) &&
         !m_form.state().projectFile.isEmpty()) {
-        const bool genAll = projectVarBool(QStringLiteral("GenAll"), false);
+        const bool genAll = GetProjectVarBool(QStringLiteral("GenAll"), false);
         fen.SetV(QStringLiteral("GenAll"), false);
         const auto restore = qScopeGuard([&] { fen.SetV(QStringLiteral("GenAll"), genAll); });
         fen.Save(m_form.state().projectFile);
@@ -472,7 +473,7 @@ void GenerationRun::generateAfterProgressWindow()
     const QVariant gc = fen.GetV(QStringLiteral("NodeGarbageCollection"));
     const QStringList arguments = nodeArguments(
         fen.GetV(QStringLiteral("NodeMaxOldSpaceSize")).toString(),
-        gc.isValid() && !gc.isNull() && projectVarBool(QStringLiteral("NodeGarbageCollection"), false),
+        gc.isValid() && !gc.isNull() && GetProjectVarBool(QStringLiteral("NodeGarbageCollection"), false),
         coreScriptPath(m_form.readSetting(generalSection, QStringLiteral("GitPath")),
                        m_form.state().workingFolder),
         script);
@@ -492,8 +493,10 @@ void GenerationRun::generateAfterProgressWindow()
     else if (node->crashed || node->exitCode != 0)
         console(QStringLiteral("Node.js ended with exit code %1.").arg(node->exitCode), TFontType::ftError);
     // 23.
-    if (progress->Aborted)
+    if (progress->Aborted) {
+        m_area.SetNoProgress();
         return;
+    }
     // 24.
     deleteStaleProjectFiles();
     // 25.
@@ -578,7 +581,7 @@ void GenerationRun::WriteThemeVariablesScss()
     m_variablesWritten = true;
 }
 
-bool GenerationRun::compileScss(const QString& source, bool compress, bool itemRtl, const QString& loadPaths,
+bool GenerationRun::CompileScss(const QString& source, bool compress, bool itemRtl, const QString& loadPaths,
                                 const QString& css)
 {
     m_form.setStatusPanel(4, QStringLiteral("Compiling scss..."), -1);
@@ -680,8 +683,8 @@ void GenerationRun::compileSpecial(const QString& id, const QString& sourceFile,
         if (!readable)
             console(sourceFile + QStringLiteral(" not found."), TFontType::ftError);
         else
-            compileScss(text, projectVarBool(QStringLiteral("CompressCss"), true), item.ItemRtl(), loadPath,
-                        css);
+            CompileScss(text, GetProjectVarBool(QStringLiteral("CompressCss"), true), item.ItemRtl(),
+                        loadPath, css);
     }
     CheckGenerationCancelled();
 }
@@ -708,7 +711,7 @@ void GenerationRun::styleSheetStep()
     }
     // 2.
     const QString themes = m_form.state().workingFolder + QStringLiteral("themes");
-    const bool compress = projectVarBool(QStringLiteral("CompressCss"), true);
+    const bool compress = GetProjectVarBool(QStringLiteral("CompressCss"), true);
     const QString pattern = m_form.readSetting(generalSection, QStringLiteral("RtlLanguagePattern"),
                                                QString::fromLatin1(DefaultRtlLanguagePattern));
     m_rtl = false;
@@ -733,7 +736,7 @@ void GenerationRun::styleSheetStep()
                     TFontType::ftNormal);
             QCoreApplication::processEvents();
             WriteThemeVariablesScss();
-            compileScss(readUtf8(dest), compress, item.ItemRtl(), themes + QLatin1Char(';') + plugins,
+            CompileScss(readUtf8(dest), compress, item.ItemRtl(), themes + QLatin1Char(';') + plugins,
                         changeExtension(dest, QStringLiteral(".css")));
         }
         CheckGenerationCancelled();

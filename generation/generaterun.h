@@ -61,14 +61,14 @@ private:
     void generateAfterProgressWindow();
     void deleteStaleProjectFiles();
     void styleSheetStep();
-    bool compileScss(const QString& source, bool compress, bool itemRtl, const QString& loadPaths,
+    bool CompileScss(const QString& source, bool compress, bool itemRtl, const QString& loadPaths,
                      const QString& css);
     void compileSpecial(const QString& id, const QString& sourceFile, const QString& loadPath);
     bool EnsureThemeVariables();
     void WriteThemeVariablesScss();
     void ConfirmMissingTheme();
     void CheckGenerationCancelled();
-    bool projectVarBool(const QString& name, bool fallback) const;
+    bool GetProjectVarBool(const QString& name, bool fallback) const;
     void console(const QString& line, TFontType font);
     bool consoleHasError() const;
     // Runs a program to its end on a worker while the event loop goes on;

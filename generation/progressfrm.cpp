@@ -1,6 +1,7 @@
 #include "progressfrm.h"
 
 #include "commandrunner.h"
+#include "generationarea.h"
 #include "mainform.h"
 #include "platform/messagedelivery.h"
 #include "windowstate.h"
@@ -16,25 +17,6 @@
 
 namespace tavrin {
 
-namespace {
-
-QColor fontColour(TFontType font)
-{
-    switch (font) {
-    case TFontType::ftError:
-        return QColor(255, 0, 0);
-    case TFontType::ftSuccess:
-        return QColor(0, 128, 0);
-    case TFontType::ftWarning:
-        return QColor(128, 128, 0);
-    case TFontType::ftNormal:
-        break;
-    }
-    return QColor(0, 0, 0);
-}
-
-} // namespace
-
 TProgressForm::TProgressForm(TMainForm& form, CommandRunner& runner)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_form(form), m_runner(runner), m_receiver(new platform::MessageReceiver(this))
@@ -48,6 +30,10 @@ TProgressForm::TProgressForm(TMainForm& form, CommandRunner& runner)
     m_memo->setLineWrapMode(QTextEdit::NoWrap);
     m_memo->setFrameShape(QFrame::NoFrame);
     m_memo->clear();
+    ErrorFont.setForeground(QColor(255, 0, 0));     // clRed
+    SuccessFont.setForeground(QColor(0, 128, 0));   // clGreen
+    NormalFont.setForeground(QColor(0, 0, 0));      // clBlack
+    WarningFont.setForeground(QColor(128, 128, 0)); // clOlive
     layout->addWidget(m_memo, 1);
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("ProgressBar1"));
@@ -78,8 +64,10 @@ qint64 TProgressForm::messageHandle() const
 
 void TProgressForm::SetProgress(int APercent)
 {
-    m_bar->setValue(qBound(0, APercent, 100));
-    // No taskbar progress exists here, so a full bar has nothing to clear.
+    const int percent = qBound(0, APercent, 100);
+    m_bar->setValue(percent);
+    if (percent > 99)
+        m_form.generation().SetNoProgress();
 }
 
 void TProgressForm::AddMessageToConsole(const QString& AText, TFontType AFontType)
@@ -93,8 +81,10 @@ void TProgressForm::AddMessageToConsole(const QString& AText, TFontType AFontTyp
         HasError = true;
     QTextCursor cursor(m_memo->document());
     cursor.movePosition(QTextCursor::End);
-    QTextCharFormat format;
-    format.setForeground(fontColour(line.font));
+    const QTextCharFormat& format = line.font == TFontType::ftError     ? ErrorFont
+                                    : line.font == TFontType::ftSuccess ? SuccessFont
+                                    : line.font == TFontType::ftWarning ? WarningFont
+                                                                        : NormalFont;
     cursor.insertText(line.text + QLatin1Char('\n'), format);
     m_lines.append(line.text);
     m_fonts.append(line.font);

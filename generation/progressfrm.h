@@ -7,6 +7,7 @@
 #include "consoleline.h"
 
 #include <QStringList>
+#include <QTextCharFormat>
 #include <QWidget>
 
 class QProgressBar;
@@ -47,6 +48,11 @@ public:
     const QStringList& lines() const { return m_lines; }
     const QList<TFontType>& lineFonts() const { return m_fonts; }
 
+    // The colours of the four kinds of line.
+    QTextCharFormat ErrorFont;
+    QTextCharFormat SuccessFont;
+    QTextCharFormat NormalFont;
+    QTextCharFormat WarningFont;
     QString ConsoleMessage;
     bool HasError = false;
     bool Aborted = false;
