@@ -335,8 +335,11 @@ QString FEN::GenScript()
                                                          {QStringLiteral("caption"),
                                                           caption.isEmpty() ? table->TblName() : caption},
                                                          {QStringLiteral("fields"), fields}});
-            if (table->TblGen() || all)
-                addItems(*table->ControlList(), table->TblName());
+            // An object that is not generated is listed for its system units only; "all" means
+            // every file of the generated objects.
+            if (!table->TblGen())
+                continue;
+            addItems(*table->ControlList(), table->TblName());
             for (const auto& chart : table->Charts()->items())
                 addItems(*chart->ControlList(), table->TblName());
         }

@@ -20,8 +20,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -105,6 +107,7 @@ private slots:
     void missingTheme();
     void cancelDuringStyleSheets();
     void consoleTakesEngineLinesAndRunnerIsExclusive();
+    void coreScriptRefusesPathsOutside();
 
 private:
     std::unique_ptr<TMainForm> openSample();
@@ -736,6 +739,12 @@ void TestGenerateRun::consoleTakesEngineLinesAndRunnerIsExclusive()
     progress->AddMessageToConsole(QStringLiteral("half \x1b[32m45%\x1b[0m"), TFontType::ftNormal);
     QCOMPARE(progress->ProgressBar1()->value(), 45);
 
+    // Without a progress window the lines go to the status bar.
+    area.setProgressForm(nullptr);
+    QVERIFY(area.runner().ExecuteThreadAndWait(
+        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo first; echo last")}, {}));
+    QCOMPARE(m_form->statusPanel(4).label->text(), QStringLiteral("last"));
+
     // One child at a time: a second start while one runs starts nothing.
     std::optional<std::optional<platform::ProcessResult>> nested;
     CommandRunner runner(m_form->processRunner(), [&](const QString&) {
@@ -747,6 +756,32 @@ void TestGenerateRun::consoleTakesEngineLinesAndRunnerIsExclusive()
     QVERIFY(first && first->started);
     QVERIFY(nested);
     QVERIFY(!nested->has_value());
+}
+
+void TestGenerateRun::coreScriptRefusesPathsOutside()
+{
+    const QString out = outFolder();
+    QVERIFY(QDir().mkpath(out));
+    const QString script = m_scratch + QStringLiteral("/escape.js");
+    QVERIFY(
+        writeText(script, ("module.exports = {\"destination\": \"" + out +
+                           "\", \"objects\": {}, \"items\": ["
+                           "{\"id\": \"a\", \"file\": \"a\", \"dest\": \"../escaped.txt\", \"source\": \"" +
+                           script +
+                           "\"},"
+                           "{\"id\": \"b\", \"file\": \"b\", \"dest\": \"" +
+                           out + "/inside.txt\", \"source\": \"" + script + "\"}]};\n")
+                              .toUtf8()));
+    QProcess node;
+    node.start(QStringLiteral("node"),
+               {m_working + QStringLiteral("/node_modules/@tavrin/core/tavrin.js"), script});
+    QVERIFY(node.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(node.readAllStandardOutput());
+    QVERIFY2(printed.contains(QStringLiteral("Error: ../escaped.txt lies outside the project folder")),
+             qPrintable(printed));
+    QVERIFY(!QFileInfo::exists(m_scratch + QStringLiteral("/out/escaped.txt")));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/inside.txt")));
+    QCOMPARE(readText(out + QStringLiteral("/Tavrin.log")), QStringLiteral("inside.txt\n"));
 }
 
 QTEST_MAIN(TestGenerateRun)
