@@ -22,6 +22,15 @@ bool ProjectObjectList::remove(const QString& name)
     return true;
 }
 
+bool ProjectObjectList::rename(const QString& oldName, const QString& newName)
+{
+    const int index = indexOf(oldName);
+    if (index < 0)
+        return false;
+    m_entries[index].name = newName;
+    return true;
+}
+
 int ProjectObjectList::indexOf(const QString& name) const
 {
     for (int i = 0; i < m_entries.size(); ++i)

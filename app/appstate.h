@@ -44,6 +44,8 @@ class ProjectObjectList
 public:
     void append(const QString& name, ObjectKind kind);
     bool remove(const QString& name);
+    // The new name in the old one's place, with its kind; false when the old one is not there.
+    bool rename(const QString& oldName, const QString& newName);
     void clear() { m_entries.clear(); }
     int count() const { return int(m_entries.size()); }
     int indexOf(const QString& name) const;

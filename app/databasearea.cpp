@@ -298,6 +298,7 @@ void DatabaseArea::bindCommands()
     if (form().command(QStringLiteral("dxBarBtnSyncTable")))
         form().setCommandHandler(QStringLiteral("dxBarBtnSyncTable"),
                                  [this] { dxBarBtnSyncTableClick(true); });
+    bindViewCommands();
 }
 
 // ---------------------------------------------------------------- reading, filling, checking

@@ -15,6 +15,7 @@
 #include "database/connectioninfo.h"
 #include "database/dbkinds.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -35,6 +36,7 @@ namespace tavrin {
 class DatabaseEngine;
 class DatabaseListFetcher;
 class DatabaseTab;
+class TfrmQueryBuilder;
 class UrlRequester;
 
 class DatabaseArea : public MainFormArea
@@ -158,6 +160,21 @@ public:
 
     void cancelAndJoinWorkers() override;
 
+    // --- Views and custom views (databaseviews.cpp) ---
+    // One view operation ("CREATE", "ALTER", "DROP", "SHOW") on the project's database; errors are
+    // shown as "name: message". CREATE may give the name the database's spelling; SHOW gives the
+    // definition in sql.
+    bool DoView(const QString& Action, QString& AName, QString& sql);
+    TdbType SetQueryBuilderType();
+    static QString NormalizeViewDefinition(const QString& text);
+    TfrmQueryBuilder& frmQueryBuilder();
+    void dxBarBtnAddCustomViewClick();
+    void dxBarBtnAddViewClick();
+    void dxBarBtnEditCustomViewClick();
+    void dxBarBtnConvertCustomViewClick();
+    void dxBarBtnDeleteCustomViewClick();
+    void bindViewCommands();
+
 signals:
     // The URL test ended (after its message was shown).
     void testUrlFinished(bool succeeded);
@@ -185,6 +202,7 @@ private:
     DatabaseListFetcher* m_fetcher;
     std::shared_ptr<DatabaseEngine> m_engine;
     std::unique_ptr<TdmUniDac> m_dmUniDac;
+    QPointer<TfrmQueryBuilder> m_queryBuilder;
     bool m_showing = false; // TabDatabaseShow is filling the editors
     bool m_commandsBound = false;
 };

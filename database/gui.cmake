@@ -1,6 +1,7 @@
 # The Database tab and its helpers join the main window library (included by app/CMakeLists.txt).
 # The Database pane's folder joins through a gui.cmake of its own.
 include(${CMAKE_CURRENT_LIST_DIR}/pane/gui.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/views/gui.cmake)
 list(APPEND TAVRIN_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/clientdatabaseengine.cpp ${CMAKE_CURRENT_LIST_DIR}/clientdatabaseengine.h
   ${CMAKE_CURRENT_LIST_DIR}/connectionform.cpp ${CMAKE_CURRENT_LIST_DIR}/connectionform.h

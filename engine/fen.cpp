@@ -2,11 +2,13 @@
 
 #include "lumformat.h"
 #include "projecthistory.h"
+#include "schemasync.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace qelvo {
@@ -36,6 +38,46 @@ void copySettings(const FENObject& from, FENObject& to)
     }
     for (const auto& [name, value] : from.bag().extras())
         to.SetV(name, QVariant(value));
+}
+
+// The tables a statement reads from: the names after FROM and JOIN (quotes and schema dropped).
+QStringList sourceTablesOf(const QString& sql)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"((?:\bFROM|\bJOIN)\s+(?:[`"\[]?[\w$#]+[`"\]]?\s*\.\s*)?[`"\[]?([\w$# ]+?)[`"\]]?(?=[\s,;)]|$))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (auto match = pattern.globalMatch(sql); match.hasNext();)
+        names.append(match.next().captured(1).trimmed());
+    return names;
+}
+
+// The copy-settings toggle of a new view or custom view: each field takes the settings (captions,
+// pages, tags ..., not its structure) of the same-named field of the first project table its
+// statement reads from that has one.
+void copyFieldSettingsFromSources(const FENProject& project, FENTable& target, const QString& sql,
+                                  const QSet<QString>& keep)
+{
+    const auto database = project.DB();
+    if (!database)
+        return;
+    std::vector<std::shared_ptr<FENTable>> sources;
+    for (const QString& name : sourceTablesOf(sql)) {
+        const auto source = database->Tables()->find(name);
+        if (source && source.get() != &target && source->TblType() == u"TABLE")
+            sources.push_back(source);
+    }
+    for (const auto& field : target.Fields()->items()) {
+        if (keep.contains(field->FldName().toCaseFolded()))
+            continue;
+        for (const auto& source : sources) {
+            if (const auto from = source->Fields()->find(field->FldName())) {
+                if (from->FldSQL().trimmed().isEmpty())
+                    copySettings(*from, *field);
+                break;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -325,16 +367,80 @@ bool FEN::SyncLinkTable(const QString& name)
     return synchronised;
 }
 
-bool FEN::SyncCustom(const QString&)
+bool FEN::readCustomView(FENTable& table, bool copy)
 {
-    begin();
-    return notAvailableYet(QStringLiteral("Synchronising a custom view"));
+    QString error;
+    const auto read = schema().readStatement(*m_project, table.TblName(), table.TblCustomSQL(), &error);
+    if (!read) {
+        // The object stays with the fields it had; the error marks it in the tree and keeps it from
+        // being converted until the statement is mended.
+        table.setTblCustomError(error);
+        return fail(QStringLiteral("%1: %2").arg(table.TblName(), error));
+    }
+    table.setTblCustomError(QString());
+    SchemaTable columns = *read;
+    columns.type = table.TblType();
+    columns.schema = table.TblSchema();
+    QSet<QString> before;
+    for (const auto& field : table.Fields()->items())
+        before.insert(field->FldName().toCaseFolded());
+    SchemaSync sync(*m_project->DB(), false);
+    sync.compareTable(table, columns);
+    sync.apply();
+    table.setTblLoaded(true);
+    if (copy) {
+        // Only the fields the statement brought now take settings from their tables.
+        copyFieldSettingsFromSources(*m_project, table, table.TblCustomSQL(), before);
+    }
+    return true;
 }
 
-bool FEN::SyncReport(const QString&)
+bool FEN::SyncCustom(const QString& name)
 {
     begin();
-    return notAvailableYet(QStringLiteral("Synchronising a report"));
+    const auto table = requireTable(name);
+    if (!table)
+        return false;
+    if (table->TblType() != u"CUSTOMVIEW")
+        return fail(QStringLiteral("'%1' is not a custom view.").arg(name));
+    return readCustomView(*table, table->copySettingsRequested());
+}
+
+// A report's fields follow its source: fields the source gained are added with their settings (as a
+// new report takes them), fields it lost go, and the rest take the source's structure. A report's
+// own custom fields stay.
+bool FEN::SyncReport(const QString& name)
+{
+    begin();
+    const auto report = requireTable(name);
+    if (!report)
+        return false;
+    if (report->TblRptSrc().isEmpty())
+        return notAvailableYet(QStringLiteral("Synchronising a custom file"));
+    const auto source = m_project->table(report->TblRptSrc());
+    if (!source)
+        return fail(QStringLiteral("Source table '%1' of '%2' not found.").arg(report->TblRptSrc(), name));
+    QStringList gone;
+    for (const auto& field : report->Fields()->items()) {
+        if (field->FldSQL().trimmed().isEmpty() && !source->Fields()->contains(field->FldName()))
+            gone.append(field->FldName());
+    }
+    for (const QString& field : gone)
+        report->Fields()->remove(field);
+    for (const auto& field : source->Fields()->items()) {
+        if (const auto existing = report->Fields()->find(field->FldName())) {
+            if (existing->FldSQL().trimmed().isEmpty()) {
+                for (const PropDef& def : PropertyCatalogue::instance().properties(field->kind())) {
+                    if ((def.flags & PropFlag::Structure) && !(def.flags & (PropFlag::Key | PropFlag::Computed)))
+                        existing->setValue(def.index, field->bag().value(def.index));
+                }
+            }
+            continue;
+        }
+        const auto copy = report->addField(field->FldName());
+        copy->bag().copyValuesFrom(field->bag(), PropFlag::Key | PropFlag::Computed | PropFlag::Transient);
+    }
+    return true;
 }
 
 bool FEN::LoadTable(const QString& name)
@@ -526,17 +632,30 @@ bool FEN::LoadCustomView(const QString& name, const QString& sql, bool copySetti
         return false;
     created->setTblCustomSQL(sql);
     created->setCopySettingsRequested(copySettings);
+    created->setTblGen(true);
+    // A statement that cannot be described still makes the object: TblCustomError says why.
+    readCustomView(*created, copySettings);
+    begin();
     return true;
 }
 
 bool FEN::LoadView(const QString& name, const QString& sql, bool copySettings)
 {
     begin();
-    std::shared_ptr<FENTable> created;
-    if (!addObject(name, QStringLiteral("VIEW"), &created))
+    const auto database = m_project->DB();
+    if (!database)
+        return fail(QStringLiteral("No database is loaded."));
+    if (name.trimmed().isEmpty())
+        return fail(QStringLiteral("The name is empty."));
+    if (database->Tables()->contains(name))
+        return fail(QStringLiteral("Object '%1' already exists.").arg(name));
+    const auto created = schema().addView(*m_project, name);
+    if (!created)
         return false;
     created->setTblSQL(sql);
     created->setCopySettingsRequested(copySettings);
+    if (copySettings)
+        copyFieldSettingsFromSources(*m_project, *created, sql, {});
     return true;
 }
 

@@ -198,6 +198,9 @@ private:
     bool fail(const QString& message);
     bool notAvailableYet(const QString& member);
     std::shared_ptr<FENTable> requireTable(const QString& name);
+    // Reads a custom view's columns from its statement into its fields; on failure TblCustomError
+    // and ProjErr say why and the fields stay as they were.
+    bool readCustomView(FENTable& table, bool copySettings);
     std::shared_ptr<FENField> requireCustomField(const std::shared_ptr<FENTable>& table,
                                                  const QString& field);
     bool addObject(const QString& name, const QString& type, std::shared_ptr<FENTable>* created);

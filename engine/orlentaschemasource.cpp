@@ -195,6 +195,29 @@ std::optional<std::vector<SchemaTable>> OrlentaSchemaSource::read(const QString&
     }
 }
 
+std::optional<SchemaTable> OrlentaSchemaSource::readView(const QString& name, const QString& sql)
+{
+    m_failure.clear();
+    if (!m_reader) {
+        m_failure = QStringLiteral("No database is connected.");
+        return std::nullopt;
+    }
+    try {
+        com::ComPtr<IDispatch> result;
+        com::check(m_reader->GetView(com::BStr(name).get(), com::BStr(sql).get(), result.put()));
+        m_failure = textOf(m_reader.get(), &IvySQL::get_Error).trimmed();
+        if (!m_failure.isEmpty() || !result)
+            return std::nullopt;
+        auto table = tableOf(result.get());
+        if (!table)
+            m_failure = QStringLiteral("The schema reader returned no columns.");
+        return table;
+    } catch (const com::ComError& error) {
+        m_failure = QStringLiteral("The schema reader could not be used: %1").arg(error.message());
+        return std::nullopt;
+    }
+}
+
 QString OrlentaSchemaSource::error() const
 {
     return m_failure;

@@ -22,6 +22,7 @@ public:
     QList<SchemaEntry> tables() const override;
     QStringList databaseNames() const override;
     std::optional<std::vector<SchemaTable>> read(const QString& name) override;
+    std::optional<SchemaTable> readView(const QString& name, const QString& sql) override;
     QString error() const override;
     QString quote() const override;
     QString serverVersion() const override;

@@ -797,6 +797,58 @@ bool SchemaService::loadTable(FENProject& project, const QString& name)
     return true;
 }
 
+std::shared_ptr<FENTable> SchemaService::addView(FENProject& project, const QString& name)
+{
+    const auto database = project.DB();
+    if (!database) {
+        project.setError(QStringLiteral("No database is loaded."));
+        return nullptr;
+    }
+    QString error;
+    std::unique_ptr<SchemaSource> source =
+        connect(project, ConnectionValues::fromDatabase(*database), false, &error);
+    const SchemaEntry* entry = source ? findEntry(source->tables(), name) : nullptr;
+    const SchemaEntry listed = entry ? *entry : SchemaEntry{name, QStringLiteral("VIEW")};
+    if (database->Tables()->contains(listed.name)) {
+        project.setError(QStringLiteral("Object '%1' already exists.").arg(listed.name));
+        return nullptr;
+    }
+    if (source && entry) {
+        const auto read = source->read(entry->name);
+        if (read && !read->empty())
+            return SchemaLoader::addTable(*database, read->front());
+        error = source->error();
+    } else if (source) {
+        error = QStringLiteral("'%1' is not in the database.").arg(name);
+    }
+    const auto object = SchemaLoader::addUnloadedTable(*database, listed);
+    if (object)
+        object->setTblError(error.isEmpty() ? QStringLiteral("it could not be read.") : error);
+    return object;
+}
+
+std::optional<SchemaTable> SchemaService::readStatement(FENProject& project, const QString& name,
+                                                       const QString& sql, QString* error)
+{
+    const auto database = project.DB();
+    if (!database) {
+        *error = QStringLiteral("No database is loaded.");
+        return std::nullopt;
+    }
+    std::unique_ptr<SchemaSource> source =
+        connect(project, ConnectionValues::fromDatabase(*database), false, error);
+    if (!source)
+        return std::nullopt;
+    auto read = source->readView(name, sql);
+    if (!read) {
+        *error = source->error().isEmpty() ? QStringLiteral("The statement could not be described.")
+                                           : source->error();
+        return std::nullopt;
+    }
+    read->name = name;
+    return read;
+}
+
 bool SchemaService::unloadTable(FENProject& project, const QString& name)
 {
     const auto object = databaseObject(project, name);

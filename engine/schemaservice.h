@@ -75,6 +75,12 @@ public:
     bool synchronizeLinkDatabases(FENProject& project);
 
     bool loadTable(FENProject& project, const QString& name);
+    // A view just created in the database, added with its columns under the database's spelling
+    // of the name. When its columns cannot be read it is added unloaded, the reason in TblError.
+    std::shared_ptr<FENTable> addView(FENProject& project, const QString& name);
+    // The columns of a custom view's statement; nullopt with the reason in *error.
+    std::optional<SchemaTable> readStatement(FENProject& project, const QString& name, const QString& sql,
+                                             QString* error);
     bool unloadTable(FENProject& project, const QString& name);
 
     // The DBVar of the database whose check or synchronisation failed last (empty: none).

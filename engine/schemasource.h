@@ -141,6 +141,9 @@ public:
     // Tables that could not be read are missing; error() then says which and why. Nothing at all
     // (nullopt) when the reader gave no answer.
     virtual std::optional<std::vector<SchemaTable>> read(const QString& name) = 0;
+    // The columns of a statement's result, as the object `name` (a custom view). Nothing (nullopt)
+    // when the statement cannot be described; error() then says why.
+    virtual std::optional<SchemaTable> readView(const QString& name, const QString& sql) = 0;
     virtual QString error() const = 0;
     // The identifier quote character ("" when none, "[" for bracket quoting).
     virtual QString quote() const = 0;

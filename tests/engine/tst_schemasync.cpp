@@ -73,6 +73,11 @@ public:
         m_error = failed.join(QStringLiteral("\r\n"));
         return result;
     }
+    std::optional<SchemaTable> readView(const QString& name, const QString&) override
+    {
+        m_error = QStringLiteral("%1: statements are not described here").arg(name);
+        return std::nullopt;
+    }
     QString error() const override { return m_error; }
     QString quote() const override { return QStringLiteral("["); }
     QString serverVersion() const override { return QStringLiteral("150002"); }
