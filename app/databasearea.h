@@ -174,6 +174,7 @@ public:
     void dxBarBtnConvertCustomViewClick();
     void dxBarBtnDeleteCustomViewClick();
     void bindViewCommands();
+    void showNewObject(const QString& name, const QString& groupCaption);
 
 signals:
     // The URL test ended (after its message was shown).

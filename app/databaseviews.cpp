@@ -137,6 +137,22 @@ bool DatabaseArea::DoView(const QString& Action, QString& AName, QString& sql)
     return succeeded;
 }
 
+// A view or custom view the builder registered joins the tree and the grid, selected.
+void DatabaseArea::showNewObject(const QString& name, const QString& groupCaption)
+{
+    const auto database = form().state().fen.Project().DB();
+    if (!database || !database.TableItem(name))
+        return;
+    DatabasePane& pane = DatabasePane::of(form());
+    pane.AddTableNode(name);
+    pane.UpdateTableSequence();
+    if (QTreeWidgetItem* group = pane.groupNode(groupCaption))
+        FindTreeNode(pane.TreeView1(), group, name, true);
+    if (QTreeWidgetItem* row = pane.groupRow(groupCaption))
+        row->setExpanded(true);
+    form().tablesGrid().UpdateTableGridChecks();
+}
+
 void DatabaseArea::dxBarBtnAddCustomViewClick()
 {
     const TdbType kind = SetQueryBuilderType();
@@ -168,19 +184,8 @@ void DatabaseArea::dxBarBtnAddCustomViewClick()
     builder.setSQL(QString());
     builder.setEditMode(false);
     builder.edName()->setEnabled(true);
-    if (!builder.Execute())
-        return;
-    const QString name = builder.Name().trimmed();
-    const auto database = state.fen.Project().DB();
-    if (!database || !database.TableItem(name))
-        return;
-    pane.AddTableNode(name);
-    pane.UpdateTableSequence();
-    if (QTreeWidgetItem* group = pane.groupNode(customViewsGroup))
-        FindTreeNode(pane.TreeView1(), group, name, true);
-    if (QTreeWidgetItem* row = pane.groupRow(customViewsGroup))
-        row->setExpanded(true);
-    form().tablesGrid().UpdateTableGridChecks();
+    if (builder.Execute())
+        showNewObject(builder.Name().trimmed(), customViewsGroup);
 }
 
 void DatabaseArea::dxBarBtnAddViewClick()
@@ -193,19 +198,8 @@ void DatabaseArea::dxBarBtnAddViewClick()
     builder.setSQL(QString());
     builder.setEditMode(false);
     builder.edName()->setEnabled(true);
-    if (!builder.Execute())
-        return;
-    const QString name = builder.Name().trimmed();
-    const auto database = form().state().fen.Project().DB();
-    if (!database || !database.TableItem(name))
-        return;
-    pane.AddTableNode(name);
-    pane.UpdateTableSequence();
-    if (QTreeWidgetItem* group = pane.groupNode(viewsGroup))
-        FindTreeNode(pane.TreeView1(), group, name, true);
-    if (QTreeWidgetItem* row = pane.groupRow(viewsGroup))
-        row->setExpanded(true);
-    form().tablesGrid().UpdateTableGridChecks();
+    if (builder.Execute())
+        showNewObject(builder.Name().trimmed(), viewsGroup);
 }
 
 void DatabaseArea::dxBarBtnEditCustomViewClick()

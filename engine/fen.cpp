@@ -632,7 +632,6 @@ bool FEN::LoadCustomView(const QString& name, const QString& sql, bool copySetti
         return false;
     created->setTblCustomSQL(sql);
     created->setCopySettingsRequested(copySettings);
-    created->setTblGen(true);
     // A statement that cannot be described still makes the object: TblCustomError says why.
     readCustomView(*created, copySettings);
     begin();

@@ -195,16 +195,19 @@ FixtureBuilder& FixtureBuilder::table(const QString& name)
 
 FixtureBuilder& FixtureBuilder::view(const QString& name, const QString& sql)
 {
-    requireBuilt(m_fen.LoadView(name, sql, false), QStringLiteral("view ") + name);
-    m_table = m_fen.Project()->table(name);
+    // Fixtures have no database to read the columns from: the object alone, its fields added after.
+    m_table = m_fen.Project()->DB()->addTable(name, QStringLiteral("VIEW"));
+    requireBuilt(m_table != nullptr, QStringLiteral("view ") + name);
+    m_table->setTblSQL(sql);
     m_field.reset();
     return *this;
 }
 
 FixtureBuilder& FixtureBuilder::customView(const QString& name, const QString& sql)
 {
-    requireBuilt(m_fen.LoadCustomView(name, sql, false), QStringLiteral("custom view ") + name);
-    m_table = m_fen.Project()->table(name);
+    m_table = m_fen.Project()->DB()->addTable(name, QStringLiteral("CUSTOMVIEW"));
+    requireBuilt(m_table != nullptr && !sql.trimmed().isEmpty(), QStringLiteral("custom view ") + name);
+    m_table->setTblCustomSQL(sql);
     m_field.reset();
     return *this;
 }

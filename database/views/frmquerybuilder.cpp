@@ -53,7 +53,7 @@ void ResetParseError()
 
 TfrmQueryBuilder::TfrmQueryBuilder(TMainForm& form)
     : QDialog(&form), m_form(form), m_mainBar(new QToolBar(tr("Main"))), m_pages(new QTabWidget),
-      m_builderPage(new QWidget), m_sqlPage(new QWidget), m_resultPage(new QWidget),
+      m_builderPage(new QWidget), m_sqlPage(new QWidget), m_resultPage(new QWidget(this)),
       m_editor(new QPlainTextEdit), m_grid(new QTableWidget), m_builder(new QueryBuilderWidget),
       m_name(new QLineEdit), m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                                                             QDialogButtonBox::Help))
@@ -75,6 +75,8 @@ TfrmQueryBuilder::TfrmQueryBuilder(TMainForm& form)
     resultLayout->addWidget(m_grid);
     m_pages->addTab(m_builderPage, tr("Builder"));
     m_pages->addTab(m_sqlPage, tr("SQL"));
+    // Out of the tabs until a SELECT has run; the dialog owns it meanwhile.
+    m_resultPage->hide();
 
     auto* menuBar = new QMenuBar;
     QMenu* fileMenu = menuBar->addMenu(tr("&File"));

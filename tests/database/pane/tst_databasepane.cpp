@@ -386,9 +386,12 @@ void TestDatabasePane::commandsWithoutTheirDialogsStayDisabled()
     select(QStringLiteral("Custom Views/BigOrders"));
     m_window->pane->TreeViewPopupMenuPopup();
     const QSet<QString> enabled = enabledCommands(*m_window->pane);
-    const QSet<QString> expected{QStringLiteral("dxBarBtnSyncTable"), QStringLiteral("dxBarBtnProperties"),
-                                 QStringLiteral("dxBarBtnDeleteInvalidObjects"),
-                                 QStringLiteral("dxBarBtnAddLinkTable")};
+    // The view and custom-view commands come with the window's database area.
+    const QSet<QString> expected{QStringLiteral("dxBarBtnSyncTable"),          QStringLiteral("dxBarBtnProperties"),
+                                 QStringLiteral("dxBarBtnDeleteInvalidObjects"), QStringLiteral("dxBarBtnAddLinkTable"),
+                                 QStringLiteral("dxBarBtnAddView"),              QStringLiteral("dxBarBtnAddCustomView"),
+                                 QStringLiteral("dxBarBtnEditCustomView"),       QStringLiteral("dxBarBtnDeleteCustomView"),
+                                 QStringLiteral("dxBarBtnConvertCustomView")};
     QCOMPARE(enabled, expected);
 }
 

@@ -16,6 +16,9 @@
 #include "database/views/frmquerybuilder.h"
 #include "database/views/querybuilderwidget.h"
 
+#include "database/data/dmunidac.h"
+#include "database/data/recordingqueryrunner.h"
+
 #include "engine/client/engineclient.h"
 #include "platform/registrystore.h"
 
@@ -136,6 +139,7 @@ private slots:
     void viewsAndCustomViews();
     void closeChecks_data();
     void closeChecks();
+    void convertMovesEveryReference();
 
 private:
     std::unique_ptr<schematest::TestDatabase> open(Kind kind, ViewsWindow& window);
@@ -282,7 +286,7 @@ void TestViewsLive::viewsAndCustomViews()
     QCOMPARE(prompter.messages(MsgKind::Error).size(), 1);
 
     // A DROP that fails keeps the object.
-    database->run({QStringLiteral("DROP VIEW View1")});
+    database->run({kind == Kind::PostgreSQL ? QStringLiteral("DROP VIEW \"View1\"") : QStringLiteral("DROP VIEW View1")});
     prompter.clear();
     prompter.answerButton(DlgButton::Yes);
     window.select("Views", "View1");
@@ -381,6 +385,55 @@ void TestViewsLive::closeChecks()
              registered);
     if (registered)
         QCOMPARE(window.object(name.trimmed()).TblCustomSQL(), QStringLiteral("SELECT id FROM orders"));
+}
+
+// A database that spells the new view otherwise (here a recorded name list in upper case) moves every
+// reference to the custom view over to the view's own name.
+void TestViewsLive::convertMovesEveryReference()
+{
+    ViewsWindow window(*m_factory);
+    const auto database = open(Kind::SQLite, window);
+    if (!database)
+        return;
+    const auto fen = window.fen();
+    const auto project = fen.Project();
+    const auto db = project.DB();
+    QVERIFY(fen.LoadCustomView(QStringLiteral("Totals"), QStringLiteral("SELECT id, name FROM customers"), false));
+    QVERIFY(fen.LoadReport(QStringLiteral("Report1"), QStringLiteral("Totals")));
+    project.setSecTbl(QStringLiteral("Totals"));
+    project.setAuditTrailTable(QStringLiteral("Totals"));
+    db.setUserLevelTbl(QStringLiteral("Totals"));
+    db.setUserLevelPrivTbl(QStringLiteral("Totals"));
+    db.TableItem(QStringLiteral("orders")).Fields().Item(QStringLiteral("customer_id")).setFldTagLnkTbl(QStringLiteral("Totals"));
+    QVERIFY(project.AddMasterDetail(QStringLiteral("Totals"), QStringLiteral("orders")));
+    window.area().BrowseData();
+
+    data::RecordingQueryRunner recorded(data::DbKind::SQLite, QStringLiteral("3.40.1"));
+    recorded.answerExecute(QStringLiteral("CREATE VIEW \"Totals\" AS SELECT id, name FROM customers"), -1);
+    recorded.answer(QStringLiteral("FROM sqlite_master m"),
+                    data::QueryResult::fromRows({"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"},
+                                                {{QVariant(), QVariant(), "CUSTOMERS", "TABLE"},
+                                                 {QVariant(), QVariant(), "TOTALS", "VIEW"}}));
+    window.area().dmUniDac().setQueryRunner(&recorded);
+    window.prompter.answerButton(DlgButton::Ok);
+    window.select("Custom Views", "Totals");
+    window.area().dxBarBtnConvertCustomViewClick();
+    window.area().dmUniDac().setQueryRunner(nullptr);
+    QVERIFY2(window.prompter.messages(MsgKind::Error).isEmpty(), qPrintable(window.prompter.messages().join('|')));
+
+    QCOMPARE(window.object("TOTALS").TblType(), QStringLiteral("VIEW"));
+    QCOMPARE(project.SecTbl(), QStringLiteral("TOTALS"));
+    QCOMPARE(project.AuditTrailTable(), QStringLiteral("TOTALS"));
+    QCOMPARE(db.UserLevelTbl(), QStringLiteral("TOTALS"));
+    QCOMPARE(db.UserLevelPrivTbl(), QStringLiteral("TOTALS"));
+    QCOMPARE(window.object("Report1").TblRptSrc(), QStringLiteral("TOTALS"));
+    QCOMPARE(db.TableItem(QStringLiteral("orders")).Fields().Item(QStringLiteral("customer_id")).FldTagLnkTbl(),
+             QStringLiteral("TOTALS"));
+    QCOMPARE(project.MasterDetailSeq(1).MasterTable(), QStringLiteral("TOTALS"));
+    QTreeWidgetItem* selected = window.pane().TreeView1()->currentItem();
+    QVERIFY(selected);
+    QCOMPARE(selected->text(0), QStringLiteral("TOTALS"));
+    QCOMPARE(selected->parent()->text(0), QStringLiteral("Views"));
 }
 
 QTEST_MAIN(TestViewsLive)
