@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -291,8 +292,22 @@ void TfrmQueryBuilder::FillMetadataFromProject()
     QueryMetadata metadata;
     const BookmarkScope bookmark(m_form.state().bookmarks, m_form.currentSelection());
     const int count = database.TableCount();
-    QList<QPair<QString, QString>> relations; // master, detail position pairs are read once
+    // The relationships are read once, by master table in their order, rather than once per table.
+    QHash<QString, QList<MetadataRelation>> relationsOf;
     const int relationCount = project.MasterDetailCount();
+    for (int index = 1; index <= relationCount; ++index) {
+        const auto relation = project.MasterDetailSeq(index);
+        if (!relation)
+            continue;
+        MetadataRelation link;
+        // The detail is named as object names are, so that it is found among them.
+        link.childName = quote(relation.DetailTable());
+        for (int pair = 1; pair <= relation.FieldCount(); ++pair) {
+            link.keyFields.append(quote(relation.MasterField(pair)));
+            link.childFields.append(quote(relation.DetailField(pair)));
+        }
+        relationsOf[relation.MasterTable()].append(link);
+    }
     for (int position = 1; position <= count; ++position) {
         const auto table = database.TableSeq(position);
         if (!table || !table.TblLoaded())
@@ -316,19 +331,7 @@ void TfrmQueryBuilder::FillMetadataFromProject()
             object.fields.append({quote(field.FldName()), FieldTypeFromAdoType(field.FldType(), true),
                                   field.FldSize(), field.FldIsPrimaryKey(), field.FldTypeName()});
         }
-        for (int index = 1; index <= relationCount; ++index) {
-            const auto relation = project.MasterDetailSeq(index);
-            if (!relation || relation.MasterTable() != table.TblName())
-                continue;
-            MetadataRelation link;
-            // The detail is named as object names are, so that it is found among them.
-            link.childName = quote(relation.DetailTable());
-            for (int pair = 1; pair <= relation.FieldCount(); ++pair) {
-                link.keyFields.append(quote(relation.MasterField(pair)));
-                link.childFields.append(quote(relation.DetailField(pair)));
-            }
-            object.relations.append(link);
-        }
+        object.relations = relationsOf.value(table.TblName());
         metadata.objects.append(object);
     }
     m_builder->setMetadata(metadata);
