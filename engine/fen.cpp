@@ -44,7 +44,8 @@ void copySettings(const FENObject& from, FENObject& to)
 QStringList sourceTablesOf(const QString& sql)
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"((?:\bFROM|\bJOIN)\s+(?:[`"\[]?[\w$#]+[`"\]]?\s*\.\s*)?[`"\[]?([\w$# ]+?)[`"\]]?(?=[\s,;)]|$))"),
+        QStringLiteral(
+            R"((?:\bFROM|\bJOIN)\s+(?:[`"\[]?[\w$#]+[`"\]]?\s*\.\s*)?[`"\[]?([\w$# ]+?)[`"\]]?(?=[\s,;)]|$))"),
         QRegularExpression::CaseInsensitiveOption);
     QStringList names;
     for (auto match = pattern.globalMatch(sql); match.hasNext();)
@@ -431,7 +432,8 @@ bool FEN::SyncReport(const QString& name)
         if (const auto existing = report->Fields()->find(field->FldName())) {
             if (existing->FldSQL().trimmed().isEmpty()) {
                 for (const PropDef& def : PropertyCatalogue::instance().properties(field->kind())) {
-                    if ((def.flags & PropFlag::Structure) && !(def.flags & (PropFlag::Key | PropFlag::Computed)))
+                    if ((def.flags & PropFlag::Structure) &&
+                        !(def.flags & (PropFlag::Key | PropFlag::Computed)))
                         existing->setValue(def.index, field->bag().value(def.index));
                 }
             }

@@ -49,15 +49,15 @@ bool writeProject(const QString& file, int tables, int fields)
     for (int t = 1; t <= tables; ++t) {
         b.table(QStringLiteral("Table%1").arg(t, 4, 10, QLatin1Char('0')));
         for (int f = 1; f <= fields; ++f) {
-            b.field(QStringLiteral("Field%1").arg(f, 2, 10, QLatin1Char('0')), f == 1 ? FieldKind::Integer : FieldKind::Text,
-                    50);
+            b.field(QStringLiteral("Field%1").arg(f, 2, 10, QLatin1Char('0')),
+                    f == 1 ? FieldKind::Integer : FieldKind::Text, 50);
             if (f == 1)
                 b.primaryKey().autoIncrement();
         }
     }
     for (int t = 2; t <= tables; t += 10)
         fen.Project()->AddMasterDetail(QStringLiteral("Table%1").arg(t - 1, 4, 10, QLatin1Char('0')),
-                            QStringLiteral("Table%1").arg(t, 4, 10, QLatin1Char('0')));
+                                       QStringLiteral("Table%1").arg(t, 4, 10, QLatin1Char('0')));
     if (!fen.Save(file)) {
         std::fprintf(stderr, "save failed: %s\n", qPrintable(fen.ProjErr()));
         return false;
@@ -112,8 +112,9 @@ int main(int argc, char** argv)
     tavrin::TfrmQueryBuilder& builder = form->databaseArea().frmQueryBuilder();
     builder.setQBMode(tavrin::TqbMode::qbCustomView);
     builder.setName(QStringLiteral("CustomView1"));
-    builder.setSQL(QStringLiteral("SELECT t1.Field01, t2.Field02 FROM Table0001 t1 INNER JOIN Table0002 t2 ON "
-                                  "t1.Field01 = t2.Field01"));
+    builder.setSQL(
+        QStringLiteral("SELECT t1.Field01, t2.Field02 FROM Table0001 t1 INNER JOIN Table0002 t2 ON "
+                       "t1.Field01 = t2.Field01"));
     QElapsedTimer timer;
     constexpr int rounds = 5;
     double best = 0;

@@ -22,6 +22,8 @@
 #include "engine/client/engineclient.h"
 #include "platform/registrystore.h"
 
+#include <QAction>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -140,6 +142,7 @@ private slots:
     void closeChecks_data();
     void closeChecks();
     void convertMovesEveryReference();
+    void loadAndSaveSql();
 
 private:
     std::unique_ptr<schematest::TestDatabase> open(Kind kind, ViewsWindow& window);
@@ -286,7 +289,8 @@ void TestViewsLive::viewsAndCustomViews()
     QCOMPARE(prompter.messages(MsgKind::Error).size(), 1);
 
     // A DROP that fails keeps the object.
-    database->run({kind == Kind::PostgreSQL ? QStringLiteral("DROP VIEW \"View1\"") : QStringLiteral("DROP VIEW View1")});
+    database->run({kind == Kind::PostgreSQL ? QStringLiteral("DROP VIEW \"View1\"")
+                                            : QStringLiteral("DROP VIEW View1")});
     prompter.clear();
     prompter.answerButton(DlgButton::Yes);
     window.select("Views", "View1");
@@ -398,13 +402,17 @@ void TestViewsLive::convertMovesEveryReference()
     const auto fen = window.fen();
     const auto project = fen.Project();
     const auto db = project.DB();
-    QVERIFY(fen.LoadCustomView(QStringLiteral("Totals"), QStringLiteral("SELECT id, name FROM customers"), false));
+    QVERIFY(fen.LoadCustomView(QStringLiteral("Totals"), QStringLiteral("SELECT id, name FROM customers"),
+                               false));
     QVERIFY(fen.LoadReport(QStringLiteral("Report1"), QStringLiteral("Totals")));
     project.setSecTbl(QStringLiteral("Totals"));
     project.setAuditTrailTable(QStringLiteral("Totals"));
     db.setUserLevelTbl(QStringLiteral("Totals"));
     db.setUserLevelPrivTbl(QStringLiteral("Totals"));
-    db.TableItem(QStringLiteral("orders")).Fields().Item(QStringLiteral("customer_id")).setFldTagLnkTbl(QStringLiteral("Totals"));
+    db.TableItem(QStringLiteral("orders"))
+        .Fields()
+        .Item(QStringLiteral("customer_id"))
+        .setFldTagLnkTbl(QStringLiteral("Totals"));
     QVERIFY(project.AddMasterDetail(QStringLiteral("Totals"), QStringLiteral("orders")));
     window.area().BrowseData();
 
@@ -419,7 +427,8 @@ void TestViewsLive::convertMovesEveryReference()
     window.select("Custom Views", "Totals");
     window.area().dxBarBtnConvertCustomViewClick();
     window.area().dmUniDac().setQueryRunner(nullptr);
-    QVERIFY2(window.prompter.messages(MsgKind::Error).isEmpty(), qPrintable(window.prompter.messages().join('|')));
+    QVERIFY2(window.prompter.messages(MsgKind::Error).isEmpty(),
+             qPrintable(window.prompter.messages().join('|')));
 
     QCOMPARE(window.object("TOTALS").TblType(), QStringLiteral("VIEW"));
     QCOMPARE(project.SecTbl(), QStringLiteral("TOTALS"));
@@ -427,13 +436,68 @@ void TestViewsLive::convertMovesEveryReference()
     QCOMPARE(db.UserLevelTbl(), QStringLiteral("TOTALS"));
     QCOMPARE(db.UserLevelPrivTbl(), QStringLiteral("TOTALS"));
     QCOMPARE(window.object("Report1").TblRptSrc(), QStringLiteral("TOTALS"));
-    QCOMPARE(db.TableItem(QStringLiteral("orders")).Fields().Item(QStringLiteral("customer_id")).FldTagLnkTbl(),
-             QStringLiteral("TOTALS"));
+    QCOMPARE(
+        db.TableItem(QStringLiteral("orders")).Fields().Item(QStringLiteral("customer_id")).FldTagLnkTbl(),
+        QStringLiteral("TOTALS"));
     QCOMPARE(project.MasterDetailSeq(1).MasterTable(), QStringLiteral("TOTALS"));
     QTreeWidgetItem* selected = window.pane().TreeView1()->currentItem();
     QVERIFY(selected);
     QCOMPARE(selected->text(0), QStringLiteral("TOTALS"));
     QCOMPARE(selected->parent()->text(0), QStringLiteral("Views"));
+}
+
+void TestViewsLive::loadAndSaveSql()
+{
+    ViewsWindow window(*m_factory);
+    const auto database = open(Kind::SQLite, window);
+    if (!database)
+        return;
+    TfrmQueryBuilder& builder = window.builder();
+    builder.setQBType(TqbType::qbSQLite);
+    builder.setQBMode(TqbMode::qbCustomView);
+    builder.setName(QStringLiteral("CustomView1"));
+    builder.setSQL(QString());
+    builder.FormShow();
+    QCOMPARE(builder.Pages()->currentWidget(), builder.tsSQLBuilder());
+
+    const QDir scratch(comenginetest::scratchFolder());
+    QFile input(scratch.filePath(QStringLiteral("in.sql")));
+    QVERIFY(input.open(QIODevice::WriteOnly));
+    input.write("select id\nfrom orders\nwhere total > 1;\n");
+    input.close();
+    window.prompter.clear();
+    window.prompter.answerText(input.fileName());
+    builder.LoadSQLClick();
+    QCOMPARE(window.prompter.asked().first().file.title, QStringLiteral("Load SQL File"));
+    QCOMPARE(builder.mmSQL()->toPlainText(), QStringLiteral("select id\nfrom orders\nwhere total > 1;\n"));
+    QCOMPARE(builder.FQueryBuilder()->query().sources.size(), 1);
+
+    // From "Builder" the file gets the builder's statement.
+    const QString output = scratch.filePath(QStringLiteral("out.sql"));
+    window.prompter.answerText(output);
+    builder.SaveSQLAsClick();
+    QFile written(output);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(written.readAll()), QStringLiteral("SELECT id FROM orders WHERE total > 1"));
+    QCOMPARE(builder.action(QStringLiteral("actSaveSQLAs"))->shortcut(), QKeySequence(Qt::Key_F2));
+    QCOMPARE(builder.action(QStringLiteral("actExecute"))->shortcut(), QKeySequence(Qt::Key_F9));
+
+    // A text the builder cannot show keeps the switch to "Builder" from happening, with the warning.
+    builder.Pages()->setCurrentWidget(builder.tsSQL());
+    builder.mmSQL()->setPlainText(QStringLiteral("SELECT * FROM nosuch"));
+    builder.mmSQL()->document()->setModified(true);
+    window.prompter.clear();
+    QVERIFY(!builder.PagesChanging(builder.tsSQLBuilder()));
+    QCOMPARE(window.prompter.messages(MsgKind::Warning).size(), 1);
+    QVERIFY(window.prompter.messages(MsgKind::Warning)
+                .first()
+                .contains(QStringLiteral("Error: Unknown object: nosuch")));
+    // "SELECT *" alone is refused without a word.
+    builder.mmSQL()->setPlainText(QStringLiteral("SELECT *"));
+    builder.mmSQL()->document()->setModified(true);
+    window.prompter.clear();
+    QVERIFY(!builder.PagesChanging(builder.tsSQLBuilder()));
+    QVERIFY(window.prompter.messages().isEmpty());
 }
 
 QTEST_MAIN(TestViewsLive)
