@@ -111,23 +111,6 @@ struct ViewsWindow
     std::unique_ptr<TMainForm> form;
 };
 
-qelvo20::client::DatabaseConnection connectionOf(const schematest::Values& values)
-{
-    qelvo20::client::DatabaseConnection connection;
-    connection.dbName = values.dbName;
-    connection.dbType = values.dbType;
-    connection.phyPath = values.phyPath;
-    connection.schema = values.schema;
-    connection.host = values.host;
-    connection.port = values.port;
-    connection.uid = values.uid;
-    connection.pwd = values.pwd;
-    connection.method = values.method;
-    connection.sslCaCert = values.sslCaCert;
-    connection.sslMode = values.sslMode;
-    return connection;
-}
-
 } // namespace
 
 class TestViewsLive : public QObject
@@ -173,7 +156,7 @@ std::unique_ptr<schematest::TestDatabase> TestViewsLive::open(Kind kind, ViewsWi
          QStringLiteral("INSERT INTO orders (customer_id, total) VALUES (1, 50), (1, 150), (2, 250)")});
     const auto fen = window.fen();
     fen.AddProj(QStringLiteral("Shop"));
-    if (!fen.LoadDB(connectionOf(database->values()))) {
+    if (!fen.LoadDB(schematest::connectionOf(database->values()))) {
         QTest::qFail(qPrintable(fen.Project().ProjErr()), __FILE__, __LINE__);
         return nullptr;
     }
