@@ -174,6 +174,7 @@ public:
     void dxBarBtnConvertCustomViewClick();
     void dxBarBtnDeleteCustomViewClick();
     void bindViewCommands();
+    void addNewObject(const QString& baseName, const QString& groupCaption);
     void showNewObject(const QString& name, const QString& groupCaption);
 
 signals:

@@ -137,7 +137,19 @@ bool DatabaseArea::DoView(const QString& Action, QString& AName, QString& sql)
     return succeeded;
 }
 
-// A view or custom view the builder registered joins the tree and the grid, selected.
+// The builder for a new object under a fresh name; on OK the object it registered joins the tree and
+// the grid, selected.
+void DatabaseArea::addNewObject(const QString& baseName, const QString& groupCaption)
+{
+    TfrmQueryBuilder& builder = frmQueryBuilder();
+    builder.setName(DatabasePane::of(form()).GetNewName(baseName));
+    builder.setSQL(QString());
+    builder.setEditMode(false);
+    builder.edName()->setEnabled(true);
+    if (builder.Execute())
+        showNewObject(builder.Name().trimmed(), groupCaption);
+}
+
 void DatabaseArea::showNewObject(const QString& name, const QString& groupCaption)
 {
     const auto database = form().state().fen.Project().DB();
@@ -177,29 +189,15 @@ void DatabaseArea::dxBarBtnAddCustomViewClick()
             return;
         }
     }
-    TfrmQueryBuilder& builder = frmQueryBuilder();
-    builder.setQBMode(TqbMode::qbCustomView);
-    DatabasePane& pane = DatabasePane::of(form());
-    builder.setName(pane.GetNewName(QStringLiteral("CustomView")));
-    builder.setSQL(QString());
-    builder.setEditMode(false);
-    builder.edName()->setEnabled(true);
-    if (builder.Execute())
-        showNewObject(builder.Name().trimmed(), customViewsGroup);
+    frmQueryBuilder().setQBMode(TqbMode::qbCustomView);
+    addNewObject(QStringLiteral("CustomView"), customViewsGroup);
 }
 
 void DatabaseArea::dxBarBtnAddViewClick()
 {
-    TfrmQueryBuilder& builder = frmQueryBuilder();
-    builder.setQBMode(TqbMode::qbView);
+    frmQueryBuilder().setQBMode(TqbMode::qbView);
     SetQueryBuilderType();
-    DatabasePane& pane = DatabasePane::of(form());
-    builder.setName(pane.GetNewName(QStringLiteral("View")));
-    builder.setSQL(QString());
-    builder.setEditMode(false);
-    builder.edName()->setEnabled(true);
-    if (builder.Execute())
-        showNewObject(builder.Name().trimmed(), viewsGroup);
+    addNewObject(QStringLiteral("View"), viewsGroup);
 }
 
 void DatabaseArea::dxBarBtnEditCustomViewClick()

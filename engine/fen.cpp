@@ -541,7 +541,7 @@ std::shared_ptr<FENField> FEN::requireCustomField(const std::shared_ptr<FENTable
     return found;
 }
 
-bool FEN::addObject(const QString& name, const QString& type, std::shared_ptr<FENTable>* created)
+bool FEN::checkNewObjectName(const QString& name)
 {
     const auto database = m_project->DB();
     if (!database)
@@ -550,7 +550,14 @@ bool FEN::addObject(const QString& name, const QString& type, std::shared_ptr<FE
         return fail(QStringLiteral("The name is empty."));
     if (database->Tables()->contains(name))
         return fail(QStringLiteral("Object '%1' already exists.").arg(name));
-    *created = database->addTable(name, type);
+    return true;
+}
+
+bool FEN::addObject(const QString& name, const QString& type, std::shared_ptr<FENTable>* created)
+{
+    if (!checkNewObjectName(name))
+        return false;
+    *created = m_project->DB()->addTable(name, type);
     return *created != nullptr;
 }
 
@@ -643,13 +650,8 @@ bool FEN::LoadCustomView(const QString& name, const QString& sql, bool copySetti
 bool FEN::LoadView(const QString& name, const QString& sql, bool copySettings)
 {
     begin();
-    const auto database = m_project->DB();
-    if (!database)
-        return fail(QStringLiteral("No database is loaded."));
-    if (name.trimmed().isEmpty())
-        return fail(QStringLiteral("The name is empty."));
-    if (database->Tables()->contains(name))
-        return fail(QStringLiteral("Object '%1' already exists.").arg(name));
+    if (!checkNewObjectName(name))
+        return false;
     const auto created = schema().addView(*m_project, name);
     if (!created)
         return false;

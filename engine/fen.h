@@ -203,6 +203,7 @@ private:
     bool readCustomView(FENTable& table, bool copySettings);
     std::shared_ptr<FENField> requireCustomField(const std::shared_ptr<FENTable>& table,
                                                  const QString& field);
+    bool checkNewObjectName(const QString& name);
     bool addObject(const QString& name, const QString& type, std::shared_ptr<FENTable>* created);
     SchemaService& schema();
 

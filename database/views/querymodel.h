@@ -11,40 +11,17 @@
 #include "sqltokens.h"
 #include "viewstatements.h"
 
+#include "schemareader/core/fieldtypes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace tavrin {
 
-// Field types of the metadata, from the ADO type codes of the project's fields.
-enum class TFieldType
-{
-    ftUnknown,
-    ftString,
-    ftSmallint,
-    ftInteger,
-    ftWord,
-    ftBoolean,
-    ftFloat,
-    ftCurrency,
-    ftBCD,
-    ftDate,
-    ftTime,
-    ftDateTime,
-    ftBytes,
-    ftVarBytes,
-    ftBlob,
-    ftMemo,
-    ftFixedChar,
-    ftWideString,
-    ftLargeint,
-    ftVariant,
-    ftInterface,
-    ftIDispatch,
-    ftGuid,
-    ftDataSet,
-};
+// Field types of the metadata, from the ADO type codes of the project's fields (the data-set field
+// types the schema reader classifies columns with).
+using TFieldType = orlenta::TFieldType;
 TFieldType FieldTypeFromAdoType(int adoType, bool wantBcd = true);
 
 // A name as the builder shows it: plain names (letters, digits, underscores) stay bare, any other

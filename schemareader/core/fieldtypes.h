@@ -47,6 +47,7 @@ enum class TFieldType
     ftByte,
     ftExtended,
     ftSingle,
+    ftDataSet,
 };
 
 } // namespace orlenta
