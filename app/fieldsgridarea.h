@@ -1,17 +1,31 @@
 #pragma once
 // The fields grid with its docked panels (view tag, edit tag, lookup table, user values) and the grid of
-// unsupported fields. The field settings work fills it in.
+// unsupported fields. One row per field of the current object, its settings as text cells read from the
+// engine when the grid is filled and written back the moment they change; the focused row is the engine's
+// current field.
 
 #include "mainformarea.h"
+#include "tablesettings/fieldgridcolumns.h"
+#include "tablesettings/fieldtypes.h"
 
 #include <QStringList>
 
+#include <array>
+
 class QDockWidget;
 class QMainWindow;
+class QMenu;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace tavrin {
+
+class BandedTreeGrid;
+class ObjectTreeEngine;
+
+// The texts of the show-again notices of the fields grid by id.
+QString fieldNoticeText(int id);
 
 class FieldsGridArea : public MainFormArea
 {
@@ -21,29 +35,92 @@ public:
 
     QWidget* TabFields() const { return m_tab; }
     QWidget* TabUnsupFields() const { return m_unsupportedTab; }
-    QTreeWidget* tlFields() const { return m_grid; }
+    QTreeWidget* tlFields() const;
+    BandedTreeGrid* grid() const { return m_grid; }
     QTreeWidget* UnSupFieldGrid() const { return m_unsupported; }
     QDockWidget* dpViewTag() const { return m_viewTag; }
     QDockWidget* dpEditTag() const { return m_editTag; }
     QDockWidget* dpLookupTable() const { return m_lookupTable; }
     QDockWidget* dpUserValues() const { return m_userValues; }
+    QMenu* FieldGridPopupMenu() const { return m_headerMenu; }
 
+    // Records the position of every column after the stored layout was loaded.
     void UpdateFieldGridIndexes();
+    // The position of a column, as UpdateFieldGridIndexes recorded it.
+    int column(FieldColumn column) const { return m_index[std::size_t(column)]; }
+    FieldColumn columnAt(int position) const;
     // The drop-down of the auto-update column: an empty item, then the setting AutoUpdateValues.
     void LoadAutoUpdateValues();
     const QStringList& autoUpdateValues() const { return m_autoUpdateValues; }
 
+    // Makes the object the engine's current table and fills both grids from it; without clearing, the
+    // existing row of each field (found by name, ignoring case) is updated in place.
+    void ShowFieldGrid(const QString& tableName, bool clear);
+    // Report mode of the last fill (summary and crosstab reports).
+    bool reportMode() const { return m_reportMode; }
+    // The engine's current field name; empty when none.
+    QString currentFieldName() const;
+    // What the rules read of a field of the current table.
+    FieldFacts fieldFacts(const QString& table, const QString& field) const;
+
+    // Grid events (public so that the rules can be run without a mouse).
+    void tlFieldsFocusedNodeChanged(QTreeWidgetItem* row);
+    void tlFieldsFocusedColumnChanged();
+    void tlFieldsEditValueChanged(QTreeWidgetItem* row, int column, const QString& value);
+    void tlFieldsEdited(QTreeWidgetItem* row, int column);
+    void tlFieldsMouseUp(QTreeWidgetItem* row, int column);
+    void FieldGridSetAll(int column, bool value);
+    void FieldGridSelectallClick();
+    void FieldGridUnselectallClick();
+    // Opens the header menu's rules for a column (the column becomes the focused one).
+    void FieldGridPopupMenuPopup(int column);
+    void colAggregatePropertiesCloseUp(QTreeWidgetItem* row, const QString& value);
+    void colAutoUpdateValuePropertiesCloseUp(const QString& value);
+    void colEditTagPropertiesCloseUp(QTreeWidgetItem* row, const QString& value);
+    void colViewTagPropertiesCloseUp(const QString& value);
+
+    // Drag and drop of rows, and the renumbering of FldSeq.
+    bool tlFieldsBeginDragNode(QTreeWidgetItem* row, int column);
+    bool tlFieldsDragOver(QTreeWidgetItem* target, bool onIndentArea) const;
+    void tlFieldsDragDrop(QTreeWidgetItem* target);
+    void tlFieldsEndDrag();
+    void UpdateFieldSequence();
+
+    // The key list of a table.
+    void AddKeyField(const QString& table, const QString& field);
+    void RemoveKeyField(const QString& table, const QString& field);
+    bool TableHasKey(const QString& table) const;
+
+    // Hooks of the field inspectors, which fill them.
+    void FillSearchOperators() {}
+    void RefreshTagButtons() {}
+    void SyncTagButtons() {}
+    void SetupReportSettingsRows() {}
+    void ReShowTab() {}
+
 private:
+    ObjectTreeEngine* engine() const;
+    void writeRow(QTreeWidgetItem* row, ObjectTreeEngine& engine, const QString& table, const QString& field,
+                  bool mySql);
+    void setKeyPicture(const QString& table, const QString& field, QTreeWidgetItem* row, bool key);
+    void showError(const QString& text);
+    void showInformation(const QString& text);
+
     QWidget* m_tab;
     QWidget* m_unsupportedTab;
     QMainWindow* m_host;
-    QTreeWidget* m_grid;
+    BandedTreeGrid* m_grid;
     QTreeWidget* m_unsupported;
     QDockWidget* m_viewTag;
     QDockWidget* m_editTag;
     QDockWidget* m_lookupTable;
     QDockWidget* m_userValues;
+    QMenu* m_headerMenu;
     QStringList m_autoUpdateValues;
+    std::array<int, std::size_t(FieldColumn::Count)> m_index{};
+    bool m_reportMode = false;
+    bool m_dropped = false;
+    int m_menuTag = 0;
 };
 
 } // namespace tavrin

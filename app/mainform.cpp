@@ -787,6 +787,7 @@ void TMainForm::FormCreate()
         if (storedLayout)
             loadToolbarLayout();
         m_tablesGrid->UpdateTableGridIndexes();
+        m_tablesGrid->installOnForm();
         deleteSetting(QStringLiteral("Fields"), QStringLiteral("DefaultRowHeight"));
         m_fieldsGrid->UpdateFieldGridIndexes();
         if (!storedLayout)

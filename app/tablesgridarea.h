@@ -12,12 +12,14 @@
 
 #include <array>
 
+class QDockWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
 namespace tavrin {
 
+class BandedTreeGrid;
 class ObjectTreeEngine;
 
 // The grid's columns by component name, in the grid's order.
@@ -107,6 +109,10 @@ struct TableColumnInfo
     bool hidden;
 };
 
+struct TableClickFacts;
+// The texts of the show-again notices of the tables grid by id.
+QString tableNoticeText(int id);
+
 class TablesGridArea : public MainFormArea
 {
     Q_OBJECT
@@ -114,7 +120,11 @@ public:
     explicit TablesGridArea(TMainForm& form);
 
     QWidget* TabTables() const { return m_tab; }
-    QTreeWidget* tlTables() const { return m_grid; }
+    QTreeWidget* tlTables() const;
+    BandedTreeGrid* grid() const { return m_grid; }
+    QDockWidget* dpTableOptions() const { return m_tableOptions; }
+    // Puts the handlers on the window's commands and the table options into their dock, once those exist.
+    void installOnForm();
 
     static const QList<TableColumnInfo>& columns();
     static const TableColumnInfo& columnInfo(TableColumn column);
@@ -130,6 +140,18 @@ public:
     void UpdateTableGroupCheck(int column);
     // Whether a column takes part in the group cells.
     static bool isGroupToggleColumn(TableColumn column);
+    // The columns that apply to reports and custom files, and those that apply to calendar reports.
+    static bool isReportSetColumn(TableColumn column);
+    static bool isCalendarSetColumn(TableColumn column);
+    // The column at a position; Count when none.
+    TableColumn columnAt(int position) const;
+
+    // What a row is, by its group (the row's own caption for a group row) and its image.
+    static bool isGroupRow(const QTreeWidgetItem* row);
+    QString groupCaptionOf(const QTreeWidgetItem* row) const;
+    static bool isCalendarRow(const QTreeWidgetItem* row);
+    static bool isDashboardRow(const QTreeWidgetItem* row);
+    QString rowName(const QTreeWidgetItem* row) const;
 
     // Rows as the Database pane builds them.
     QTreeWidgetItem* addGroupRow(const QString& caption);
@@ -144,9 +166,41 @@ public:
     // "quoted name ASC, ..." from the fields ordered by FldOrderBy 1 to 6.
     QString GetTableSortText(ObjectTreeEngine& engine, const QString& table) const;
 
+    // The notice that a value must be a valid expression, under its own show-again flags: their ids
+    // are the places' numbers, which other notices use too.
+    void ShowExpressionNotice(const QString& value, int id);
+    static QString expressionNoticeText(const QString& value, int id);
+
+    // Grid events (public so that the rules can be run without a mouse).
+    void tlTablesMouseUp(QTreeWidgetItem* row, int column);
+    void tlTablesFocusedNodeChanged(QTreeWidgetItem* row);
+    void tlTablesFocusedColumnChanged();
+    // Whether the focused cell may be edited in place.
+    bool tlTablesChangeCell(QTreeWidgetItem* row, int column) const;
+    void tlTablesEditValueChanged(QTreeWidgetItem* row, int column, const QString& value);
+    void tlTablesEdited(QTreeWidgetItem* row, int column);
+    void tlTablesDblClick(QTreeWidgetItem* row, int column);
+    void colFilterPropertiesButtonClick();
+    // Drag and drop of object rows within their group.
+    bool tlTablesBeginDragNode(QTreeWidgetItem* row, int column) const;
+    bool tlTablesDragOver(QTreeWidgetItem* target) const;
+    void tlTablesDragDrop(QTreeWidgetItem* target);
+    void tlTablesEndDrag();
+    void dxBarBtnTableOptionsClick(bool down);
+
 private:
+    void toggleGroup(QTreeWidgetItem* groupRow, TableColumn column, const TableClickFacts& facts);
+    void clickObjectRow(QTreeWidgetItem* row, TableColumn column, TableClickFacts facts);
+    void setCell(QTreeWidgetItem* row, TableColumn column, bool value);
+    void showInformation(const QString& text);
+    void showError(const QString& text);
+    ObjectTreeEngine* engine() const;
+
     QWidget* m_tab;
-    QTreeWidget* m_grid;
+    BandedTreeGrid* m_grid;
+    QDockWidget* m_tableOptions = nullptr;
+    int m_dropTag = 0;
+    std::array<bool, 64> m_expressionShowAgain;
     std::array<int, std::size_t(TableColumn::Count)> m_index{};
 };
 

@@ -54,7 +54,8 @@ bool FENObject::SetV(const QString& name, const QVariant& newValue)
 
 PropValue FENObject::value(int index) const
 {
-    if (m_bag.def(index).is(PropFlag::Computed))
+    const PropDef& def = m_bag.def(index);
+    if (def.is(PropFlag::Computed) || (def.is(PropFlag::DerivedUntilSet) && !m_bag.hasOwnValue(index)))
         return computedValue(index);
     return m_bag.value(index);
 }

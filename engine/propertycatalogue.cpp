@@ -28,6 +28,7 @@ constexpr unsigned Key = PropFlag::Key;
 constexpr unsigned Secret = PropFlag::Secret;
 constexpr unsigned Transient = PropFlag::Transient;
 constexpr unsigned Computed = PropFlag::Computed;
+constexpr unsigned DerivedUntilSet = PropFlag::DerivedUntilSet;
 constexpr unsigned Identity = PropFlag::Identity;
 constexpr unsigned Structure = PropFlag::Structure;
 

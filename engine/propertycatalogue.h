@@ -13,6 +13,7 @@
 //     Secret    sealed in the project file, never written in the clear
 //     Transient run-time state: never saved, never marks the project changed
 //     Computed  derived from other settings on every read; never saved, not writable
+//     DerivedUntilSet  derived until a value is stored (files written before it was stored load unchanged)
 //     Identity  belongs to one project only: not taken over by SaveDefault
 //     Structure belongs to this one object (its kind, source, data type, security, output files),
 //               not to how its pages look: not copied by CopyTableSettings/CopyFieldSettings
@@ -63,6 +64,8 @@ enum : unsigned
     Computed = 8,
     Identity = 16,
     Structure = 32,
+    // Derived like a computed property until a value is stored, then the stored value.
+    DerivedUntilSet = 64,
 };
 }
 

@@ -78,6 +78,21 @@ QString ClientObjectTreeEngine::ProjErr()
     return m_fen.Project().ProjErr();
 }
 
+QVariant ClientObjectTreeEngine::projectValue(const QString& name)
+{
+    const qelvo20::client::EngineProject project = m_fen.Project();
+    return project ? project.GetV(name) : QVariant();
+}
+
+bool ClientObjectTreeEngine::extensionExists(const QString& name)
+{
+    const qelvo20::client::EngineProject project = m_fen.Project();
+    if (!project)
+        return false;
+    const qelvo20::client::EngineExtensions extensions = project.Extensions();
+    return extensions && extensions.ExtensionExist(name);
+}
+
 bool ClientObjectTreeEngine::DynamicLoadDB()
 {
     return m_fen.Project().DynamicLoadDB();
@@ -189,6 +204,16 @@ std::optional<QVariant> ClientObjectTreeEngine::fieldValue(const QString& tableN
     if (!field)
         return std::nullopt;
     return field.GetV(property);
+}
+
+bool ClientObjectTreeEngine::setFieldValue(const QString& tableName, const QString& fieldName,
+                                           const QString& property, const QVariant& value)
+{
+    const EngineFields collection = fields(tableName);
+    if (!collection)
+        return false;
+    const qelvo20::client::EngineField field = collection.Item(fieldName);
+    return field && field.SetV(property, value);
 }
 
 QString ClientObjectTreeEngine::currentFieldName(const QString& tableName)

@@ -26,6 +26,8 @@ public:
 
     bool ProjInit() override;
     QString ProjErr() override;
+    QVariant projectValue(const QString& name) override;
+    bool extensionExists(const QString& name) override;
     bool DynamicLoadDB() override;
     QList<MasterDetailPair> masterDetails() override;
 
@@ -45,6 +47,8 @@ public:
     QStringList fieldNames(const QString& table) override;
     std::optional<QVariant> fieldValue(const QString& table, const QString& field,
                                        const QString& property) override;
+    bool setFieldValue(const QString& table, const QString& field, const QString& property,
+                       const QVariant& value) override;
     QString currentFieldName(const QString& table) override;
     void setCurrentField(const QString& table, const QString& field) override;
 

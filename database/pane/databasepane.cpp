@@ -845,21 +845,7 @@ bool DatabasePane::selectObjectNode(QTreeWidgetItem* node, int level)
 
 void DatabasePane::showFieldGrid(const QString& objectName, bool clearFirst)
 {
-    // What the selection relies on of the fields grid: the object becomes the
-    // engine's current table and the grids list its fields; the fields area
-    // fills in the rest of each row.
-    ObjectTreeEngine& engine = requireEngine();
-    engine.setCurrentTable(objectName);
-    QTreeWidget* supported = form().fieldsGrid().tlFields();
-    QTreeWidget* unsupported = form().fieldsGrid().UnSupFieldGrid();
-    if (clearFirst) {
-        supported->clear();
-        unsupported->clear();
-    }
-    for (const QString& field : engine.fieldNames(objectName)) {
-        const auto flag = engine.fieldValue(objectName, field, QStringLiteral("FldSupport"));
-        new QTreeWidgetItem(flag && TextToBool(flag->toString()) ? supported : unsupported, {field});
-    }
+    form().fieldsGrid().ShowFieldGrid(objectName, clearFirst);
 }
 
 void DatabasePane::focusFieldRow(const QString& field)

@@ -125,13 +125,18 @@ QString groupOfTableKind(int kind)
     }
 }
 
-QuotePair identifierQuotes(ObjectTreeEngine& engine)
+TdbType databaseKind(ObjectTreeEngine& engine)
 {
     if (engine.DBCnt() < 1 || !engine.hasDatabase())
-        return GetSQLQuote(TdbType::dbOther);
+        return TdbType::dbOther;
     const DbKindFacts facts{QString(), true, engine.databaseValue(QStringLiteral("DBType")),
                             engine.databaseValue(QStringLiteral("DBDBMSName"))};
-    return GetSQLQuote(GetDbType(facts));
+    return GetDbType(facts);
+}
+
+QuotePair identifierQuotes(ObjectTreeEngine& engine)
+{
+    return GetSQLQuote(databaseKind(engine));
 }
 
 int GetReportImageIndex(const ObjectFacts& facts)
@@ -182,6 +187,16 @@ bool IsCalendarReport(const ObjectFacts& facts)
 bool IsCustomReport(const ObjectFacts& facts)
 {
     return isReport(facts) && facts.reportType == custom;
+}
+
+bool IsSummaryReport(const ObjectFacts& facts)
+{
+    return GetReportType(facts) == 7;
+}
+
+bool IsCrosstabReport(const ObjectFacts& facts)
+{
+    return GetReportType(facts) == 8;
 }
 
 } // namespace tavrin

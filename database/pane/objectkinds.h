@@ -58,6 +58,8 @@ int GetTableKind(const QString& type);
 // The group of a kind code of GetTableKind; empty for other codes.
 QString groupOfTableKind(int kind);
 
+// The kind of the loaded database (dbOther without one).
+TdbType databaseKind(ObjectTreeEngine& engine);
 // The identifier quotes of SQL the program writes, for the loaded database's kind (none without one).
 QuotePair identifierQuotes(ObjectTreeEngine& engine);
 
@@ -67,5 +69,7 @@ int GetReportType(const ObjectFacts& facts);
 bool IsDashboardReport(const ObjectFacts& facts);
 bool IsCalendarReport(const ObjectFacts& facts);
 bool IsCustomReport(const ObjectFacts& facts);
+bool IsSummaryReport(const ObjectFacts& facts);
+bool IsCrosstabReport(const ObjectFacts& facts);
 
 } // namespace tavrin

@@ -66,6 +66,10 @@ public:
     // FENProject
     virtual bool ProjInit() = 0;
     virtual QString ProjErr() = 0;
+    // A setting of the project by name (FENProject.GetV); invalid for an unknown name or no project.
+    virtual QVariant projectValue(const QString& name) = 0;
+    // FENProject.Extensions.ExtensionExist.
+    virtual bool extensionExists(const QString& name) = 0;
     virtual bool DynamicLoadDB() = 0;
     // MasterDetailSeq from 1 to MasterDetailCount.
     virtual QList<MasterDetailPair> masterDetails() = 0;
@@ -95,6 +99,9 @@ public:
     virtual QStringList fieldNames(const QString& table) = 0;
     virtual std::optional<QVariant> fieldValue(const QString& table, const QString& field,
                                                const QString& property) = 0;
+    // FENField.SetV of a field by name; false when there is no such field or the engine refuses the value.
+    virtual bool setFieldValue(const QString& table, const QString& field, const QString& property,
+                               const QVariant& value) = 0;
     // Fields.curName of the object; empty when none.
     virtual QString currentFieldName(const QString& table) = 0;
     virtual void setCurrentField(const QString& table, const QString& field) = 0;

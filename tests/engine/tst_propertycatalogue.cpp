@@ -231,7 +231,11 @@ void tst_PropertyCatalogue::computedPropertiesAreDerived()
     QCOMPARE(table->TblKey(), QStringLiteral("OrderID,\"Product,ID\""));
     QCOMPARE(table->TblVar(), QStringLiteral("Order_Details"));
     QCOMPARE(table->Fields()->Item(QStringLiteral("Unit Price"))->FldParm(), QStringLiteral("x_Unit_Price"));
-    QVERIFY(!table->SetV(QStringLiteral("TblKey"), QStringLiteral("x")));
+    // Once stored, the key list is the stored text; emptied, it follows the key fields again.
+    QVERIFY(table->SetV(QStringLiteral("TblKey"), QStringLiteral("OrderID")));
+    QCOMPARE(table->TblKey(), QStringLiteral("OrderID"));
+    QVERIFY(table->SetV(QStringLiteral("TblKey"), QString()));
+    QCOMPARE(table->TblKey(), QStringLiteral("OrderID,\"Product,ID\""));
 }
 
 void tst_PropertyCatalogue::lookupIgnoresCase()
