@@ -267,6 +267,22 @@ FixtureBuilder& FixtureBuilder::autoIncrement()
     return *this;
 }
 
+FixtureBuilder& FixtureBuilder::typeCode(int adoType, const QString& typeName, int nativeType)
+{
+    requireBuilt(m_field != nullptr, QStringLiteral("type code (no field)"));
+    m_field->setFldType(adoType);
+    m_field->setFldTypeName(typeName);
+    m_field->setNativeDataType(nativeType);
+    return *this;
+}
+
+FixtureBuilder& FixtureBuilder::attribute(int bits)
+{
+    requireBuilt(m_field != nullptr, QStringLiteral("attribute (no field)"));
+    m_field->setFldAttribute(bits);
+    return *this;
+}
+
 FixtureBuilder& FixtureBuilder::required()
 {
     requireBuilt(m_field != nullptr, QStringLiteral("required (no field)"));

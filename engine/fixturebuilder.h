@@ -71,6 +71,11 @@ public:
     FixtureBuilder& primaryKey();
     FixtureBuilder& autoIncrement();
     FixtureBuilder& required();
+    // A type code of its own (145 time, 304, 205, ...), with the provider's type name (empty: none, so
+    // that the program describes the code), and the MySQL native type where one applies.
+    FixtureBuilder& typeCode(int adoType, const QString& typeName = {}, int nativeType = 0);
+    // The ADO field attribute bits (4 updatable, 8 updatability unknown).
+    FixtureBuilder& attribute(int bits);
     FixtureBuilder& caption(const QString& text);
     FixtureBuilder& lookup(const QString& lookupTable, const QString& linkField, const QString& displayField);
     FixtureBuilder& customField(const QString& name, const QString& sql);

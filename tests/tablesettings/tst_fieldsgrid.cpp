@@ -1,0 +1,433 @@
+// The fields grid over the engine of the build with the gridfixture projects: both grids as filled for
+// a table and a crosstab report (bands, captions, cells, pictures), MySQL native types, the click rules
+// as one table of cases, "Select all", the edit-tag and aggregate checks, and row drops.
+
+#include "gridtestsupport.h"
+
+#include "database/pane/treefinders.h"
+#include "tablesettings/clickrules.h"
+
+#include <QAction>
+
+using namespace tavrin;
+
+namespace {
+
+QStringList notices(const ScriptedPrompter& prompter)
+{
+    QStringList result;
+    for (const ScriptedPrompter::Asked& asked : prompter.asked()) {
+        QString id;
+        for (const int notice : {2, 3, 4, 6, 7, 13, 47})
+            if (asked.message.text == fieldNoticeText(notice) && asked.message.showAgainBox)
+                id = QStringLiteral("n%1").arg(notice);
+        if (id.isEmpty())
+            id = (asked.message.kind == MsgKind::Error ? QStringLiteral("error:") : QStringLiteral("info:")) +
+                 asked.message.text;
+        result.append(id);
+    }
+    return result;
+}
+
+} // namespace
+
+class TestFieldsGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void gridsAsFilled_data();
+    void gridsAsFilled();
+    void mySqlNativeTypes();
+    void clicks_data();
+    void clicks();
+    void selectAll_data();
+    void selectAll();
+    void editTags_data();
+    void editTags();
+    void aggregates();
+    void drops();
+
+private:
+    void show(const QString& table);
+    QTreeWidgetItem* row(const QString& field) const;
+    QString value(const QString& path) const;
+    void setValue(const QString& assignment);
+
+    std::unique_ptr<qelvo20::client::ComEngineFactory> m_factory;
+    qelvo20::client::EngineApp m_fen;
+    QString m_fixture;
+    QString m_mySql;
+    std::shared_ptr<gridtest::RecordingEngine> m_engine;
+    std::unique_ptr<panetest::PaneWindow> m_window;
+};
+
+void TestFieldsGrid::initTestCase()
+{
+    m_factory = std::make_unique<qelvo20::client::ComEngineFactory>();
+    QString failure;
+    QVERIFY2(gridtest::prepare(&m_fixture, &m_mySql, &failure), qPrintable(failure));
+    m_fen = m_factory->create();
+}
+
+void TestFieldsGrid::cleanupTestCase()
+{
+    m_fen = {};
+    m_factory.reset();
+}
+
+void TestFieldsGrid::init()
+{
+    panetest::loadFixture(m_fen, m_fixture);
+    m_engine = std::make_shared<gridtest::RecordingEngine>(m_fen);
+    m_window = std::make_unique<panetest::PaneWindow>(m_engine);
+    m_window->pane->BrowseData();
+    m_window->prompter.clear();
+}
+
+void TestFieldsGrid::cleanup()
+{
+    m_window.reset();
+    m_engine.reset();
+}
+
+void TestFieldsGrid::show(const QString& table)
+{
+    m_window->form->fieldsGrid().ShowFieldGrid(table, true);
+    m_window->prompter.clear();
+}
+
+QTreeWidgetItem* TestFieldsGrid::row(const QString& field) const
+{
+    QTreeWidget* grid = m_window->form->fieldsGrid().tlFields();
+    for (int index = 0; index < grid->topLevelItemCount(); ++index)
+        if (grid->topLevelItem(index)->text(0) == field)
+            return grid->topLevelItem(index);
+    return nullptr;
+}
+
+// "Table.Property", "Table.Field.Property", "cell:Field.column" (T, F or -), "picture:Field" (grid row and
+// pane node).
+QString TestFieldsGrid::value(const QString& path) const
+{
+    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    if (path.startsWith(QLatin1String("cell:"))) {
+        const QString field = path.mid(5).section(u'.', 0, -2);
+        const int position = grid.grid()->columnPosition(path.section(u'.', -1));
+        QTreeWidgetItem* found = row(field);
+        return found ? gridtest::cell(found->text(position)) : QStringLiteral("no row");
+    }
+    if (path.startsWith(QLatin1String("picture:"))) {
+        const QString field = path.mid(8);
+        QTreeWidgetItem* node = m_window->pane->FindTableNode(m_engine->currentTableName(), false);
+        QTreeWidgetItem* child = node ? FindTreeNode(m_window->pane->TreeView1(), node, field, false) : nullptr;
+        return QStringLiteral("%1/%2").arg(nodeImage(row(field))).arg(child ? nodeImage(child) : -2);
+    }
+    const QStringList parts = path.split(u'.');
+    const QVariant held = parts.size() == 2
+                              ? m_engine->tableValue(parts.at(0), parts.at(1)).value_or(QVariant())
+                              : m_engine->fieldValue(parts.at(0), parts.at(1), parts.at(2)).value_or(QVariant());
+    return held.typeId() == QMetaType::Bool ? gridtest::cell(boolCellText(held)) : held.toString();
+}
+
+void TestFieldsGrid::setValue(const QString& assignment)
+{
+    const QString path = assignment.section(u'=', 0, 0);
+    const QString text = assignment.section(u'=', 1);
+    QVariant written = text;
+    if (text == QLatin1String("T") || text == QLatin1String("F"))
+        written = text == QLatin1String("T");
+    const QStringList parts = path.split(u'.');
+    const bool done = parts.size() == 2 ? m_engine->setTableValue(parts.at(0), parts.at(1), written)
+                                        : m_engine->setFieldValue(parts.at(0), parts.at(1), parts.at(2), written);
+    QVERIFY2(done, qPrintable(assignment));
+}
+
+void TestFieldsGrid::gridsAsFilled_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("dump");
+    QTest::newRow("table") << "Orders" << "data/fields-orders.dump";
+    QTest::newRow("crosstab report") << "Pivot" << "data/fields-pivot.dump";
+    QTest::newRow("custom view") << "Recent" << "data/fields-recent.dump";
+}
+
+void TestFieldsGrid::gridsAsFilled()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, dump);
+    show(table);
+    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    QStringList actual = gridtest::dumpGrid(grid.grid());
+    for (int index = 0; index < grid.UnSupFieldGrid()->topLevelItemCount(); ++index) {
+        const QTreeWidgetItem* unsupported = grid.UnSupFieldGrid()->topLevelItem(index);
+        actual.append(QStringLiteral("unsupported %1|%2|%3")
+                          .arg(unsupported->text(0), unsupported->text(1), gridtest::cell(unsupported->text(2))));
+    }
+    const QStringList expected = gridtest::expectedLines(QFINDTESTDATA(dump));
+    for (qsizetype line = 0; line < std::min(actual.size(), expected.size()); ++line)
+        QCOMPARE(actual.at(line), expected.at(line));
+    QCOMPARE(actual.size(), expected.size());
+    // The first row is focused and is the engine's current field.
+    QCOMPARE(grid.tlFields()->currentItem(), grid.tlFields()->topLevelItem(0));
+    QCOMPARE(grid.currentFieldName(), grid.tlFields()->topLevelItem(0)->text(0));
+}
+
+void TestFieldsGrid::mySqlNativeTypes()
+{
+    panetest::loadFixture(m_fen, m_mySql);
+    m_window.reset();
+    m_window = std::make_unique<panetest::PaneWindow>(m_engine);
+    m_window->pane->BrowseData();
+    show(QStringLiteral("kinds"));
+    QStringList cells;
+    for (const char* field : {"mode", "tags", "yr", "num", "body", "odd"})
+        cells.append(QString::fromLatin1(field) + u' ' + value(QStringLiteral("cell:%1.colDataType").arg(QLatin1String(field))) + u' ' +
+                     value(QStringLiteral("cell:%1.colPrimaryKey").arg(QLatin1String(field))));
+    QCOMPARE(cells, (QStringList{"mode ENUM -", "tags SET -", "yr YEAR -", "num INTEGER F", "body TEXT -",
+                                 "odd - -"}));
+    // A SET column may not be a key.
+    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    grid.tlFields()->setCurrentItem(row(QStringLiteral("tags")));
+    grid.tlFieldsMouseUp(row(QStringLiteral("tags")), grid.column(FieldColumn::colPrimaryKey));
+    QCOMPARE(notices(m_window->prompter), QStringList{"n3"});
+    QCOMPARE(value(QStringLiteral("kinds.tags.FldIsPrimaryKey")), QStringLiteral("F"));
+    QCOMPARE(value(QStringLiteral("kinds.TblKey")), QString());
+}
+
+void TestFieldsGrid::clicks_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("asked");
+
+    QTest::newRow("INT key on: key list and pictures")
+        << QStringList{} << "Lines" << "Qty" << "colPrimaryKey"
+        << QStringList{"Lines.Qty.FldIsPrimaryKey=T", "Lines.TblKey=LineID,\"Order ID\",Qty", "cell:Qty.colPrimaryKey=T",
+                       "picture:Qty=38/38"}
+        << QStringList{"n2"};
+    QTest::newRow("one of two keys off: no notice")
+        << QStringList{} << "Lines" << "Order ID" << "colPrimaryKey"
+        << QStringList{"Lines.TblKey=LineID", "Lines.Order ID.FldIsPrimaryKey=F", "picture:Order ID=8/8"}
+        << QStringList{};
+    QTest::newRow("last key off: notice 7") << QStringList{} << "Notes" << "NoteID" << "colPrimaryKey"
+                                            << QStringList{"Notes.TblKey=", "cell:NoteID.colPrimaryKey=F"}
+                                            << QStringList{"n7"};
+    QTest::newRow("currency may not be a key: notice 3") << QStringList{} << "Orders" << "Amount"
+                                                         << "colPrimaryKey"
+                                                         << QStringList{"Orders.Amount.FldIsPrimaryKey=F"}
+                                                         << QStringList{"n3"};
+    QTest::newRow("auto-increment Edit toggles") << QStringList{"Orders.OrderID.FldEdit=F"} << "Orders"
+                                                 << "OrderID" << "colEdit"
+                                                 << QStringList{"Orders.OrderID.FldEdit=T", "cell:OrderID.colEdit=T"}
+                                                 << QStringList{};
+    QTest::newRow("auto-increment Add: notice 4") << QStringList{"Orders.OrderID.FldAdd=F"} << "Orders"
+                                                  << "OrderID" << "colAdd"
+                                                  << QStringList{"Orders.OrderID.FldAdd=F"} << QStringList{"n4"};
+    QTest::newRow("view Add: notice 6") << QStringList{"OpenOrders.Customer.FldAdd=F"} << "OpenOrders"
+                                        << "Customer" << "colAdd"
+                                        << QStringList{"OpenOrders.Customer.FldAdd=T"} << QStringList{"n6"};
+    QTest::newRow("time Quick Search: nothing") << QStringList{"Orders.Due.FldBasicSearch=F"} << "Orders" << "Due"
+                                                << "colQuickSearch"
+                                                << QStringList{"Orders.Due.FldBasicSearch=F", "cell:Due.colQuickSearch=-"}
+                                                << QStringList{};
+    QTest::newRow("memo Quick Search toggles") << QStringList{"Orders.Notes.FldBasicSearch=F"} << "Orders"
+                                               << "Notes" << "colQuickSearch"
+                                               << QStringList{"Orders.Notes.FldBasicSearch=T"} << QStringList{};
+    QTest::newRow("Search on a binary: nothing") << QStringList{"Orders.Scan.FldSearch=F"} << "Orders" << "Scan"
+                                                 << "colSearch" << QStringList{"Orders.Scan.FldSearch=F"}
+                                                 << QStringList{};
+    QTest::newRow("Filter on code 304 toggles") << QStringList{"Orders.Odd.FldFilter=F"} << "Orders" << "Odd"
+                                                << "colHeaderFilter" << QStringList{"Orders.Odd.FldFilter=T"}
+                                                << QStringList{};
+    QTest::newRow("Wrap toggles from an odd cell to off") << QStringList{"Orders.Paid.FldColumnWrap=T"} << "Orders"
+                                                          << "Paid" << "colWrap"
+                                                          << QStringList{"Orders.Paid.FldColumnWrap=F"}
+                                                          << QStringList{};
+    QTest::newRow("crosstab List runs Edit Report")
+        << QStringList{"Pivot.Customer.FldList=T"} << "Pivot" << "Customer" << "colList"
+        << QStringList{"Pivot.Customer.FldList=T", "cell:Customer.colList=T"} << QStringList{"info:edit report"};
+}
+
+void TestFieldsGrid::clicks()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, column);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, asked);
+    for (const QString& assignment : setup)
+        setValue(assignment);
+    m_window->pane->setCommandHandler(QStringLiteral("dxBarBtnEditReport"), [this] {
+        MessageRequest request;
+        request.text = QStringLiteral("edit report");
+        m_window->form->prompter().message(request);
+    });
+    m_window->pane->command(QStringLiteral("dxBarBtnEditReport"))->setEnabled(true);
+    show(table);
+    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    QTreeWidgetItem* clicked = row(field);
+    QVERIFY(clicked);
+    grid.tlFields()->setCurrentItem(clicked);
+    m_window->prompter.clear();
+    grid.tlFieldsMouseUp(clicked, grid.grid()->columnPosition(column));
+    QCOMPARE(notices(m_window->prompter), asked);
+    for (const QString& check : expected)
+        QCOMPARE(check.section(u'=', 0, 0) + u'=' + value(check.section(u'=', 0, 0)), check);
+}
+
+void TestFieldsGrid::selectAll_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("cells"); // the column's cells of Orders' rows
+    QTest::newRow("Edit: updatable only, auto-increment not") << "colEdit" << true << "-|T|T|T|T|T|T|T|-|T";
+    QTest::newRow("Quick Search off") << "colQuickSearch" << false << "F|F|F|F|-|-|-|-|F|F";
+    QTest::newRow("Search on") << "colSearch" << true << "T|T|T|T|T|T|-|T|T|T";
+    QTest::newRow("Wrap on, always") << "colWrap" << true << "T|T|T|T|T|T|T|T|T|T";
+    QTest::newRow("Caption, never") << "colCaption" << true << "-|-|-|-|-|-|-|-|-|-";
+}
+
+void TestFieldsGrid::selectAll()
+{
+    QFETCH(QString, column);
+    QFETCH(bool, on);
+    QFETCH(QString, cells);
+    show(QStringLiteral("Orders"));
+    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    const int position = grid.grid()->columnPosition(column);
+    grid.FieldGridSetAll(position, on);
+    QStringList actual;
+    for (int index = 0; index < grid.tlFields()->topLevelItemCount(); ++index) {
+        QTreeWidgetItem* item = grid.tlFields()->topLevelItem(index);
+        actual.append(gridtest::cell(item->text(position)));
+        // Where the cell is set, the engine holds it; elsewhere the engine is untouched.
+        const QString property = fieldColumnInfo(grid.columnAt(position)).property;
+        if (!item->text(position).isEmpty())
+            QCOMPARE(value(QStringLiteral("Orders.%1.%2").arg(item->text(0), property)), on ? "T" : "F");
+    }
+    QCOMPARE(actual.join(u'|'), cells);
+    QCOMPARE(grid.currentFieldName(), QStringLiteral("OrderID"));
+}
+
+void TestFieldsGrid::editTags_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("empty with Edit on: refused, cell reverted")
+        << QStringList{"Orders.Customer.FldEdit=T", "Orders.Customer.FldHtmlTag=TEXT"} << "Customer" << ""
+        << QStringList{"Orders.Customer.FldHtmlTag=TEXT", "cell:Customer.colEditTag=TEXT"}
+        << QStringList{"error:The Edit Tag value \"\" is not applicable to the field \"Customer\"."};
+    QTest::newRow("empty with Edit off: NO") << QStringList{"Orders.Customer.FldEdit=F"} << "Customer" << ""
+                                             << QStringList{"Orders.Customer.FldHtmlTag=NO", "cell:Customer.colEditTag=-"}
+                                             << QStringList{};
+    QTest::newRow("FILE on text without upload folder")
+        << QStringList{} << "Customer" << "FILE"
+        << QStringList{"Orders.Customer.FldHtmlTag=FILE", "Orders.Customer.FileNameFld=Customer"}
+        << QStringList{"n13"};
+    QTest::newRow("TEXT on binary: refused") << QStringList{"Orders.Scan.FldHtmlTag=FILE"} << "Scan" << "TEXT"
+                                             << QStringList{"Orders.Scan.FldHtmlTag=FILE", "cell:Scan.colEditTag=FILE"}
+                                             << QStringList{"error:The Edit Tag value \"TEXT\" is not applicable to "
+                                                            "the field \"Scan\"."};
+    QTest::newRow("not updatable: notice 47") << QStringList{} << "Stamp" << "TEXT"
+                                              << QStringList{"Orders.Stamp.FldHtmlTag=TEXT"} << QStringList{"n47"};
+}
+
+void TestFieldsGrid::editTags()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, field);
+    QFETCH(QString, tag);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, asked);
+    for (const QString& assignment : setup)
+        setValue(assignment);
+    show(QStringLiteral("Orders"));
+    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    QTreeWidgetItem* item = row(field);
+    grid.tlFields()->setCurrentItem(item);
+    m_window->prompter.clear();
+    // The in-place editor has the chosen text when the list closes; it is not written on its own.
+    const int position = grid.column(FieldColumn::colEditTag);
+    item->setText(position, tag);
+    grid.tlFieldsEditValueChanged(item, position, tag);
+    grid.colEditTagPropertiesCloseUp(item, tag);
+    QCOMPARE(notices(m_window->prompter), asked);
+    for (const QString& check : expected)
+        QCOMPARE(check.section(u'=', 0, 0) + u'=' + value(check.section(u'=', 0, 0)), check);
+}
+
+void TestFieldsGrid::aggregates()
+{
+    setValue(QStringLiteral("Orders.Customer.FldAggregate=COUNT"));
+    show(QStringLiteral("Orders"));
+    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    QTreeWidgetItem* item = row(QStringLiteral("Customer"));
+    grid.tlFields()->setCurrentItem(item);
+    m_window->prompter.clear();
+    const int position = grid.column(FieldColumn::colAggregate);
+    item->setText(position, QStringLiteral("TOTAL"));
+    grid.colAggregatePropertiesCloseUp(item, QStringLiteral("TOTAL"));
+    QCOMPARE(notices(m_window->prompter),
+             QStringList{"error:The aggregate value \"TOTAL\" is not applicable to the field \"Customer\"."});
+    QCOMPARE(value(QStringLiteral("Orders.Customer.FldAggregate")), QStringLiteral("COUNT"));
+    QCOMPARE(item->text(position), QStringLiteral("COUNT"));
+    m_window->prompter.clear();
+    grid.colAggregatePropertiesCloseUp(item, QString());
+    QVERIFY(m_window->prompter.asked().isEmpty());
+    QCOMPARE(value(QStringLiteral("Orders.Customer.FldAggregate")), QString());
+    grid.tlFields()->setCurrentItem(row(QStringLiteral("Amount")));
+    grid.colAggregatePropertiesCloseUp(row(QStringLiteral("Amount")), QStringLiteral("AVERAGE"));
+    QCOMPARE(value(QStringLiteral("Orders.Amount.FldAggregate")), QStringLiteral("AVERAGE"));
+}
+
+void TestFieldsGrid::drops()
+{
+    show(QStringLiteral("Orders"));
+    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    QTreeWidget* rows = grid.tlFields();
+    const int name = grid.column(FieldColumn::colFieldName);
+    QVERIFY(!grid.tlFieldsBeginDragNode(row(QStringLiteral("Customer")), grid.column(FieldColumn::colCaption)));
+    QVERIFY(grid.tlFieldsBeginDragNode(row(QStringLiteral("Customer")), name));
+    QVERIFY(m_window->form->state().fieldsGridBusy);
+    // Over a row's cells no drop; over its indent area or the background one.
+    QVERIFY(!grid.tlFieldsDragOver(row(QStringLiteral("Notes")), false));
+    QVERIFY(grid.tlFieldsDragOver(row(QStringLiteral("Notes")), true));
+    QVERIFY(grid.tlFieldsDragOver(nullptr, false));
+    rows->clearSelection();
+    row(QStringLiteral("Customer"))->setSelected(true);
+    row(QStringLiteral("OrderID"))->setSelected(true);
+    grid.tlFieldsDragDrop(nullptr);
+    grid.tlFieldsEndDrag();
+    QVERIFY(!m_window->form->state().fieldsGridBusy);
+    QStringList order;
+    for (int index = 0; index < rows->topLevelItemCount(); ++index)
+        order.append(rows->topLevelItem(index)->text(name));
+    QCOMPARE(order, (QStringList{"Notes", "Amount", "Due", "Odd", "Scan", "Paid", "Stamp", "Shipped", "Customer",
+                                 "OrderID"}));
+    QStringList sequence;
+    for (const QString& field : m_engine->fieldNames(QStringLiteral("Orders")))
+        sequence.append(field + u'=' + value(QStringLiteral("Orders.%1.FldSeq").arg(field)));
+    QCOMPARE(sequence, (QStringList{"Notes=1", "Amount=2", "Due=3", "Odd=4", "Scan=5", "Paid=6", "Stamp=7",
+                                    "Shipped=8", "Customer=9", "OrderID=10", "Blob=11"}));
+
+    // With every row selected nothing moves, and the fields are still renumbered.
+    rows->selectAll();
+    grid.tlFieldsDragDrop(nullptr);
+    grid.tlFieldsEndDrag();
+    QCOMPARE(rows->topLevelItem(0)->text(name), QStringLiteral("Notes"));
+}
+
+QTEST_MAIN(TestFieldsGrid)
+#include "tst_fieldsgrid.moc"
