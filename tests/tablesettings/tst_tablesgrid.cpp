@@ -233,8 +233,8 @@ void TestTablesGrid::clicks_data()
         << QStringList{"Archive.TblView=F", "Archive.TblLoaded=F", "cell:Archive.colTableView=F"}
         << QStringList{"error:no such table: Archive"};
     QTest::newRow("Generate on with an error text shows it first")
-        << QStringList{"Orders.TblGen=F", "Orders.TblCustomError=Source changed"} << "Orders" << "colGenerate"
-        << QStringList{"Orders.TblGen=T", "cell:Orders.colGenerate=T"} << QStringList{};
+        << QStringList{"Orders.TblGen=F", "Orders.TblError=Source changed"} << "Orders" << "colGenerate"
+        << QStringList{"Orders.TblGen=T", "cell:Orders.colGenerate=T"} << QStringList{"error:Source changed"};
 }
 
 void TestTablesGrid::clicks()
