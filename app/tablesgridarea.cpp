@@ -13,6 +13,7 @@
 #include "database/pane/treefinders.h"
 #include "guards.h"
 #include "prompter.h"
+#include "reports/frmrptwiz.h"
 #include "tablesettings/clickrules.h"
 #include "tablesettings/fieldtypes.h"
 #include "widgets/bandedtreegrid.h"
@@ -328,6 +329,8 @@ TablesGridArea::TablesGridArea(TMainForm& form) : MainFormArea(form)
     connect(m_grid, &BandedTreeGrid::buttonClicked, this, [this](QTreeWidgetItem*, int index) {
         if (columnAt(index) == TableColumn::colFilter)
             this->form().guarded([this] { colFilterPropertiesButtonClick(); });
+        else if (columnAt(index) == TableColumn::colTableSort)
+            this->form().guarded([this] { colTableSortPropertiesButtonClick(); });
     });
     connect(m_grid, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row, int index) {
         this->form().guarded([this, row, index] { tlTablesDblClick(row, index); });
@@ -903,6 +906,8 @@ void TablesGridArea::tlTablesDblClick(QTreeWidgetItem* row, int position)
         return;
     if (columnAt(position) == TableColumn::colFilter)
         colFilterPropertiesButtonClick();
+    else if (columnAt(position) == TableColumn::colTableSort)
+        colTableSortPropertiesButtonClick();
 }
 
 void TablesGridArea::colFilterPropertiesButtonClick()
@@ -925,6 +930,78 @@ void TablesGridArea::colFilterPropertiesButtonClick()
     }
     e->setTableValue(name, QStringLiteral("TblFilter"), value);
     ShowExpressionNotice(value, 19);
+}
+
+void TablesGridArea::colTableSortPropertiesButtonClick()
+{
+    ObjectTreeEngine* e = engine();
+    const QString name = e ? e->currentTableName() : QString();
+    if (name.isEmpty() || !e->tableExists(name))
+        return;
+    const BookmarkScope bookmark(form().state().bookmarks, DatabasePane::of(form()).selection());
+    const bool report = e->tableText(name, QStringLiteral("TblType")) == objectType::Report;
+    const bool crosstab = e->tableText(name, QStringLiteral("TblReportType")) == QLatin1String("crosstab");
+    const QStringList fields = e->fieldNames(name);
+    const auto fieldValue = [e, &name](const QString& field, const char* property) {
+        return e->fieldValue(name, field, QString::fromLatin1(property)).value_or(QVariant());
+    };
+    const auto isOn = [&fieldValue](const QString& field, const char* property) {
+        return boolCellText(fieldValue(field, property)) == trueText;
+    };
+    TfrmRptWiz wizard(&form());
+    wizard.SortOnly = true;
+    for (const QString& field : fields) {
+        const int type = fieldValue(field, "FldType").toInt();
+        if (fieldclass::isBinary(type))
+            continue;
+        if (report && !isOn(field, "FldList"))
+            continue;
+        if (crosstab && fieldValue(field, "FldSummaryID").toInt() != 0)
+            continue;
+        wizard.SelectedFields.append(field);
+        wizard.SelectedFieldTypes.append(type);
+    }
+    const auto positionList = [&](const char* positionProperty, const std::function<QString(const QString&)>& valueOf) {
+        QStringList items;
+        for (int position = 1; position <= 6; ++position)
+            for (const QString& field : fields)
+                if (fieldValue(field, positionProperty).toInt() == position) {
+                    items.append(EncodeListValue(field) + QLatin1Char('=') + valueOf(field));
+                    break;
+                }
+        return items.join(QLatin1Char(','));
+    };
+    if (report)
+        wizard.GroupFields = positionList("FldGroupBy", [&](const QString& field) {
+            return isOn(field, "FldGroupByShowSummary") ? QStringLiteral("1") : QStringLiteral("0");
+        });
+    wizard.SortFields = positionList("FldOrderBy", [&](const QString& field) {
+        return fieldValue(field, "FldOrder").toString() == QLatin1String("DESC") ? QStringLiteral("2")
+                                                                                : QStringLiteral("1");
+    });
+    wizard.prepare();
+    if (form().runDialog(wizard) != QDialog::Accepted)
+        return;
+    for (const QString& field : fields) {
+        e->setFieldValue(name, field, QStringLiteral("FldOrderBy"), 0);
+        e->setFieldValue(name, field, QStringLiteral("FldOrder"), QString());
+    }
+    const QStringList entries = wizard.SortFields.isEmpty() ? QStringList() : wizard.SortFields.split(QLatin1Char(','));
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const QString field = DecodeListValue(entries.at(k).section(QLatin1Char('='), 0, 0));
+        if (!e->fieldValue(name, field, QStringLiteral("FldName")))
+            continue;
+        e->setFieldValue(name, field, QStringLiteral("FldOrderBy"), int(k + 1));
+        e->setFieldValue(name, field, QStringLiteral("FldOrder"),
+                         entries.at(k).section(QLatin1Char('='), 1) == QLatin1String("2") ? QStringLiteral("DESC")
+                                                                                          : QStringLiteral("ASC"));
+    }
+    const QString text = GetTableSortText(*e, name);
+    if (QTreeWidgetItem* row = FindTreeListNode(m_grid, name, nullptr)) {
+        if (m_grid->currentItem() == row && m_grid->currentColumn() == column(TableColumn::colTableSort))
+            m_grid->setOpenEditorText(text);
+        row->setText(column(TableColumn::colTableSort), text);
+    }
 }
 
 // ---------------------------------------------------------------- drag and drop

@@ -181,6 +181,7 @@ public:
     void tlTablesEdited(QTreeWidgetItem* row, int column);
     void tlTablesDblClick(QTreeWidgetItem* row, int column);
     void colFilterPropertiesButtonClick();
+    void colTableSortPropertiesButtonClick();
     // Drag and drop of object rows within their group.
     bool tlTablesBeginDragNode(QTreeWidgetItem* row, int column) const;
     bool tlTablesDragOver(QTreeWidgetItem* target) const;

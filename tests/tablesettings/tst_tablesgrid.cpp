@@ -6,7 +6,10 @@
 
 #include "app/inspectorsarea.h"
 #include "database/pane/treefinders.h"
+#include "reports/frmrptwiz.h"
 #include "tablesettings/clickrules.h"
+
+#include <QComboBox>
 
 #include <QAction>
 #include <QDockWidget>
@@ -51,6 +54,7 @@ private slots:
     void dropsWithinGroup();
     void editsAndNotices();
     void tableOptionsPanel();
+    void sortEditor();
 
 private:
     QTreeWidgetItem* row(const QString& name) const;
@@ -361,6 +365,41 @@ void TestTablesGrid::tableOptionsPanel()
     QVERIFY(panel->isVisible());
     panel->close();
     QVERIFY(!button->isChecked());
+}
+
+void TestTablesGrid::sortEditor()
+{
+    TablesGridArea& grid = m_window->form->tablesGrid();
+    QStringList offered;
+    QString sortFields;
+    m_window->runDialog = [&](QDialog& dialog) {
+        auto& wizard = static_cast<TfrmRptWiz&>(dialog);
+        offered = wizard.SelectedFields;
+        sortFields = wizard.SortFields;
+        if (!wizard.SortOnly)
+            return 0;
+        wizard.sortField(0)->setCurrentText(QStringLiteral("Customer"));
+        wizard.sortOrder(0)->setCurrentIndex(1);
+        wizard.sortField(1)->setCurrentText(QStringLiteral("Notes"));
+        wizard.sortOrder(1)->setCurrentIndex(0);
+        wizard.sortField(2)->setCurrentIndex(0);
+        wizard.accept();
+        return int(QDialog::Accepted);
+    };
+    m_engine->setCurrentTable(QStringLiteral("Orders"));
+    grid.colTableSortPropertiesButtonClick();
+    // Binary fields are never offered; the sort list comes in position order.
+    QCOMPARE(offered, (QStringList{"OrderID", "Customer", "Notes", "Amount", "Due", "Odd", "Paid", "Stamp", "Shipped"}));
+    QCOMPARE(sortFields, QStringLiteral("Amount=1,Customer=2"));
+    QCOMPARE(value(QStringLiteral("Orders.Customer.FldOrderBy")) + value(QStringLiteral("Orders.Customer.FldOrder")),
+             QStringLiteral("1DESC"));
+    QCOMPARE(value(QStringLiteral("Orders.Notes.FldOrderBy")) + value(QStringLiteral("Orders.Notes.FldOrder")),
+             QStringLiteral("2ASC"));
+    QCOMPARE(value(QStringLiteral("Orders.Amount.FldOrderBy")) + value(QStringLiteral("Orders.Amount.FldOrder")),
+             QStringLiteral("0"));
+    QCOMPARE(row(QStringLiteral("Orders"))->text(grid.column(TableColumn::colTableSort)),
+             QStringLiteral("\"Customer\" DESC, \"Notes\" ASC"));
+    QCOMPARE(m_engine->currentTableName(), QStringLiteral("Orders"));
 }
 
 QTEST_MAIN(TestTablesGrid)
