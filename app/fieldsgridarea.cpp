@@ -11,6 +11,7 @@
 #include "database/pane/objecttreeimages.h"
 #include "database/pane/treefinders.h"
 #include "guards.h"
+#include "reports/frmdrilldown.h"
 #include "tablesettings/clickrules.h"
 #include "widgets/bandedtreegrid.h"
 
@@ -202,6 +203,10 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
             });
     connect(m_grid, &BandedTreeGrid::edited, this, [this](QTreeWidgetItem* row, int position) {
         this->form().guarded([this, row, position] { tlFieldsEdited(row, position); });
+    });
+    connect(m_grid, &BandedTreeGrid::buttonClicked, this, [this](QTreeWidgetItem* row, int position) {
+        if (columnAt(position) == FieldColumn::colDetailReport)
+            this->form().guarded([this, row] { colDetailReportPropertiesButtonClick(row); });
     });
     connect(m_grid, &BandedTreeGrid::listClosed, this,
             [this](QTreeWidgetItem* row, int position, const QString& value) {
@@ -730,6 +735,53 @@ void FieldsGridArea::colEditTagPropertiesCloseUp(QTreeWidgetItem* row, const QSt
     if (row)
         row->setText(column(FieldColumn::colEditTag), value);
     SyncTagButtons();
+}
+
+void FieldsGridArea::colDetailReportPropertiesButtonClick(QTreeWidgetItem* row)
+{
+    ObjectTreeEngine* e = engine();
+    const QString table = e ? e->currentTableName() : QString();
+    const QString field = currentFieldName();
+    if (table.isEmpty() || field.isEmpty())
+        return;
+    if (!IsDetailSummaryField(*e, table, field) && !IsCrosstabField(*e, table, field)) {
+        showInformation(QStringLiteral("This field cannot have detail report."));
+        return;
+    }
+    DatabasePane& pane = DatabasePane::of(form());
+    const BookmarkScope bookmark(form().state().bookmarks, pane.selection());
+    const auto text = [e, &table, &field](const char* name) {
+        return e->fieldValue(table, field, QString::fromLatin1(name)).value_or(QString()).toString();
+    };
+    TfrmDrillDown dialog(*e, form().state().projectObjects.names(), &form());
+    dialog.DetailReport = text("FldDrillTable");
+    dialog.setSourceFields(text("FldDrillSourceFields"));
+    dialog.setTargetFields(text("FldDrillTargetFields"));
+    dialog.prepare();
+    if (form().runDialog(dialog) != QDialog::Accepted)
+        return;
+    const QString report = dialog.DetailReport;
+    e->setFieldValue(table, field, QStringLiteral("FldDrillTable"), report);
+    QString sources;
+    QString targets;
+    if (!report.isEmpty()) {
+        sources = dialog.SourceFields();
+        targets = dialog.TargetFields();
+        if (e->tableExists(report)) {
+            e->setTableValue(report, QStringLiteral("TblGen"), true);
+            pane.RefreshTableGenStates(report);
+            // A target the report does not hold (renamed since) is passed over.
+            for (const QString& target : targets.split(QStringLiteral("||"), Qt::SkipEmptyParts))
+                if (e->fieldValue(report, target, QStringLiteral("FldName")))
+                    e->setFieldValue(report, target, QStringLiteral("FldDrillParameter"), true);
+        }
+    }
+    e->setFieldValue(table, field, QStringLiteral("FldDrillSourceFields"), sources);
+    e->setFieldValue(table, field, QStringLiteral("FldDrillTargetFields"), targets);
+    if (row)
+        row->setText(column(FieldColumn::colDetailReport), report);
+    if (row && m_grid->currentItem() == row)
+        m_grid->setOpenEditorText(report);
 }
 
 // ---------------------------------------------------------------- key list

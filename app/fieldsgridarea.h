@@ -78,6 +78,7 @@ public:
     void colAutoUpdateValuePropertiesCloseUp(const QString& value);
     void colEditTagPropertiesCloseUp(QTreeWidgetItem* row, const QString& value);
     void colViewTagPropertiesCloseUp(const QString& value);
+    void colDetailReportPropertiesButtonClick(QTreeWidgetItem* row);
 
     // Drag and drop of rows, and the renumbering of FldSeq.
     bool tlFieldsBeginDragNode(QTreeWidgetItem* row, int column);

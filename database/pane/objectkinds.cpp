@@ -1,5 +1,7 @@
 #include "objectkinds.h"
 
+#include "app/utilities.h"
+
 #include "objecttreeengine.h"
 #include "objecttreeimages.h"
 
@@ -197,6 +199,43 @@ bool IsSummaryReport(const ObjectFacts& facts)
 bool IsCrosstabReport(const ObjectFacts& facts)
 {
     return GetReportType(facts) == 8;
+}
+
+namespace {
+
+QVariant fieldSetting(ObjectTreeEngine& engine, const QString& table, const QString& field, const char* name)
+{
+    return engine.fieldValue(table, field, QString::fromLatin1(name)).value_or(QVariant());
+}
+
+bool fieldFlag(ObjectTreeEngine& engine, const QString& table, const QString& field, const char* name)
+{
+    const QVariant value = fieldSetting(engine, table, field, name);
+    return value.typeId() == QMetaType::Bool ? value.toBool() : TextToBool(value.toString());
+}
+
+} // namespace
+
+bool IsCrosstabField(ObjectTreeEngine& engine, const QString& table, const QString& field)
+{
+    if (!IsCrosstabReport(objectFacts(engine, table)) || !engine.fieldValue(table, field, QStringLiteral("FldName")))
+        return false;
+    const int row = fieldSetting(engine, table, field, "FldRowID").toInt();
+    if (unsigned(row) - 1U < 6U)
+        return true;
+    if (fieldSetting(engine, table, field, "FldColumnID").toInt() == 1)
+        return true;
+    if (fieldSetting(engine, table, field, "FldSummaryID").toInt() > 0)
+        return true;
+    return fieldFlag(engine, table, field, "FldExtendedBasicSearch");
+}
+
+bool IsDetailSummaryField(ObjectTreeEngine& engine, const QString& table, const QString& field)
+{
+    if (engine.tableText(table, QStringLiteral("TblReportType")) != summary ||
+        !engine.fieldValue(table, field, QStringLiteral("FldName")))
+        return false;
+    return fieldSetting(engine, table, field, "FldGroupBy").toInt() > 0 || fieldFlag(engine, table, field, "FldList");
 }
 
 } // namespace tavrin

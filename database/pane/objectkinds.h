@@ -71,5 +71,9 @@ bool IsCalendarReport(const ObjectFacts& facts);
 bool IsCustomReport(const ObjectFacts& facts);
 bool IsSummaryReport(const ObjectFacts& facts);
 bool IsCrosstabReport(const ObjectFacts& facts);
+// A field that takes part in the crosstab report it belongs to (row, column, summary or extended search).
+bool IsCrosstabField(ObjectTreeEngine& engine, const QString& table, const QString& field);
+// A grouped or listed field of a summary report.
+bool IsDetailSummaryField(ObjectTreeEngine& engine, const QString& table, const QString& field);
 
 } // namespace tavrin

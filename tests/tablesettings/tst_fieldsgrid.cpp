@@ -5,7 +5,11 @@
 #include "gridtestsupport.h"
 
 #include "database/pane/treefinders.h"
+#include "reports/frmdrilldown.h"
 #include "tablesettings/clickrules.h"
+
+#include <QComboBox>
+#include <QTreeWidget>
 
 #include <QAction>
 
@@ -51,6 +55,7 @@ private slots:
     void editTags();
     void aggregates();
     void drops();
+    void detailReport();
 
 private:
     void show(const QString& table);
@@ -427,6 +432,55 @@ void TestFieldsGrid::drops()
     grid.tlFieldsDragDrop(nullptr);
     grid.tlFieldsEndDrag();
     QCOMPARE(rows->topLevelItem(0)->text(name), QStringLiteral("Notes"));
+}
+
+void TestFieldsGrid::detailReport()
+{
+    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    // A field of a table takes no part in a summary or crosstab report.
+    show(QStringLiteral("Orders"));
+    grid.colDetailReportPropertiesButtonClick(row(QStringLiteral("OrderID")));
+    QCOMPARE(notices(m_window->prompter), QStringList{"info:This field cannot have detail report."});
+
+    setValue(QStringLiteral("Sales.Notes.FldList=F"));
+    setValue(QStringLiteral("Pivot.TblGen=F"));
+    setValue(QStringLiteral("Pivot.Amount.FldDrillParameter=F"));
+    show(QStringLiteral("Sales"));
+    QStringList sources;
+    m_window->dialogs = [&](QDialog& dialog) {
+        auto& drill = static_cast<TfrmDrillDown&>(dialog);
+        drill.cbDetailReport()->setCurrentText(QStringLiteral("Pivot"));
+        for (int index = 1; index < drill.cell(0, 0)->count(); ++index)
+            sources.append(drill.cell(0, 0)->itemText(index));
+        drill.cell(0, 0)->setCurrentText(QStringLiteral("Customer"));
+        drill.cell(0, 1)->setCurrentText(QStringLiteral("Amount"));
+        // A row with a source alone is no pair.
+        drill.cell(1, 0)->setCurrentText(QStringLiteral("Amount"));
+        return int(QDialog::Accepted);
+    };
+    QTreeWidgetItem* customer = row(QStringLiteral("Customer"));
+    grid.tlFields()->setCurrentItem(customer);
+    m_window->prompter.clear();
+    grid.colDetailReportPropertiesButtonClick(customer);
+    QVERIFY(m_window->prompter.asked().isEmpty());
+    // Only listed (or grouped) fields of a summary report are sources.
+    QVERIFY(!sources.contains(QStringLiteral("Notes")));
+    QVERIFY(sources.contains(QStringLiteral("Customer")));
+    QCOMPARE(value(QStringLiteral("Sales.Customer.FldDrillTable")), QStringLiteral("Pivot"));
+    QCOMPARE(value(QStringLiteral("Sales.Customer.FldDrillSourceFields")), QStringLiteral("Customer"));
+    QCOMPARE(value(QStringLiteral("Sales.Customer.FldDrillTargetFields")), QStringLiteral("Amount"));
+    QCOMPARE(value(QStringLiteral("Pivot.TblGen")), QStringLiteral("T"));
+    QCOMPARE(value(QStringLiteral("Pivot.Amount.FldDrillParameter")), QStringLiteral("T"));
+    QCOMPARE(value(QStringLiteral("cell:Customer.colDetailReport")), QStringLiteral("Pivot"));
+
+    // The blank report empties the pairs.
+    m_window->dialogs = [](QDialog& dialog) {
+        static_cast<TfrmDrillDown&>(dialog).cbDetailReport()->setCurrentIndex(0);
+        return int(QDialog::Accepted);
+    };
+    grid.colDetailReportPropertiesButtonClick(customer);
+    QCOMPARE(value(QStringLiteral("Sales.Customer.FldDrillTable")), QString());
+    QCOMPARE(value(QStringLiteral("Sales.Customer.FldDrillSourceFields")), QString());
 }
 
 QTEST_MAIN(TestFieldsGrid)
