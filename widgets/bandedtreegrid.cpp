@@ -83,6 +83,7 @@ public:
         QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
         QStyleOptionViewItem box = cell;
+        box.features |= QStyleOptionViewItem::HasCheckIndicator;
         if (text == trueText)
             box.state |= QStyle::State_On;
         else if (text == falseText)
@@ -91,8 +92,9 @@ public:
             box.state |= QStyle::State_NoChange;
         else
             return; // not applicable: drawn neither way
-        const QRect indicator = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, cell.widget);
-        box.rect = QStyle::alignedRect(cell.direction, Qt::AlignCenter, indicator.size(), cell.rect);
+        const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &box, cell.widget),
+                         style->pixelMetric(QStyle::PM_IndicatorHeight, &box, cell.widget));
+        box.rect = QStyle::alignedRect(cell.direction, Qt::AlignCenter, size, cell.rect);
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, cell.widget);
     }
 
