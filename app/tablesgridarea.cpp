@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -336,8 +337,36 @@ TablesGridArea::TablesGridArea(TMainForm& form) : MainFormArea(form)
         this->form().guarded([this, row, index] { tlTablesDblClick(row, index); });
     });
 
+    m_headerMenu = new QMenu(m_grid);
+    m_headerMenu->setObjectName(QStringLiteral("TableGridPopupMenu"));
+    const auto addItem = [this](const char* name, const QString& caption, const std::function<void()>& run) {
+        QAction* item = m_headerMenu->addAction(caption);
+        item->setObjectName(QString::fromLatin1(name));
+        connect(item, &QAction::triggered, this, [this, run] { this->form().guarded(run); });
+    };
+    addItem("Bestfit1", tr("Best fit column"), [this] {
+        if (m_grid->currentColumn() >= 0)
+            m_grid->resizeColumnToContents(m_grid->currentColumn());
+    });
+    addItem("Bestfit2", tr("Best fit all columns"), [this] { m_grid->bestFitAll(); });
+    addItem("dxBarBtnAutoWidth", tr("Auto width"), [this] { m_grid->autoWidth(); });
+    m_grid->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        TableGridPopupMenuPopup(m_grid->header()->logicalIndexAt(point));
+        m_headerMenu->popup(m_grid->header()->mapToGlobal(point));
+    });
+
     // The pane fills this grid's rows and moves in step with it, so it comes up with the grid.
     DatabasePane::of(form);
+}
+
+void TablesGridArea::TableGridPopupMenuPopup(int position)
+{
+    if (position >= 0 && m_grid->currentItem())
+        m_grid->setCurrentItem(m_grid->currentItem(), position);
+    for (QAction* item : m_headerMenu->actions())
+        if (item->objectName() == QLatin1String("Bestfit1"))
+            item->setEnabled(position >= 0);
 }
 
 QTreeWidget* TablesGridArea::tlTables() const

@@ -13,6 +13,7 @@
 #include <array>
 
 class QDockWidget;
+class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -123,6 +124,9 @@ public:
     QTreeWidget* tlTables() const;
     BandedTreeGrid* grid() const { return m_grid; }
     QDockWidget* dpTableOptions() const { return m_tableOptions; }
+    QMenu* TableGridPopupMenu() const { return m_headerMenu; }
+    // The header menu over a column (-1: none): the column is focused and "Best fit column" enabled.
+    void TableGridPopupMenuPopup(int column);
     // Puts the handlers on the window's commands and the table options into their dock, once those exist.
     void installOnForm();
 
@@ -200,6 +204,7 @@ private:
     QWidget* m_tab;
     BandedTreeGrid* m_grid;
     QDockWidget* m_tableOptions = nullptr;
+    QMenu* m_headerMenu = nullptr;
     int m_dropTag = 0;
     std::array<bool, 64> m_expressionShowAgain;
     std::array<int, std::size_t(TableColumn::Count)> m_index{};
