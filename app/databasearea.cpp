@@ -84,19 +84,6 @@ private:
     std::function<void()> m_onMove;
 };
 
-// Runs the action at the end of the scope, also when an exception leaves it.
-class ScopeExit
-{
-public:
-    explicit ScopeExit(std::function<void()> action) : m_action(std::move(action)) {}
-    ~ScopeExit() { m_action(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    std::function<void()> m_action;
-};
-
 } // namespace
 
 DatabaseArea::DatabaseArea(TMainForm& form)

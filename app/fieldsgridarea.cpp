@@ -40,18 +40,6 @@ QDockWidget* makePanel(QMainWindow* host, const QString& name, const QString& ti
     return panel;
 }
 
-class ScopeExit
-{
-public:
-    explicit ScopeExit(std::function<void()> action) : m_action(std::move(action)) {}
-    ~ScopeExit() { m_action(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    std::function<void()> m_action;
-};
-
 MsgKind fieldNoticeKind(int id)
 {
     switch (id) {
@@ -299,18 +287,12 @@ FieldFacts FieldsGridArea::fieldFacts(const QString& table, const QString& field
 
 void FieldsGridArea::showError(const QString& text)
 {
-    MessageRequest request;
-    request.text = text;
-    request.kind = MsgKind::Error;
-    form().prompter().message(request);
+    showMessage(form().prompter(), MsgKind::Error, text);
 }
 
 void FieldsGridArea::showInformation(const QString& text)
 {
-    MessageRequest request;
-    request.text = text;
-    request.kind = MsgKind::Information;
-    form().prompter().message(request);
+    showMessage(form().prompter(), MsgKind::Information, text);
 }
 
 // ---------------------------------------------------------------- filling

@@ -3,6 +3,7 @@
 // long operation shows the wait cursor for exactly as long as it runs.
 
 #include <functional>
+#include <utility>
 
 namespace tavrin {
 
@@ -23,6 +24,26 @@ public:
 
 private:
     bool m_set;
+};
+
+// Runs the action at the end of the scope, also when an exception leaves it; a failure of the
+// action itself is dropped, since a failure on its way out is the one to show.
+class ScopeExit
+{
+public:
+    explicit ScopeExit(std::function<void()> action) : m_action(std::move(action)) {}
+    ~ScopeExit()
+    {
+        try {
+            m_action();
+        } catch (...) {
+        }
+    }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    std::function<void()> m_action;
 };
 
 } // namespace tavrin

@@ -183,4 +183,12 @@ QString QtPrompter::selectFolder(const QString& title, const QString& startFolde
     return QFileDialog::getExistingDirectory(m_parent, title, startFolder);
 }
 
+void showMessage(Prompter& prompter, MsgKind kind, const QString& text)
+{
+    MessageRequest request;
+    request.text = text;
+    request.kind = kind;
+    prompter.message(request);
+}
+
 } // namespace tavrin

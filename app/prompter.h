@@ -134,4 +134,7 @@ private:
     TvyMessageBoxDlg* m_box = nullptr;
 };
 
+// A box of the kind with the text and an OK button.
+void showMessage(Prompter& prompter, MsgKind kind, const QString& text);
+
 } // namespace tavrin

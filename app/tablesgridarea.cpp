@@ -35,19 +35,6 @@ namespace tavrin {
 
 namespace {
 
-// Runs an action when the scope ends.
-class ScopeExit
-{
-public:
-    explicit ScopeExit(std::function<void()> action) : m_action(std::move(action)) {}
-    ~ScopeExit() { m_action(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    std::function<void()> m_action;
-};
-
 const QString falseText = QStringLiteral("False");
 const QString trueText = QStringLiteral("True");
 
@@ -621,18 +608,12 @@ void TablesGridArea::ShowExpressionNotice(const QString& value, int id)
 
 void TablesGridArea::showInformation(const QString& text)
 {
-    MessageRequest request;
-    request.text = text;
-    request.kind = MsgKind::Information;
-    form().prompter().message(request);
+    showMessage(form().prompter(), MsgKind::Information, text);
 }
 
 void TablesGridArea::showError(const QString& text)
 {
-    MessageRequest request;
-    request.text = text;
-    request.kind = MsgKind::Error;
-    form().prompter().message(request);
+    showMessage(form().prompter(), MsgKind::Error, text);
 }
 
 // ---------------------------------------------------------------- click rules

@@ -55,25 +55,6 @@ constexpr int stateIconGap = 2;
 constexpr int drawnDisabledRole = Qt::UserRole + 42;
 constexpr int eventScriptRole = Qt::UserRole + 43;
 
-class ScopeExit
-{
-public:
-    explicit ScopeExit(std::function<void()> action) : m_action(std::move(action)) {}
-    ~ScopeExit()
-    {
-        try {
-            m_action();
-        } catch (...) {
-            // Restoring runs while a failure may be on its way out; that failure is the one to show.
-        }
-    }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    std::function<void()> m_action;
-};
-
 // Repaints once at the end of a bulk change (the begin/end update of a tree or grid).
 class UpdatesOff
 {

@@ -7,6 +7,7 @@
 #include "app/fieldsgridarea.h"
 #include "app/tablesgridarea.h"
 #include "database/pane/objecttreeimages.h"
+#include "tablesettings/fieldtypes.h"
 #include "widgets/bandedtreegrid.h"
 
 #include <QTreeWidgetItemIterator>
@@ -92,6 +93,86 @@ inline QStringList expectedLines(const QString& file)
         if (!line.isEmpty() && !line.startsWith(u'#'))
             lines.append(line);
     return lines;
+}
+
+// The engine, the fixture projects and a window on them, shared by the grids' tests.
+struct GridTest
+{
+    std::unique_ptr<qelvo20::client::ComEngineFactory> factory;
+    qelvo20::client::EngineApp fen;
+    QString fixture;
+    QString mySql;
+    std::shared_ptr<RecordingEngine> engine;
+    std::unique_ptr<panetest::PaneWindow> window;
+
+    bool start(QString* failure)
+    {
+        factory = std::make_unique<qelvo20::client::ComEngineFactory>();
+        if (!prepare(&fixture, &mySql, failure))
+            return false;
+        fen = factory->create();
+        return true;
+    }
+    void stop()
+    {
+        fen = {};
+        factory.reset();
+    }
+    // Loads a project and shows it in a new window's pane and tables grid.
+    void open(const QString& file)
+    {
+        window.reset();
+        panetest::loadFixture(fen, file);
+        engine = std::make_shared<RecordingEngine>(fen);
+        window = std::make_unique<panetest::PaneWindow>(engine);
+        window->pane->BrowseData();
+        window->prompter.clear();
+    }
+    void close()
+    {
+        window.reset();
+        engine.reset();
+    }
+    // "Table.Property" or "Table.Field.Property" as the engine holds it (T and F for Booleans).
+    QString engineValue(const QString& path) const
+    {
+        const QStringList parts = path.split(u'.');
+        const QVariant held =
+            parts.size() == 2 ? engine->tableValue(parts.at(0), parts.at(1)).value_or(QVariant())
+                              : engine->fieldValue(parts.at(0), parts.at(1), parts.at(2)).value_or(QVariant());
+        return held.typeId() == QMetaType::Bool ? cell(tavrin::boolCellText(held)) : held.toString();
+    }
+    // "path=value" with T and F for Booleans.
+    bool setEngineValue(const QString& assignment) const
+    {
+        const QString path = assignment.section(u'=', 0, 0);
+        const QString text = assignment.section(u'=', 1);
+        QVariant written = text;
+        if (text == QLatin1String("T") || text == QLatin1String("F"))
+            written = text == QLatin1String("T");
+        const QStringList parts = path.split(u'.');
+        return parts.size() == 2 ? engine->setTableValue(parts.at(0), parts.at(1), written)
+                                 : engine->setFieldValue(parts.at(0), parts.at(1), parts.at(2), written);
+    }
+};
+
+// What the prompter was asked, as short texts: "n<id>" for the show-again notices among the ids (by
+// their texts), else the kind and the text.
+inline QStringList notices(const ScriptedPrompter& prompter, const QList<int>& ids, QString (*textOf)(int))
+{
+    QStringList result;
+    for (const ScriptedPrompter::Asked& asked : prompter.asked()) {
+        QString id;
+        for (const int notice : ids)
+            if (asked.message.text == textOf(notice) && asked.message.showAgainBox)
+                id = QStringLiteral("n%1").arg(notice);
+        if (id.isEmpty())
+            id = (asked.message.kind == tavrin::MsgKind::Error ? QStringLiteral("error:")
+                                                                : QStringLiteral("info:")) +
+                 asked.message.text;
+        result.append(id);
+    }
+    return result;
 }
 
 } // namespace gridtest

@@ -19,18 +19,7 @@ namespace {
 
 QStringList notices(const ScriptedPrompter& prompter)
 {
-    QStringList result;
-    for (const ScriptedPrompter::Asked& asked : prompter.asked()) {
-        QString id;
-        for (const int notice : {2, 3, 4, 6, 7, 13, 47})
-            if (asked.message.text == fieldNoticeText(notice) && asked.message.showAgainBox)
-                id = QStringLiteral("n%1").arg(notice);
-        if (id.isEmpty())
-            id = (asked.message.kind == MsgKind::Error ? QStringLiteral("error:") : QStringLiteral("info:")) +
-                 asked.message.text;
-        result.append(id);
-    }
-    return result;
+    return gridtest::notices(prompter, {2, 3, 4, 6, 7, 13, 47}, &fieldNoticeText);
 }
 
 } // namespace
@@ -61,54 +50,43 @@ private:
     void show(const QString& table);
     QTreeWidgetItem* row(const QString& field) const;
     QString value(const QString& path) const;
-    void setValue(const QString& assignment);
+    void setValue(const QString& assignment) { QVERIFY2(m_grids.setEngineValue(assignment), qPrintable(assignment)); }
 
-    std::unique_ptr<qelvo20::client::ComEngineFactory> m_factory;
-    qelvo20::client::EngineApp m_fen;
-    QString m_fixture;
-    QString m_mySql;
-    std::shared_ptr<gridtest::RecordingEngine> m_engine;
-    std::unique_ptr<panetest::PaneWindow> m_window;
+    gridtest::GridTest m_grids;
+    gridtest::RecordingEngine* engine() const { return m_grids.engine.get(); }
+    panetest::PaneWindow* window() const { return m_grids.window.get(); }
 };
 
 void TestFieldsGrid::initTestCase()
 {
-    m_factory = std::make_unique<qelvo20::client::ComEngineFactory>();
     QString failure;
-    QVERIFY2(gridtest::prepare(&m_fixture, &m_mySql, &failure), qPrintable(failure));
-    m_fen = m_factory->create();
+    QVERIFY2(m_grids.start(&failure), qPrintable(failure));
 }
 
 void TestFieldsGrid::cleanupTestCase()
 {
-    m_fen = {};
-    m_factory.reset();
+    m_grids.stop();
 }
 
 void TestFieldsGrid::init()
 {
-    panetest::loadFixture(m_fen, m_fixture);
-    m_engine = std::make_shared<gridtest::RecordingEngine>(m_fen);
-    m_window = std::make_unique<panetest::PaneWindow>(m_engine);
-    m_window->pane->BrowseData();
-    m_window->prompter.clear();
+    m_grids.open(m_grids.fixture);
 }
 
 void TestFieldsGrid::cleanup()
 {
-    m_window.reset();
-    m_engine.reset();
+    m_grids.close();
 }
 
 void TestFieldsGrid::show(const QString& table)
 {
-    m_window->form->fieldsGrid().ShowFieldGrid(table, true);
-    m_window->prompter.clear();
+    window()->form->fieldsGrid().ShowFieldGrid(table, true);
+    window()->prompter.clear();
 }
 
 QTreeWidgetItem* TestFieldsGrid::row(const QString& field) const
 {
-    QTreeWidget* grid = m_window->form->fieldsGrid().tlFields();
+    QTreeWidget* grid = window()->form->fieldsGrid().tlFields();
     for (int index = 0; index < grid->topLevelItemCount(); ++index)
         if (grid->topLevelItem(index)->text(0) == field)
             return grid->topLevelItem(index);
@@ -119,7 +97,7 @@ QTreeWidgetItem* TestFieldsGrid::row(const QString& field) const
 // pane node).
 QString TestFieldsGrid::value(const QString& path) const
 {
-    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    FieldsGridArea& grid = window()->form->fieldsGrid();
     if (path.startsWith(QLatin1String("cell:"))) {
         const QString field = path.mid(5).section(u'.', 0, -2);
         const int position = grid.grid()->columnPosition(path.section(u'.', -1));
@@ -128,28 +106,11 @@ QString TestFieldsGrid::value(const QString& path) const
     }
     if (path.startsWith(QLatin1String("picture:"))) {
         const QString field = path.mid(8);
-        QTreeWidgetItem* node = m_window->pane->FindTableNode(m_engine->currentTableName(), false);
-        QTreeWidgetItem* child = node ? FindTreeNode(m_window->pane->TreeView1(), node, field, false) : nullptr;
+        QTreeWidgetItem* node = window()->pane->FindTableNode(engine()->currentTableName(), false);
+        QTreeWidgetItem* child = node ? FindTreeNode(window()->pane->TreeView1(), node, field, false) : nullptr;
         return QStringLiteral("%1/%2").arg(nodeImage(row(field))).arg(child ? nodeImage(child) : -2);
     }
-    const QStringList parts = path.split(u'.');
-    const QVariant held = parts.size() == 2
-                              ? m_engine->tableValue(parts.at(0), parts.at(1)).value_or(QVariant())
-                              : m_engine->fieldValue(parts.at(0), parts.at(1), parts.at(2)).value_or(QVariant());
-    return held.typeId() == QMetaType::Bool ? gridtest::cell(boolCellText(held)) : held.toString();
-}
-
-void TestFieldsGrid::setValue(const QString& assignment)
-{
-    const QString path = assignment.section(u'=', 0, 0);
-    const QString text = assignment.section(u'=', 1);
-    QVariant written = text;
-    if (text == QLatin1String("T") || text == QLatin1String("F"))
-        written = text == QLatin1String("T");
-    const QStringList parts = path.split(u'.');
-    const bool done = parts.size() == 2 ? m_engine->setTableValue(parts.at(0), parts.at(1), written)
-                                        : m_engine->setFieldValue(parts.at(0), parts.at(1), parts.at(2), written);
-    QVERIFY2(done, qPrintable(assignment));
+    return m_grids.engineValue(path);
 }
 
 void TestFieldsGrid::gridsAsFilled_data()
@@ -166,7 +127,7 @@ void TestFieldsGrid::gridsAsFilled()
     QFETCH(QString, table);
     QFETCH(QString, dump);
     show(table);
-    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    FieldsGridArea& grid = window()->form->fieldsGrid();
     QStringList actual = gridtest::dumpGrid(grid.grid());
     for (int index = 0; index < grid.UnSupFieldGrid()->topLevelItemCount(); ++index) {
         const QTreeWidgetItem* unsupported = grid.UnSupFieldGrid()->topLevelItem(index);
@@ -184,10 +145,7 @@ void TestFieldsGrid::gridsAsFilled()
 
 void TestFieldsGrid::mySqlNativeTypes()
 {
-    panetest::loadFixture(m_fen, m_mySql);
-    m_window.reset();
-    m_window = std::make_unique<panetest::PaneWindow>(m_engine);
-    m_window->pane->BrowseData();
+    m_grids.open(m_grids.mySql);
     show(QStringLiteral("kinds"));
     QStringList cells;
     for (const char* field : {"mode", "tags", "yr", "num", "body", "odd"})
@@ -196,10 +154,10 @@ void TestFieldsGrid::mySqlNativeTypes()
     QCOMPARE(cells, (QStringList{"mode ENUM -", "tags SET -", "yr YEAR -", "num INTEGER F", "body TEXT -",
                                  "odd - -"}));
     // A SET column may not be a key.
-    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    FieldsGridArea& grid = window()->form->fieldsGrid();
     grid.tlFields()->setCurrentItem(row(QStringLiteral("tags")));
     grid.tlFieldsMouseUp(row(QStringLiteral("tags")), grid.column(FieldColumn::colPrimaryKey));
-    QCOMPARE(notices(m_window->prompter), QStringList{"n3"});
+    QCOMPARE(notices(window()->prompter), QStringList{"n3"});
     QCOMPARE(value(QStringLiteral("kinds.tags.FldIsPrimaryKey")), QStringLiteral("F"));
     QCOMPARE(value(QStringLiteral("kinds.TblKey")), QString());
 }
@@ -271,20 +229,20 @@ void TestFieldsGrid::clicks()
     QFETCH(QStringList, asked);
     for (const QString& assignment : setup)
         setValue(assignment);
-    m_window->pane->setCommandHandler(QStringLiteral("dxBarBtnEditReport"), [this] {
+    window()->pane->setCommandHandler(QStringLiteral("dxBarBtnEditReport"), [this] {
         MessageRequest request;
         request.text = QStringLiteral("edit report");
-        m_window->form->prompter().message(request);
+        window()->form->prompter().message(request);
     });
-    m_window->pane->command(QStringLiteral("dxBarBtnEditReport"))->setEnabled(true);
+    window()->pane->command(QStringLiteral("dxBarBtnEditReport"))->setEnabled(true);
     show(table);
-    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    FieldsGridArea& grid = window()->form->fieldsGrid();
     QTreeWidgetItem* clicked = row(field);
     QVERIFY(clicked);
     grid.tlFields()->setCurrentItem(clicked);
-    m_window->prompter.clear();
+    window()->prompter.clear();
     grid.tlFieldsMouseUp(clicked, grid.grid()->columnPosition(column));
-    QCOMPARE(notices(m_window->prompter), asked);
+    QCOMPARE(notices(window()->prompter), asked);
     for (const QString& check : expected)
         QCOMPARE(check.section(u'=', 0, 0) + u'=' + value(check.section(u'=', 0, 0)), check);
 }
@@ -307,7 +265,7 @@ void TestFieldsGrid::selectAll()
     QFETCH(bool, on);
     QFETCH(QString, cells);
     show(QStringLiteral("Orders"));
-    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    FieldsGridArea& grid = window()->form->fieldsGrid();
     const int position = grid.grid()->columnPosition(column);
     grid.FieldGridSetAll(position, on);
     QStringList actual;
@@ -359,16 +317,16 @@ void TestFieldsGrid::editTags()
     for (const QString& assignment : setup)
         setValue(assignment);
     show(QStringLiteral("Orders"));
-    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    FieldsGridArea& grid = window()->form->fieldsGrid();
     QTreeWidgetItem* item = row(field);
     grid.tlFields()->setCurrentItem(item);
-    m_window->prompter.clear();
+    window()->prompter.clear();
     // The in-place editor has the chosen text when the list closes; it is not written on its own.
     const int position = grid.column(FieldColumn::colEditTag);
     item->setText(position, tag);
     grid.tlFieldsEditValueChanged(item, position, tag);
     grid.colEditTagPropertiesCloseUp(item, tag);
-    QCOMPARE(notices(m_window->prompter), asked);
+    QCOMPARE(notices(window()->prompter), asked);
     for (const QString& check : expected)
         QCOMPARE(check.section(u'=', 0, 0) + u'=' + value(check.section(u'=', 0, 0)), check);
 }
@@ -377,20 +335,20 @@ void TestFieldsGrid::aggregates()
 {
     setValue(QStringLiteral("Orders.Customer.FldAggregate=COUNT"));
     show(QStringLiteral("Orders"));
-    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    FieldsGridArea& grid = window()->form->fieldsGrid();
     QTreeWidgetItem* item = row(QStringLiteral("Customer"));
     grid.tlFields()->setCurrentItem(item);
-    m_window->prompter.clear();
+    window()->prompter.clear();
     const int position = grid.column(FieldColumn::colAggregate);
     item->setText(position, QStringLiteral("TOTAL"));
     grid.colAggregatePropertiesCloseUp(item, QStringLiteral("TOTAL"));
-    QCOMPARE(notices(m_window->prompter),
+    QCOMPARE(notices(window()->prompter),
              QStringList{"error:The aggregate value \"TOTAL\" is not applicable to the field \"Customer\"."});
     QCOMPARE(value(QStringLiteral("Orders.Customer.FldAggregate")), QStringLiteral("COUNT"));
     QCOMPARE(item->text(position), QStringLiteral("COUNT"));
-    m_window->prompter.clear();
+    window()->prompter.clear();
     grid.colAggregatePropertiesCloseUp(item, QString());
-    QVERIFY(m_window->prompter.asked().isEmpty());
+    QVERIFY(window()->prompter.asked().isEmpty());
     QCOMPARE(value(QStringLiteral("Orders.Customer.FldAggregate")), QString());
     grid.tlFields()->setCurrentItem(row(QStringLiteral("Amount")));
     grid.colAggregatePropertiesCloseUp(row(QStringLiteral("Amount")), QStringLiteral("AVERAGE"));
@@ -400,12 +358,12 @@ void TestFieldsGrid::aggregates()
 void TestFieldsGrid::drops()
 {
     show(QStringLiteral("Orders"));
-    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    FieldsGridArea& grid = window()->form->fieldsGrid();
     QTreeWidget* rows = grid.tlFields();
     const int name = grid.column(FieldColumn::colFieldName);
     QVERIFY(!grid.tlFieldsBeginDragNode(row(QStringLiteral("Customer")), grid.column(FieldColumn::colCaption)));
     QVERIFY(grid.tlFieldsBeginDragNode(row(QStringLiteral("Customer")), name));
-    QVERIFY(m_window->form->state().fieldsGridBusy);
+    QVERIFY(window()->form->state().fieldsGridBusy);
     // Over a row's cells no drop; over its indent area or the background one.
     QVERIFY(!grid.tlFieldsDragOver(row(QStringLiteral("Notes")), false));
     QVERIFY(grid.tlFieldsDragOver(row(QStringLiteral("Notes")), true));
@@ -415,14 +373,14 @@ void TestFieldsGrid::drops()
     row(QStringLiteral("OrderID"))->setSelected(true);
     grid.tlFieldsDragDrop(nullptr);
     grid.tlFieldsEndDrag();
-    QVERIFY(!m_window->form->state().fieldsGridBusy);
+    QVERIFY(!window()->form->state().fieldsGridBusy);
     QStringList order;
     for (int index = 0; index < rows->topLevelItemCount(); ++index)
         order.append(rows->topLevelItem(index)->text(name));
     QCOMPARE(order, (QStringList{"Notes", "Amount", "Due", "Odd", "Scan", "Paid", "Stamp", "Shipped", "Customer",
                                  "OrderID"}));
     QStringList sequence;
-    for (const QString& field : m_engine->fieldNames(QStringLiteral("Orders")))
+    for (const QString& field : engine()->fieldNames(QStringLiteral("Orders")))
         sequence.append(field + u'=' + value(QStringLiteral("Orders.%1.FldSeq").arg(field)));
     QCOMPARE(sequence, (QStringList{"Notes=1", "Amount=2", "Due=3", "Odd=4", "Scan=5", "Paid=6", "Stamp=7",
                                     "Shipped=8", "Customer=9", "OrderID=10", "Blob=11"}));
@@ -436,18 +394,18 @@ void TestFieldsGrid::drops()
 
 void TestFieldsGrid::detailReport()
 {
-    FieldsGridArea& grid = m_window->form->fieldsGrid();
+    FieldsGridArea& grid = window()->form->fieldsGrid();
     // A field of a table takes no part in a summary or crosstab report.
     show(QStringLiteral("Orders"));
     grid.colDetailReportPropertiesButtonClick(row(QStringLiteral("OrderID")));
-    QCOMPARE(notices(m_window->prompter), QStringList{"info:This field cannot have detail report."});
+    QCOMPARE(notices(window()->prompter), QStringList{"info:This field cannot have detail report."});
 
     setValue(QStringLiteral("Sales.Notes.FldList=F"));
     setValue(QStringLiteral("Pivot.TblGen=F"));
     setValue(QStringLiteral("Pivot.Amount.FldDrillParameter=F"));
     show(QStringLiteral("Sales"));
     QStringList sources;
-    m_window->dialogs = [&](QDialog& dialog) {
+    window()->dialogs = [&](QDialog& dialog) {
         auto& drill = static_cast<TfrmDrillDown&>(dialog);
         drill.cbDetailReport()->setCurrentText(QStringLiteral("Pivot"));
         for (int index = 1; index < drill.cell(0, 0)->count(); ++index)
@@ -460,9 +418,9 @@ void TestFieldsGrid::detailReport()
     };
     QTreeWidgetItem* customer = row(QStringLiteral("Customer"));
     grid.tlFields()->setCurrentItem(customer);
-    m_window->prompter.clear();
+    window()->prompter.clear();
     grid.colDetailReportPropertiesButtonClick(customer);
-    QVERIFY(m_window->prompter.asked().isEmpty());
+    QVERIFY(window()->prompter.asked().isEmpty());
     // Only listed (or grouped) fields of a summary report are sources.
     QVERIFY(!sources.contains(QStringLiteral("Notes")));
     QVERIFY(sources.contains(QStringLiteral("Customer")));
@@ -474,7 +432,7 @@ void TestFieldsGrid::detailReport()
     QCOMPARE(value(QStringLiteral("cell:Customer.colDetailReport")), QStringLiteral("Pivot"));
 
     // The blank report empties the pairs.
-    m_window->dialogs = [](QDialog& dialog) {
+    window()->dialogs = [](QDialog& dialog) {
         static_cast<TfrmDrillDown&>(dialog).cbDetailReport()->setCurrentIndex(0);
         return int(QDialog::Accepted);
     };

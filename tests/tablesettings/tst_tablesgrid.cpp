@@ -19,22 +19,9 @@ using namespace tavrin;
 
 namespace {
 
-// What the prompter was asked, as short texts: "n<id>" for the grid's show-again notices, else the
-// kind and the text.
 QStringList notices(const ScriptedPrompter& prompter)
 {
-    QStringList result;
-    for (const ScriptedPrompter::Asked& asked : prompter.asked()) {
-        QString id;
-        for (const int notice : {6, 18, 23, 24, 29, 32, 49})
-            if (asked.message.text == tableNoticeText(notice) && asked.message.showAgainBox)
-                id = QStringLiteral("n%1").arg(notice);
-        if (id.isEmpty())
-            id = (asked.message.kind == MsgKind::Error ? QStringLiteral("error:") : QStringLiteral("info:")) +
-                 asked.message.text;
-        result.append(id);
-    }
-    return result;
+    return gridtest::notices(prompter, {6, 18, 23, 24, 29, 32, 49}, &tableNoticeText);
 }
 
 } // namespace
@@ -59,50 +46,40 @@ private slots:
 private:
     QTreeWidgetItem* row(const QString& name) const;
     QString value(const QString& path) const;
-    void setValue(const QString& assignment);
+    void setValue(const QString& assignment) { QVERIFY2(m_grids.setEngineValue(assignment), qPrintable(assignment)); }
 
-    std::unique_ptr<qelvo20::client::ComEngineFactory> m_factory;
-    qelvo20::client::EngineApp m_fen;
-    QString m_fixture;
-    QString m_mySql;
-    std::shared_ptr<gridtest::RecordingEngine> m_engine;
-    std::unique_ptr<panetest::PaneWindow> m_window;
+    gridtest::GridTest m_grids;
+    gridtest::RecordingEngine* engine() const { return m_grids.engine.get(); }
+    panetest::PaneWindow* window() const { return m_grids.window.get(); }
 };
 
 void TestTablesGrid::initTestCase()
 {
-    m_factory = std::make_unique<qelvo20::client::ComEngineFactory>();
     QString failure;
-    QVERIFY2(gridtest::prepare(&m_fixture, &m_mySql, &failure), qPrintable(failure));
-    m_fen = m_factory->create();
+    QVERIFY2(m_grids.start(&failure), qPrintable(failure));
 }
 
 void TestTablesGrid::cleanupTestCase()
 {
-    m_fen = {};
-    m_factory.reset();
+    m_grids.stop();
 }
 
 void TestTablesGrid::init()
 {
-    panetest::loadFixture(m_fen, m_fixture);
-    m_engine = std::make_shared<gridtest::RecordingEngine>(m_fen);
-    m_window = std::make_unique<panetest::PaneWindow>(m_engine);
-    m_window->pane->BrowseData();
-    m_engine->setCurrentTable(QStringLiteral("Orders"));
-    m_window->form->tablesGrid().ShowTableGrid();
-    m_window->prompter.clear();
+    m_grids.open(m_grids.fixture);
+    engine()->setCurrentTable(QStringLiteral("Orders"));
+    window()->form->tablesGrid().ShowTableGrid();
+    window()->prompter.clear();
 }
 
 void TestTablesGrid::cleanup()
 {
-    m_window.reset();
-    m_engine.reset();
+    m_grids.close();
 }
 
 QTreeWidgetItem* TestTablesGrid::row(const QString& name) const
 {
-    return FindTreeListNode(m_window->form->tablesGrid().tlTables(), name, nullptr);
+    return FindTreeListNode(window()->form->tablesGrid().tlTables(), name, nullptr);
 }
 
 // "Table.Property" or "Table.Field.Property" as the engine holds it now; "cell:Row.column" as the grid
@@ -111,39 +88,22 @@ QString TestTablesGrid::value(const QString& path) const
 {
     if (path.startsWith(QLatin1String("cell:"))) {
         const QStringList parts = path.mid(5).split(u'.');
-        const int position = m_window->form->tablesGrid().grid()->columnPosition(parts.at(1));
+        const int position = window()->form->tablesGrid().grid()->columnPosition(parts.at(1));
         QTreeWidgetItem* found = row(parts.at(0));
         return found ? gridtest::cell(found->text(position)) : QStringLiteral("no row");
     }
-    const QStringList parts = path.split(u'.');
-    const QVariant held = parts.size() == 2
-                              ? m_engine->tableValue(parts.at(0), parts.at(1)).value_or(QVariant())
-                              : m_engine->fieldValue(parts.at(0), parts.at(1), parts.at(2)).value_or(QVariant());
-    return held.typeId() == QMetaType::Bool ? gridtest::cell(boolCellText(held)) : held.toString();
-}
-
-void TestTablesGrid::setValue(const QString& assignment)
-{
-    const QString path = assignment.section(u'=', 0, 0);
-    QString text = assignment.section(u'=', 1);
-    QVariant written = text;
-    if (text == QLatin1String("T") || text == QLatin1String("F"))
-        written = text == QLatin1String("T");
-    const QStringList parts = path.split(u'.');
-    const bool done = parts.size() == 2 ? m_engine->setTableValue(parts.at(0), parts.at(1), written)
-                                        : m_engine->setFieldValue(parts.at(0), parts.at(1), parts.at(2), written);
-    QVERIFY2(done, qPrintable(assignment));
+    return m_grids.engineValue(path);
 }
 
 void TestTablesGrid::gridAsFilled()
 {
-    const QStringList actual = gridtest::dumpGrid(m_window->form->tablesGrid().grid());
+    const QStringList actual = gridtest::dumpGrid(window()->form->tablesGrid().grid());
     const QStringList expected = gridtest::expectedLines(QFINDTESTDATA("data/tablesgrid.dump"));
     for (qsizetype line = 0; line < std::min(actual.size(), expected.size()); ++line)
         QCOMPARE(actual.at(line), expected.at(line));
     QCOMPARE(actual.size(), expected.size());
     // The band row sits above the captions and spans its columns.
-    BandedTreeGrid* grid = m_window->form->tablesGrid().grid();
+    BandedTreeGrid* grid = window()->form->tablesGrid().grid();
     QVERIFY(grid->isBandFixed(0));
     const QRect general = grid->bandRect(1);
     QCOMPARE(general.left(), grid->header()->sectionViewportPosition(grid->columnPosition(QStringLiteral("colGenerate"))));
@@ -250,27 +210,27 @@ void TestTablesGrid::clicks()
     QFETCH(QStringList, asked);
     for (const QString& assignment : setup) {
         if (assignment.startsWith(QLatin1String("gone:")))
-            m_engine->gone.append(assignment.mid(5));
+            engine()->gone.append(assignment.mid(5));
         else
             setValue(assignment);
     }
-    TablesGridArea& grid = m_window->form->tablesGrid();
+    TablesGridArea& grid = window()->form->tablesGrid();
     grid.ShowTableGrid();
-    m_engine->setCurrentTable(QStringLiteral("Orders"));
-    m_window->prompter.clear();
+    engine()->setCurrentTable(QStringLiteral("Orders"));
+    window()->prompter.clear();
     QTreeWidgetItem* clicked = this->row(row);
     QVERIFY(clicked);
     grid.tlTablesMouseUp(clicked, grid.grid()->columnPosition(column));
-    QCOMPARE(notices(m_window->prompter), asked);
+    QCOMPARE(notices(window()->prompter), asked);
     for (const QString& check : expected)
         QCOMPARE(check.section(u'=', 0, 0) + u'=' + value(check.section(u'=', 0, 0)), check);
     // The table that was current is current again, whatever the click did.
-    QCOMPARE(m_engine->currentTableName(), QStringLiteral("Orders"));
+    QCOMPARE(engine()->currentTableName(), QStringLiteral("Orders"));
 }
 
 void TestTablesGrid::dropsWithinGroup()
 {
-    TablesGridArea& grid = m_window->form->tablesGrid();
+    TablesGridArea& grid = window()->form->tablesGrid();
     QTreeWidget* rows = grid.tlTables();
     rows->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // A drag holding a group row, or aimed at another group, is refused.
@@ -304,7 +264,7 @@ void TestTablesGrid::dropsWithinGroup()
     QCOMPARE(value(QStringLiteral("Lines.TblSeq")), QStringLiteral("40"));
     // Other groups keep their numbers, and the pane follows the grid.
     QCOMPARE(value(QStringLiteral("OpenOrders.TblSeq")), QStringLiteral("50"));
-    QTreeWidgetItem* paneGroup = m_window->pane->groupNode(QStringLiteral("Tables"));
+    QTreeWidgetItem* paneGroup = window()->pane->groupNode(QStringLiteral("Tables"));
     QStringList paneOrder;
     for (int child = 0; child < paneGroup->childCount(); ++child)
         paneOrder.append(paneGroup->child(child)->text(0));
@@ -313,7 +273,7 @@ void TestTablesGrid::dropsWithinGroup()
 
 void TestTablesGrid::editsAndNotices()
 {
-    TablesGridArea& grid = m_window->form->tablesGrid();
+    TablesGridArea& grid = window()->form->tablesGrid();
     QTreeWidgetItem* orders = row(QStringLiteral("Orders"));
     const int caption = grid.column(TableColumn::colTableCaption);
     QVERIFY(grid.tlTablesChangeCell(orders, caption));
@@ -332,35 +292,35 @@ void TestTablesGrid::editsAndNotices()
     const int searchDefault = grid.column(TableColumn::colTableSearchDefault);
     orders->setText(searchDefault, QString());
     grid.tlTablesEdited(orders, searchDefault);
-    QVERIFY(m_window->prompter.asked().isEmpty());
+    QVERIFY(window()->prompter.asked().isEmpty());
     orders->setText(searchDefault, QStringLiteral("1"));
     grid.tlTablesEdited(orders, searchDefault);
-    QCOMPARE(m_window->prompter.messages(),
+    QCOMPARE(window()->prompter.messages(),
              QStringList{"Make sure that 'Default value' is a valid C# expression. If it is a string, it must be "
                          "double-quoted."});
 
     // Silencing the expression notice of "Default year" (7) leaves notice 7 of the fields grid alone.
-    m_window->prompter.clear();
-    m_window->prompter.answerButton(DlgButton::Ok, false);
+    window()->prompter.clear();
+    window()->prompter.answerButton(DlgButton::Ok, false);
     grid.ShowExpressionNotice(QStringLiteral("2020"), 7);
     grid.ShowExpressionNotice(QStringLiteral("2021"), 7);
-    QCOMPARE(m_window->prompter.asked().size(), 1);
-    m_window->form->ShowAgainMessage(7, MsgKind::Warning, QStringLiteral("key"));
-    QCOMPARE(m_window->prompter.asked().size(), 2);
+    QCOMPARE(window()->prompter.asked().size(), 1);
+    window()->form->ShowAgainMessage(7, MsgKind::Warning, QStringLiteral("key"));
+    QCOMPARE(window()->prompter.asked().size(), 2);
     QVERIFY(TablesGridArea::expressionNoticeText(QStringLiteral("x"), 39).startsWith(
         QStringLiteral("Make sure that 'Arguments (client-side)' is a valid JavaScript expression.")));
 }
 
 void TestTablesGrid::tableOptionsPanel()
 {
-    TablesGridArea& grid = m_window->form->tablesGrid();
+    TablesGridArea& grid = window()->form->tablesGrid();
     grid.installOnForm();
     QDockWidget* panel = grid.dpTableOptions();
     QVERIFY(panel);
-    QCOMPARE(panel->widget(), m_window->form->inspectors().vgTableOptions());
-    QAction* button = m_window->form->command(QStringLiteral("dxBarBtnTableOptions"));
+    QCOMPARE(panel->widget(), window()->form->inspectors().vgTableOptions());
+    QAction* button = window()->form->command(QStringLiteral("dxBarBtnTableOptions"));
     QVERIFY(button && button->isCheckable());
-    m_window->form->show();
+    window()->form->show();
     button->setChecked(true);
     QVERIFY(panel->isVisible());
     panel->close();
@@ -369,10 +329,10 @@ void TestTablesGrid::tableOptionsPanel()
 
 void TestTablesGrid::sortEditor()
 {
-    TablesGridArea& grid = m_window->form->tablesGrid();
+    TablesGridArea& grid = window()->form->tablesGrid();
     QStringList offered;
     QString sortFields;
-    m_window->runDialog = [&](QDialog& dialog) {
+    window()->runDialog = [&](QDialog& dialog) {
         auto& wizard = static_cast<TfrmRptWiz&>(dialog);
         offered = wizard.SelectedFields;
         sortFields = wizard.SortFields;
@@ -386,7 +346,7 @@ void TestTablesGrid::sortEditor()
         wizard.accept();
         return int(QDialog::Accepted);
     };
-    m_engine->setCurrentTable(QStringLiteral("Orders"));
+    engine()->setCurrentTable(QStringLiteral("Orders"));
     grid.colTableSortPropertiesButtonClick();
     // Binary fields are never offered; the sort list comes in position order.
     QCOMPARE(offered, (QStringList{"OrderID", "Customer", "Notes", "Amount", "Due", "Odd", "Paid", "Stamp", "Shipped"}));
@@ -399,7 +359,7 @@ void TestTablesGrid::sortEditor()
              QStringLiteral("0"));
     QCOMPARE(row(QStringLiteral("Orders"))->text(grid.column(TableColumn::colTableSort)),
              QStringLiteral("\"Customer\" DESC, \"Notes\" ASC"));
-    QCOMPARE(m_engine->currentTableName(), QStringLiteral("Orders"));
+    QCOMPARE(engine()->currentTableName(), QStringLiteral("Orders"));
 }
 
 QTEST_MAIN(TestTablesGrid)
