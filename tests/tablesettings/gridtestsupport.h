@@ -83,17 +83,6 @@ inline QStringList dumpGrid(tavrin::BandedTreeGrid* grid)
     return lines;
 }
 
-inline QStringList expectedLines(const QString& file)
-{
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {QStringLiteral("cannot read ") + file};
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(input.readAll()).split(u'\n'))
-        if (!line.isEmpty() && !line.startsWith(u'#'))
-            lines.append(line);
-    return lines;
-}
 
 // The engine, the fixture projects and a window on them, shared by the grids' tests.
 struct GridTest

@@ -134,7 +134,7 @@ void TestFieldsGrid::gridsAsFilled()
         actual.append(QStringLiteral("unsupported %1|%2|%3")
                           .arg(unsupported->text(0), unsupported->text(1), gridtest::cell(unsupported->text(2))));
     }
-    const QStringList expected = gridtest::expectedLines(QFINDTESTDATA(dump));
+    const QStringList expected = panetest::expectedLines(QFINDTESTDATA(dump));
     for (qsizetype line = 0; line < std::min(actual.size(), expected.size()); ++line)
         QCOMPARE(actual.at(line), expected.at(line));
     QCOMPARE(actual.size(), expected.size());

@@ -98,7 +98,7 @@ QString TestTablesGrid::value(const QString& path) const
 void TestTablesGrid::gridAsFilled()
 {
     const QStringList actual = gridtest::dumpGrid(window()->form->tablesGrid().grid());
-    const QStringList expected = gridtest::expectedLines(QFINDTESTDATA("data/tablesgrid.dump"));
+    const QStringList expected = panetest::expectedLines(QFINDTESTDATA("data/tablesgrid.dump"));
     for (qsizetype line = 0; line < std::min(actual.size(), expected.size()); ++line)
         QCOMPARE(actual.at(line), expected.at(line));
     QCOMPARE(actual.size(), expected.size());

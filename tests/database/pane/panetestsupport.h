@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -80,5 +81,18 @@ struct PaneWindow
     std::unique_ptr<tavrin::TMainForm> form;
     tavrin::DatabasePane* pane = nullptr;
 };
+
+// The lines of a dump file written by hand, without empty lines and "#" comments.
+inline QStringList expectedLines(const QString& file)
+{
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {QStringLiteral("cannot read ") + file};
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(input.readAll()).split(u'\n'))
+        if (!line.isEmpty() && !line.startsWith(u'#'))
+            lines.append(line);
+    return lines;
+}
 
 } // namespace panetest

@@ -87,17 +87,6 @@ QStringList dumpPane(DatabasePane& pane, TablesGridArea& grid, const ProjectObje
     return lines;
 }
 
-QStringList expectedLines(const QString& file)
-{
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {QStringLiteral("cannot read ") + file};
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(input.readAll()).split(u'\n'))
-        if (!line.isEmpty() && !line.startsWith(u'#'))
-            lines.append(line);
-    return lines;
-}
 
 QSet<QString> enabledCommands(DatabasePane& pane)
 {
@@ -212,7 +201,7 @@ void TestDatabasePane::treeAndRowsAsBuilt()
 {
     const QStringList actual =
         dumpPane(*m_window->pane, m_window->form->tablesGrid(), m_window->form->state().projectObjects);
-    const QStringList expected = expectedLines(QFINDTESTDATA("data/objecttree.dump"));
+    const QStringList expected = panetest::expectedLines(QFINDTESTDATA("data/objecttree.dump"));
     for (qsizetype line = 0; line < std::min(actual.size(), expected.size()); ++line)
         QCOMPARE(actual.at(line), expected.at(line));
     QCOMPARE(actual.size(), expected.size());
