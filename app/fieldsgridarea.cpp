@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace tavrin {
@@ -160,6 +161,12 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
         m_headerMenu->popup(m_grid->header()->mapToGlobal(point));
     });
 
+    connect(m_grid->header(), &QHeaderView::sectionClicked, this, [this](int position) {
+        if (columnAt(position) != FieldColumn::colPageNo)
+            return;
+        m_pageOrder = m_pageOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        this->form().guarded([this] { sortByPageNo(m_pageOrder); });
+    });
     m_grid->setCellEditable([this](QTreeWidgetItem*, int position) {
         const FieldColumn id = columnAt(position);
         if (id != FieldColumn::colSearchOperator && id != FieldColumn::colSearchOperator2)
@@ -264,25 +271,17 @@ QString FieldsGridArea::currentFieldName() const
 
 FieldFacts FieldsGridArea::fieldFacts(const QString& table, const QString& field) const
 {
-    FieldFacts facts;
+    ObjectTreeEngine* e = engine();
+    return e ? readFieldFacts(*e, table, field) : FieldFacts();
+}
+
+FieldList FieldsGridArea::GetFld(const QString& tableName, FieldPredicate predicate) const
+{
     ObjectTreeEngine* e = engine();
     if (!e)
-        return facts;
-    const auto value = [e, &table, &field](const char* name) {
-        return e->fieldValue(table, field, QString::fromLatin1(name)).value_or(QVariant());
-    };
-    facts.name = value("FldName").toString();
-    facts.type = value("FldType").toInt();
-    facts.nativeType = value("NativeDataType").toInt();
-    facts.size = value("FldSize").toInt();
-    facts.attribute = value("FldAttribute").toInt();
-    facts.autoIncrement = boolCellText(value("FldAutoIncrement")) == QLatin1String("True");
-    facts.selectType = value("FldSelectType").toString();
-    facts.lookupTable = value("FldTagLnkTbl").toString();
-    facts.htmlTag = value("FldHtmlTag").toString();
-    facts.forceSelection = boolCellText(value("FldSelectForceSelection")) == QLatin1String("True");
-    facts.isRegister = boolCellText(value("FldRegister")) == QLatin1String("True");
-    return facts;
+        return {{QString()}, {0}};
+    const BookmarkScope bookmark(form().state().bookmarks, DatabasePane::of(form()).selection());
+    return fieldList(*e, form().state().projectObjects, tableName, predicate);
 }
 
 void FieldsGridArea::showError(const QString& text)
@@ -857,6 +856,51 @@ void FieldsGridArea::tlFieldsEndDrag()
         tlFieldsFocusedNodeChanged(row);
         DatabasePane::of(form()).UpdateTreeViewOrder(QStringLiteral("FIELD"));
     }
+}
+
+bool FieldsGridArea::tlFieldsCompare(QTreeWidgetItem* first, QTreeWidgetItem* second) const
+{
+    const int page = column(FieldColumn::colPageNo);
+    const int firstPage = first->text(page).toInt();
+    const int secondPage = second->text(page).toInt();
+    if (firstPage != secondPage)
+        return firstPage < secondPage;
+    ObjectTreeEngine* e = engine();
+    const QString table = e ? e->currentTableName() : QString();
+    if (table.isEmpty())
+        return false;
+    const int name = column(FieldColumn::colFieldName);
+    const auto sequence = [e, &table, name](QTreeWidgetItem* row) {
+        return e->fieldValue(table, row->text(name), QStringLiteral("FldSeq")).value_or(0).toInt();
+    };
+    return sequence(first) < sequence(second);
+}
+
+void FieldsGridArea::sortByPageNo(Qt::SortOrder order)
+{
+    QTreeWidgetItem* current = m_grid->currentItem();
+    const QList<QTreeWidgetItem*> selected = m_grid->selectedItems();
+    QList<QTreeWidgetItem*> rows;
+    {
+        const QSignalBlocker blocker(m_grid);
+        while (m_grid->topLevelItemCount() > 0)
+            rows.append(m_grid->takeTopLevelItem(0));
+        std::stable_sort(rows.begin(), rows.end(), [this, order](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+            return order == Qt::AscendingOrder ? tlFieldsCompare(a, b) : tlFieldsCompare(b, a);
+        });
+        m_grid->addTopLevelItems(rows);
+        for (QTreeWidgetItem* row : selected)
+            row->setSelected(true);
+        if (current)
+            m_grid->setCurrentItem(current);
+    }
+    tlFieldsSorted();
+}
+
+void FieldsGridArea::tlFieldsSorted()
+{
+    UpdateFieldSequence();
+    DatabasePane::of(form()).UpdateTreeViewOrder(QStringLiteral("FIELD"));
 }
 
 void FieldsGridArea::UpdateFieldSequence()

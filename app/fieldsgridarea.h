@@ -6,6 +6,7 @@
 
 #include "mainformarea.h"
 #include "tablesettings/fieldgridcolumns.h"
+#include "tablesettings/fieldlists.h"
 #include "tablesettings/fieldtypes.h"
 
 #include <QStringList>
@@ -63,6 +64,19 @@ public:
     // What the rules read of a field of the current table.
     FieldFacts fieldFacts(const QString& table, const QString& field) const;
 
+    // The drop-downs of field names of a project object, each after an empty item.
+    FieldList GetFld(const QString& tableName, FieldPredicate predicate) const;
+    FieldList GetLnkFld(const QString& tableName) const { return GetFld(tableName, IsLinkableField); }
+    FieldList GetFld2(const QString& tableName) const { return GetFld(tableName, IsLookupField); }
+    FieldList GetFld3(const QString& tableName, bool needUpdatable) const
+    {
+        return GetFld(tableName, needUpdatable ? IsUpdatableNumericField : IsNumericField);
+    }
+    FieldList GetFld4(const QString& tableName) const { return GetFld(tableName, IsUpdatableSimpleField); }
+    FieldList GetFld5(const QString& tableName) const { return GetFld(tableName, IsRegisterField); }
+    FieldList GetFld6(const QString& tableName) const { return GetFld(tableName, IsUpdatableMemoField); }
+    FieldList GetFld7(const QString& tableName) const { return GetFld(tableName, IsUpdatableTextOrNumericField); }
+
     // Grid events (public so that the rules can be run without a mouse).
     void tlFieldsFocusedNodeChanged(QTreeWidgetItem* row);
     void tlFieldsFocusedColumnChanged();
@@ -86,6 +100,10 @@ public:
     void tlFieldsDragDrop(QTreeWidgetItem* target);
     void tlFieldsEndDrag();
     void UpdateFieldSequence();
+    // Only the Page No. column sorts: by page number, then by the fields' sequence numbers.
+    bool tlFieldsCompare(QTreeWidgetItem* first, QTreeWidgetItem* second) const;
+    void sortByPageNo(Qt::SortOrder order);
+    void tlFieldsSorted();
 
     // The key list of a table.
     void AddKeyField(const QString& table, const QString& field);
@@ -122,6 +140,7 @@ private:
     bool m_reportMode = false;
     bool m_dropped = false;
     int m_menuTag = 0;
+    Qt::SortOrder m_pageOrder = Qt::DescendingOrder;
 };
 
 } // namespace tavrin

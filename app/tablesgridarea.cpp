@@ -520,6 +520,8 @@ void TablesGridArea::ShowTableGrid()
                 if (engine->tableExists(name))
                     writeObjectRow(row, *engine, name, objectFacts(*engine, name).type != objectType::Report);
             }
+            // The window repaints between groups of a long refresh.
+            QCoreApplication::processEvents();
         }
         UpdateTableGridChecks();
         m_grid->setUpdatesEnabled(true);

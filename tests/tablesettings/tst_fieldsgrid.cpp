@@ -45,6 +45,7 @@ private slots:
     void aggregates();
     void drops();
     void detailReport();
+    void fieldLists();
 
 private:
     void show(const QString& table);
@@ -385,11 +386,24 @@ void TestFieldsGrid::drops()
     QCOMPARE(sequence, (QStringList{"Notes=1", "Amount=2", "Due=3", "Odd=4", "Scan=5", "Paid=6", "Stamp=7",
                                     "Shipped=8", "Customer=9", "OrderID=10", "Blob=11"}));
 
+    // Sorting by Page No. keeps equal pages in field order and renumbers the fields.
+    setValue(QStringLiteral("Orders.Paid.FldPageIndex=1"));
+    setValue(QStringLiteral("Orders.Notes.FldPageIndex=2"));
+    show(QStringLiteral("Orders"));
+    grid.sortByPageNo(Qt::AscendingOrder);
+    QCOMPARE(rows->topLevelItem(0)->text(name), QStringLiteral("Amount"));
+    QCOMPARE(rows->topLevelItem(7)->text(name), QStringLiteral("OrderID"));
+    QCOMPARE(rows->topLevelItem(8)->text(name), QStringLiteral("Paid"));
+    QCOMPARE(rows->topLevelItem(9)->text(name), QStringLiteral("Notes"));
+    QCOMPARE(value(QStringLiteral("Orders.Paid.FldSeq")), QStringLiteral("9"));
+    QCOMPARE(value(QStringLiteral("Orders.Blob.FldSeq")), QStringLiteral("11"));
+
     // With every row selected nothing moves, and the fields are still renumbered.
     rows->selectAll();
     grid.tlFieldsDragDrop(nullptr);
     grid.tlFieldsEndDrag();
-    QCOMPARE(rows->topLevelItem(0)->text(name), QStringLiteral("Notes"));
+    QCOMPARE(rows->topLevelItem(0)->text(name), QStringLiteral("Amount"));
+    QCOMPARE(value(QStringLiteral("Orders.Notes.FldSeq")), QStringLiteral("10"));
 }
 
 void TestFieldsGrid::detailReport()
@@ -439,6 +453,26 @@ void TestFieldsGrid::detailReport()
     grid.colDetailReportPropertiesButtonClick(customer);
     QCOMPARE(value(QStringLiteral("Sales.Customer.FldDrillTable")), QString());
     QCOMPARE(value(QStringLiteral("Sales.Customer.FldDrillSourceFields")), QString());
+}
+
+void TestFieldsGrid::fieldLists()
+{
+    FieldsGridArea& grid = window()->form->fieldsGrid();
+    show(QStringLiteral("Lines"));
+    const QString field = grid.currentFieldName();
+    QCOMPARE(grid.GetFld(QStringLiteral("Nowhere"), nullptr).names, QStringList{QString()});
+    QCOMPARE(grid.GetFld(QString(), nullptr).names, QStringList{QString()});
+    const FieldList numeric = grid.GetFld3(QStringLiteral("Orders"), false);
+    QCOMPARE(numeric.names, (QStringList{"", "OrderID", "Amount", "Stamp"}));
+    QCOMPARE(numeric.types, (QList<int>{0, 3, 6, 3}));
+    QCOMPARE(grid.GetFld3(QStringLiteral("Orders"), true).names, (QStringList{"", "Amount"}));
+    QCOMPARE(grid.GetLnkFld(QStringLiteral("Orders")).names,
+             (QStringList{"", "OrderID", "Customer", "Notes", "Amount", "Due", "Odd", "Paid", "Stamp", "Shipped"}));
+    QCOMPARE(grid.GetFld6(QStringLiteral("Orders")).names, (QStringList{"", "Notes"}));
+    QCOMPARE(grid.GetFld(QStringLiteral("Orders"), nullptr).names.size(), 12);
+    // The engine's current table and field stay where they were.
+    QCOMPARE(engine()->currentTableName(), QStringLiteral("Lines"));
+    QCOMPARE(grid.currentFieldName(), field);
 }
 
 QTEST_MAIN(TestFieldsGrid)
