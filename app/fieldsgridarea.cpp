@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMenu>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -234,6 +235,23 @@ QTreeWidget* FieldsGridArea::tlFields() const
 ObjectTreeEngine* FieldsGridArea::engine() const
 {
     return DatabasePane::of(form()).engine();
+}
+
+bool FieldsGridArea::dxBarManager1Docking(const QString& oldName)
+{
+    static const QStringList fixed{QStringLiteral("EditTag"), QStringLiteral("ViewAs"), QStringLiteral("Value"),
+                                   QStringLiteral("Main")};
+    return !fixed.contains(oldName);
+}
+
+void FieldsGridArea::installOnForm()
+{
+    // The layout names the bars with blanks ("View As"); the old names have none.
+    for (const char* name : {"Main", "Value", "View As", "Edit Tag"}) {
+        QToolBar* bar = form().toolbar(QString::fromLatin1(name));
+        if (bar && !dxBarManager1Docking(QString::fromLatin1(name).remove(QLatin1Char(' '))))
+            bar->setAllowedAreas(form().toolBarArea(bar));
+    }
 }
 
 void FieldsGridArea::UpdateFieldGridIndexes()

@@ -47,6 +47,10 @@ public:
 
     // Records the position of every column after the stored layout was loaded.
     void UpdateFieldGridIndexes();
+    // Keeps the Fields tab's own bars where the layout put them, once the layout is loaded.
+    void installOnForm();
+    // Whether a bar (by its old name, "EditTag", "ViewAs", ...) may be docked elsewhere.
+    static bool dxBarManager1Docking(const QString& oldName);
     // The position of a column, as UpdateFieldGridIndexes recorded it.
     int column(FieldColumn column) const { return m_index[std::size_t(column)]; }
     FieldColumn columnAt(int position) const;

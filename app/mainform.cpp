@@ -790,6 +790,7 @@ void TMainForm::FormCreate()
         m_tablesGrid->installOnForm();
         deleteSetting(QStringLiteral("Fields"), QStringLiteral("DefaultRowHeight"));
         m_fieldsGrid->UpdateFieldGridIndexes();
+        m_fieldsGrid->installOnForm();
         if (!storedLayout)
             ArrangeToolbars();
     });

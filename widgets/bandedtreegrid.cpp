@@ -375,6 +375,14 @@ bool BandedTreeGrid::setOpenEditorText(const QString& text)
     return false;
 }
 
+void BandedTreeGrid::finishEditing()
+{
+    if (QWidget* editor = openEditor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 bool BandedTreeGrid::editCell(QTreeWidgetItem* item, int position)
 {
     if (!canEdit(item, position))

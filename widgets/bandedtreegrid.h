@@ -119,6 +119,8 @@ public:
     QWidget* openEditor() const;
     // Puts a value into the open editor of a text or list cell, as if typed.
     bool setOpenEditorText(const QString& text);
+    // Posts the open editor's value to its cell and closes the editor.
+    void finishEditing();
 
 signals:
     // The in-place editor's value changed (every keystroke or choice).
