@@ -78,12 +78,6 @@ QString ClientObjectTreeEngine::ProjErr()
     return m_fen.Project().ProjErr();
 }
 
-QVariant ClientObjectTreeEngine::projectValue(const QString& name)
-{
-    const qelvo20::client::EngineProject project = m_fen.Project();
-    return project ? project.GetV(name) : QVariant();
-}
-
 bool ClientObjectTreeEngine::extensionExists(const QString& name)
 {
     const qelvo20::client::EngineProject project = m_fen.Project();

@@ -26,7 +26,6 @@ public:
 
     bool ProjInit() override;
     QString ProjErr() override;
-    QVariant projectValue(const QString& name) override;
     bool extensionExists(const QString& name) override;
     bool DynamicLoadDB() override;
     QList<MasterDetailPair> masterDetails() override;

@@ -66,8 +66,6 @@ public:
     // FENProject
     virtual bool ProjInit() = 0;
     virtual QString ProjErr() = 0;
-    // A setting of the project by name (FENProject.GetV); invalid for an unknown name or no project.
-    virtual QVariant projectValue(const QString& name) = 0;
     // FENProject.Extensions.ExtensionExist.
     virtual bool extensionExists(const QString& name) = 0;
     virtual bool DynamicLoadDB() = 0;

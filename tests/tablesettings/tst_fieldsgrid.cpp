@@ -419,7 +419,7 @@ void TestFieldsGrid::detailReport()
     setValue(QStringLiteral("Pivot.Amount.FldDrillParameter=F"));
     show(QStringLiteral("Sales"));
     QStringList sources;
-    window()->dialogs = [&](QDialog& dialog) {
+    window()->runDialog = [&](QDialog& dialog) {
         auto& drill = static_cast<TfrmDrillDown&>(dialog);
         drill.cbDetailReport()->setCurrentText(QStringLiteral("Pivot"));
         for (int index = 1; index < drill.cell(0, 0)->count(); ++index)
@@ -446,7 +446,7 @@ void TestFieldsGrid::detailReport()
     QCOMPARE(value(QStringLiteral("cell:Customer.colDetailReport")), QStringLiteral("Pivot"));
 
     // The blank report empties the pairs.
-    window()->dialogs = [](QDialog& dialog) {
+    window()->runDialog = [](QDialog& dialog) {
         static_cast<TfrmDrillDown&>(dialog).cbDetailReport()->setCurrentIndex(0);
         return int(QDialog::Accepted);
     };
