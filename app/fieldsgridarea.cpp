@@ -201,8 +201,19 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
         this->form().guarded([this, row, position] { tlFieldsEdited(row, position); });
     });
     connect(m_grid, &BandedTreeGrid::buttonClicked, this, [this](QTreeWidgetItem* row, int position) {
-        if (columnAt(position) == FieldColumn::colDetailReport)
+        switch (columnAt(position)) {
+        case FieldColumn::colDetailReport:
             this->form().guarded([this, row] { colDetailReportPropertiesButtonClick(row); });
+            break;
+        case FieldColumn::colCaption:
+            this->form().guarded([this] { colCaptionPropertiesButtonClick(); });
+            break;
+        case FieldColumn::colTitle:
+            this->form().guarded([this] { colTitlePropertiesButtonClick(); });
+            break;
+        default:
+            break;
+        }
     });
     connect(m_grid, &BandedTreeGrid::listClosed, this,
             [this](QTreeWidgetItem* row, int position, const QString& value) {
@@ -734,6 +745,16 @@ void FieldsGridArea::colEditTagPropertiesCloseUp(QTreeWidgetItem* row, const QSt
     if (row)
         row->setText(column(FieldColumn::colEditTag), value);
     SyncTagButtons();
+}
+
+void FieldsGridArea::colCaptionPropertiesButtonClick()
+{
+    form().ShowPropertyEditor(2);
+}
+
+void FieldsGridArea::colTitlePropertiesButtonClick()
+{
+    form().ShowPropertyEditor(3);
 }
 
 void FieldsGridArea::colDetailReportPropertiesButtonClick(QTreeWidgetItem* row)

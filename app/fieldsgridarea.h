@@ -97,6 +97,9 @@ public:
     void colEditTagPropertiesCloseUp(QTreeWidgetItem* row, const QString& value);
     void colViewTagPropertiesCloseUp(const QString& value);
     void colDetailReportPropertiesButtonClick(QTreeWidgetItem* row);
+    // The captions editor on the fields' captions (2) or titles (3).
+    void colCaptionPropertiesButtonClick();
+    void colTitlePropertiesButtonClick();
 
     // Drag and drop of rows, and the renumbering of FldSeq.
     bool tlFieldsBeginDragNode(QTreeWidgetItem* row, int column);

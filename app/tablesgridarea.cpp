@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -315,7 +316,9 @@ TablesGridArea::TablesGridArea(TMainForm& form) : MainFormArea(form)
         this->form().guarded([this, row, index] { tlTablesEdited(row, index); });
     });
     connect(m_grid, &BandedTreeGrid::buttonClicked, this, [this](QTreeWidgetItem*, int index) {
-        if (columnAt(index) == TableColumn::colFilter)
+        if (columnAt(index) == TableColumn::colTableCaption)
+            this->form().guarded([this] { colTableCaptionPropertiesButtonClick(); });
+        else if (columnAt(index) == TableColumn::colFilter)
             this->form().guarded([this] { colFilterPropertiesButtonClick(); });
         else if (columnAt(index) == TableColumn::colTableSort)
             this->form().guarded([this] { colTableSortPropertiesButtonClick(); });
@@ -374,12 +377,13 @@ void TablesGridArea::installOnForm()
         button->setCheckable(true);
         connect(button, &QAction::toggled, this, [this](bool down) { dxBarBtnTableOptionsClick(down); });
         // Closing the panel raises the button.
-        connect(m_tableOptions, &QDockWidget::visibilityChanged, button, [this, button](bool visible) {
-            if (!visible && !m_tableOptions->isVisible() && button->isChecked()) {
-                const QSignalBlocker blocker(button);
-                button->setChecked(false);
-            }
-        });
+        connect(m_tableOptions, &QDockWidget::visibilityChanged, this,
+                [this, button = QPointer<QAction>(button)](bool visible) {
+                    if (!visible && button && !m_tableOptions->isVisible() && button->isChecked()) {
+                        const QSignalBlocker blocker(button.data());
+                        button->setChecked(false);
+                    }
+                });
     }
 }
 
@@ -920,6 +924,12 @@ void TablesGridArea::tlTablesDblClick(QTreeWidgetItem* row, int position)
         colFilterPropertiesButtonClick();
     else if (columnAt(position) == TableColumn::colTableSort)
         colTableSortPropertiesButtonClick();
+}
+
+void TablesGridArea::colTableCaptionPropertiesButtonClick()
+{
+    // The captions editor on the objects' captions.
+    form().ShowPropertyEditor(1);
 }
 
 void TablesGridArea::colFilterPropertiesButtonClick()

@@ -184,6 +184,7 @@ public:
     void tlTablesEditValueChanged(QTreeWidgetItem* row, int column, const QString& value);
     void tlTablesEdited(QTreeWidgetItem* row, int column);
     void tlTablesDblClick(QTreeWidgetItem* row, int column);
+    void colTableCaptionPropertiesButtonClick();
     void colFilterPropertiesButtonClick();
     void colTableSortPropertiesButtonClick();
     // Drag and drop of object rows within their group.

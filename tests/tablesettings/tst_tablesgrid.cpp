@@ -325,6 +325,7 @@ void TestTablesGrid::tableOptionsPanel()
     QVERIFY(panel->isVisible());
     panel->close();
     QVERIFY(!button->isChecked());
+    window()->form->hide();
 }
 
 void TestTablesGrid::sortEditor()
