@@ -73,7 +73,8 @@ QString fieldNoticeText(int id)
     case 13:
         return QStringLiteral(
             "Make sure you have entered the \"Upload folder\" setting in the ASP.NET -> General Options tab "
-            "(global)\r\nor the \"Upload folder\" setting in the Edit Tag panel (field-specific). This path should "
+            "(global)\r\nor the \"Upload folder\" setting in the Edit Tag panel (field-specific). This path "
+            "should "
             "be a subfolder\r\nrelative to wwwroot, e.g. \"uploads/\". The ASP.NET user must have read/write "
             "permission\r\nto the folder.");
     case 47:
@@ -105,7 +106,8 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
         definition.items = info.items;
         definition.visibleItems = info.visibleItems;
         definition.spinMaximum = 9999;
-        definition.editOnFirstClick = info.id == FieldColumn::colEditTag || info.id == FieldColumn::colViewTag ||
+        definition.editOnFirstClick = info.id == FieldColumn::colEditTag ||
+                                      info.id == FieldColumn::colViewTag ||
                                       info.id == FieldColumn::colAggregate;
         definition.width = info.id == FieldColumn::colAggregate ? 20 : 100;
         m_grid->addColumn(definition);
@@ -176,7 +178,8 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
         const QString field = currentFieldName();
         return !table.isEmpty() && !field.isEmpty() && IsSupportedAdoType(fieldFacts(table, field).type);
     });
-    m_grid->setDragStart([this](QTreeWidgetItem* row, int position) { return tlFieldsBeginDragNode(row, position); });
+    m_grid->setDragStart(
+        [this](QTreeWidgetItem* row, int position) { return tlFieldsBeginDragNode(row, position); });
     m_grid->setDropAccept(
         [this](QTreeWidgetItem* target, bool indent) { return tlFieldsDragOver(target, indent); });
     m_grid->setDropHandler([this](QTreeWidgetItem* target) {
@@ -195,7 +198,8 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
             [this] { this->form().guarded([this] { tlFieldsFocusedColumnChanged(); }); });
     connect(m_grid, &BandedTreeGrid::editValueChanged, this,
             [this](QTreeWidgetItem* row, int position, const QString& value) {
-                this->form().guarded([this, row, position, value] { tlFieldsEditValueChanged(row, position, value); });
+                this->form().guarded(
+                    [this, row, position, value] { tlFieldsEditValueChanged(row, position, value); });
             });
     connect(m_grid, &BandedTreeGrid::edited, this, [this](QTreeWidgetItem* row, int position) {
         this->form().guarded([this, row, position] { tlFieldsEdited(row, position); });
@@ -250,8 +254,8 @@ ObjectTreeEngine* FieldsGridArea::engine() const
 
 bool FieldsGridArea::dxBarManager1Docking(const QString& oldName)
 {
-    static const QStringList fixed{QStringLiteral("EditTag"), QStringLiteral("ViewAs"), QStringLiteral("Value"),
-                                   QStringLiteral("Main")};
+    static const QStringList fixed{QStringLiteral("EditTag"), QStringLiteral("ViewAs"),
+                                   QStringLiteral("Value"), QStringLiteral("Main")};
     return !fixed.contains(oldName);
 }
 
@@ -344,9 +348,9 @@ void FieldsGridArea::writeRow(QTreeWidgetItem* row, ObjectTreeEngine& e, const Q
     set(F::colDataType, typeText);
     set(F::colSize, facts.size == 0 ? QString() : QString::number(facts.size));
     set(F::colCaption, text("FldCaption"));
-    set(F::colExpression,
-        e.tableText(table, QStringLiteral("TblType")) == objectType::CustomView ? text("FldSourceName")
-                                                                                : text("FldSQL"));
+    set(F::colExpression, e.tableText(table, QStringLiteral("TblType")) == objectType::CustomView
+                              ? text("FldSourceName")
+                              : text("FldSQL"));
     set(F::colTitle, text("FldTitle"));
     set(F::colAutoUpdateValue, text("FldAutoUpdateValue"));
     set(F::colDefaultValue, text("FldDefault"));
@@ -376,9 +380,9 @@ void FieldsGridArea::writeRow(QTreeWidgetItem* row, ObjectTreeEngine& e, const Q
         set(F::colSearchDefaultValue, text("FldSearchDefault"));
         set(F::colSearchDefaultValue2, text("FldSearchDefault2"));
     } else {
-        for (const F id : {F::colQuickSearch, F::colSearch, F::colExtendedSearch, F::colHeaderFilter,
-                           F::colSearchOperator, F::colSearchOperator2, F::colSearchDefaultValue,
-                           F::colSearchDefaultValue2})
+        for (const F id :
+             {F::colQuickSearch, F::colSearch, F::colExtendedSearch, F::colHeaderFilter, F::colSearchOperator,
+              F::colSearchOperator2, F::colSearchDefaultValue, F::colSearchDefaultValue2})
             set(id, QString());
     }
     set(F::colReadOnly, check("FldHtmlTagReadOnly"));
@@ -428,7 +432,8 @@ void FieldsGridArea::ShowFieldGrid(const QString& tableName, bool clear)
     {
         const BookmarkScope bookmark(form().state().bookmarks, pane.selection());
         const QSignalBlocker blocker(m_grid);
-        const auto rowOf = [clear](QTreeWidget* grid, int nameColumn, const QString& name) -> QTreeWidgetItem* {
+        const auto rowOf = [clear](QTreeWidget* grid, int nameColumn,
+                                   const QString& name) -> QTreeWidgetItem* {
             if (!clear) {
                 for (int index = 0; index < grid->topLevelItemCount(); ++index)
                     if (grid->topLevelItem(index)->text(nameColumn).compare(name, Qt::CaseInsensitive) == 0)
@@ -574,7 +579,8 @@ void FieldsGridArea::tlFieldsMouseUp(QTreeWidgetItem* row, int position)
     const int keyColumn = column(FieldColumn::colPrimaryKey);
     for (int index = 0; index < m_grid->topLevelItemCount(); ++index) {
         QTreeWidgetItem* other = m_grid->topLevelItem(index);
-        facts.otherKeyShown = facts.otherKeyShown || (other != row && other->text(keyColumn) == QLatin1String("True"));
+        facts.otherKeyShown =
+            facts.otherKeyShown || (other != row && other->text(keyColumn) == QLatin1String("True"));
     }
     const FieldClickPlan plan = decideFieldClick(facts);
     for (const int notice : plan.noticesBefore)
@@ -681,10 +687,12 @@ void FieldsGridArea::colAggregatePropertiesCloseUp(QTreeWidgetItem* row, const Q
         return;
     if (!aggregateApplies(fieldFacts(table, field).type, value)) {
         // The engine keeps the value it had; so does the cell.
-        showError(QStringLiteral("The aggregate value \"%1\" is not applicable to the field \"%2\".").arg(value, field));
+        showError(QStringLiteral("The aggregate value \"%1\" is not applicable to the field \"%2\".")
+                      .arg(value, field));
         if (row)
-            row->setText(column(FieldColumn::colAggregate),
-                         e->fieldValue(table, field, QStringLiteral("FldAggregate")).value_or(QString()).toString());
+            row->setText(
+                column(FieldColumn::colAggregate),
+                e->fieldValue(table, field, QStringLiteral("FldAggregate")).value_or(QString()).toString());
         return;
     }
     e->setFieldValue(table, field, QStringLiteral("FldAggregate"), value);
@@ -719,10 +727,12 @@ void FieldsGridArea::colEditTagPropertiesCloseUp(QTreeWidgetItem* row, const QSt
         return;
     const FieldFacts facts = fieldFacts(table, field);
     const bool editOn =
-        boolCellText(e->fieldValue(table, field, QStringLiteral("FldEdit")).value_or(false)) == QLatin1String("True");
+        boolCellText(e->fieldValue(table, field, QStringLiteral("FldEdit")).value_or(false)) ==
+        QLatin1String("True");
     const EditTagDecision decision = decideEditTag(facts, editOn, value);
     if (!decision.accepted) {
-        showError(QStringLiteral("The Edit Tag value \"%1\" is not applicable to the field \"%2\".").arg(value, field));
+        showError(QStringLiteral("The Edit Tag value \"%1\" is not applicable to the field \"%2\".")
+                      .arg(value, field));
         // A refused tag is never shown as if it were stored.
         if (row) {
             const QString stored =
@@ -954,7 +964,8 @@ void FieldsGridArea::UpdateFieldSequence()
         e->setFieldValue(table, m_grid->topLevelItem(index)->text(column(FieldColumn::colFieldName)),
                          QStringLiteral("FldSeq"), ++sequence);
     for (int index = 0; index < m_unsupported->topLevelItemCount(); ++index)
-        e->setFieldValue(table, m_unsupported->topLevelItem(index)->text(0), QStringLiteral("FldSeq"), ++sequence);
+        e->setFieldValue(table, m_unsupported->topLevelItem(index)->text(0), QStringLiteral("FldSeq"),
+                         ++sequence);
 }
 
 } // namespace tavrin

@@ -79,7 +79,10 @@ public:
     FieldList GetFld4(const QString& tableName) const { return GetFld(tableName, IsUpdatableSimpleField); }
     FieldList GetFld5(const QString& tableName) const { return GetFld(tableName, IsRegisterField); }
     FieldList GetFld6(const QString& tableName) const { return GetFld(tableName, IsUpdatableMemoField); }
-    FieldList GetFld7(const QString& tableName) const { return GetFld(tableName, IsUpdatableTextOrNumericField); }
+    FieldList GetFld7(const QString& tableName) const
+    {
+        return GetFld(tableName, IsUpdatableTextOrNumericField);
+    }
 
     // Grid events (public so that the rules can be run without a mouse).
     void tlFieldsFocusedNodeChanged(QTreeWidgetItem* row);

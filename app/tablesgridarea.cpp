@@ -5,13 +5,13 @@
 #include "utilities.h"
 
 #include "database/pane/databasepane.h"
-#include "inspectorsarea.h"
 #include "database/pane/objectkinds.h"
 #include "database/pane/objecttreeengine.h"
 #include "database/pane/objecttreeimages.h"
 #include "database/pane/sqlbuilderform.h"
 #include "database/pane/treefinders.h"
 #include "guards.h"
+#include "inspectorsarea.h"
 #include "prompter.h"
 #include "reports/frmrptwiz.h"
 #include "tablesettings/clickrules.h"
@@ -19,10 +19,9 @@
 #include "widgets/bandedtreegrid.h"
 
 #include <QAction>
-#include <QHash>
-#include <functional>
 #include <QApplication>
 #include <QDockWidget>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -31,6 +30,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace tavrin {
 
@@ -291,8 +291,10 @@ TablesGridArea::TablesGridArea(TMainForm& form) : MainFormArea(form)
     layout->addWidget(m_grid);
     UpdateTableGridIndexes();
 
-    m_grid->setCellEditable([this](QTreeWidgetItem* row, int index) { return tlTablesChangeCell(row, index); });
-    m_grid->setDragStart([this](QTreeWidgetItem* row, int index) { return tlTablesBeginDragNode(row, index); });
+    m_grid->setCellEditable(
+        [this](QTreeWidgetItem* row, int index) { return tlTablesChangeCell(row, index); });
+    m_grid->setDragStart(
+        [this](QTreeWidgetItem* row, int index) { return tlTablesBeginDragNode(row, index); });
     m_grid->setDropAccept([this](QTreeWidgetItem* target, bool) { return tlTablesDragOver(target); });
     m_grid->setDropHandler([this](QTreeWidgetItem* target) {
         this->form().guarded([this, target] { tlTablesDragDrop(target); });
@@ -310,7 +312,8 @@ TablesGridArea::TablesGridArea(TMainForm& form) : MainFormArea(form)
             [this] { tlTablesFocusedColumnChanged(); });
     connect(m_grid, &BandedTreeGrid::editValueChanged, this,
             [this](QTreeWidgetItem* row, int index, const QString& value) {
-                this->form().guarded([this, row, index, value] { tlTablesEditValueChanged(row, index, value); });
+                this->form().guarded(
+                    [this, row, index, value] { tlTablesEditValueChanged(row, index, value); });
             });
     connect(m_grid, &BandedTreeGrid::edited, this, [this](QTreeWidgetItem* row, int index) {
         this->form().guarded([this, row, index] { tlTablesEdited(row, index); });
@@ -500,8 +503,9 @@ QString TablesGridArea::GetTableSortText(ObjectTreeEngine& engine, const QString
         const int orderBy = engine.fieldValue(table, field, QStringLiteral("FldOrderBy")).value_or(0).toInt();
         if (orderBy < 1 || orderBy > 6)
             continue;
-        fields.append({field, orderBy,
-                       engine.fieldValue(table, field, QStringLiteral("FldOrder")).value_or(QString()).toString()});
+        fields.append(
+            {field, orderBy,
+             engine.fieldValue(table, field, QStringLiteral("FldOrder")).value_or(QString()).toString()});
     }
     return sortText(fields, quotes.start, quotes.end);
 }
@@ -578,20 +582,24 @@ QString TablesGridArea::expressionNoticeText(const QString& value, int id)
     };
     Q_UNUSED(value);
     const QString label = labels.value(id);
-    const QString arguments = QStringLiteral(
-        "The arguments are used for %1-side validation function and are applicable to Regular Expression or custom "
-        "validation functions only.");
-    const QString pattern = QStringLiteral("If validating by Regular Expression, the argument must be the pattern to match.");
+    const QString arguments = QStringLiteral("The arguments are used for %1-side validation function and are "
+                                             "applicable to Regular Expression or custom "
+                                             "validation functions only.");
+    const QString pattern =
+        QStringLiteral("If validating by Regular Expression, the argument must be the pattern to match.");
     if (id == 39)
-        return QStringLiteral("Make sure that '%1' is a valid JavaScript expression. If it is a string, it must be "
-                              "single-quoted or double-quoted.")
+        return QStringLiteral(
+                   "Make sure that '%1' is a valid JavaScript expression. If it is a string, it must be "
+                   "single-quoted or double-quoted.")
                    .arg(label) +
                QLatin1Char('\n') + arguments.arg(QStringLiteral("client")) + QLatin1Char('\n') + pattern;
     const QString text =
-        QStringLiteral("Make sure that '%1' is a valid C# expression. If it is a string, it must be double-quoted.")
+        QStringLiteral(
+            "Make sure that '%1' is a valid C# expression. If it is a string, it must be double-quoted.")
             .arg(label);
     if (id == 38)
-        return text + QLatin1Char('\n') + arguments.arg(QStringLiteral("server")) + QLatin1Char('\n') + pattern;
+        return text + QLatin1Char('\n') + arguments.arg(QStringLiteral("server")) + QLatin1Char('\n') +
+               pattern;
     return text;
 }
 
@@ -629,21 +637,26 @@ namespace {
 const QHash<int, QString>& tableNoticeTexts()
 {
     static const QHash<int, QString> texts{
-        {6, QStringLiteral("Databases usually do not allow updates to a view, you need to perform updates on the "
-                           "individual tables.\r\nAlthough selecting this checkbox will force generation of the "
-                           "Add/Copy/Delete/Edit/Multi-Update pages,\r\nthese pages will not work if the view is not "
-                           "updatable or cannot be updated like a regular table.")},
+        {6, QStringLiteral(
+                "Databases usually do not allow updates to a view, you need to perform updates on the "
+                "individual tables.\r\nAlthough selecting this checkbox will force generation of the "
+                "Add/Copy/Delete/Edit/Multi-Update pages,\r\nthese pages will not work if the view is not "
+                "updatable or cannot be updated like a regular table.")},
         {18, QStringLiteral("The setting is not applicable to reports.")},
-        {23, QStringLiteral("Make sure you have enter both sender and recipient email addresses in the ASP.NET -> "
-                            "Email Settings tab.")},
-        {24, QStringLiteral("By default the Audit Trail feature writes audit record to a file, make sure you have "
-                            "entered the \"Audit trail folder\"\r\nsetting in the ASP.NET -> General Options tab. This "
-                            "path should be a subfolder relative to wwwroot,\r\ne.g. \"logs/\". The Web server user "
-                            "must have read/write permission to the folder.")},
-        {29, QStringLiteral("Please select at least one field for Multi-Update in Field Setup page or \r\nthis page "
-                            "will not be generated.")},
-        {32, QStringLiteral("This feature requires CAPTCHA extension, click Tools -> Extensions from the main menu to "
-                            "enable.\r\nAlso see 'Third-party Tools' in the help file.")},
+        {23, QStringLiteral(
+                 "Make sure you have enter both sender and recipient email addresses in the ASP.NET -> "
+                 "Email Settings tab.")},
+        {24, QStringLiteral(
+                 "By default the Audit Trail feature writes audit record to a file, make sure you have "
+                 "entered the \"Audit trail folder\"\r\nsetting in the ASP.NET -> General Options tab. This "
+                 "path should be a subfolder relative to wwwroot,\r\ne.g. \"logs/\". The Web server user "
+                 "must have read/write permission to the folder.")},
+        {29, QStringLiteral(
+                 "Please select at least one field for Multi-Update in Field Setup page or \r\nthis page "
+                 "will not be generated.")},
+        {32, QStringLiteral(
+                 "This feature requires CAPTCHA extension, click Tools -> Extensions from the main menu to "
+                 "enable.\r\nAlso see 'Third-party Tools' in the help file.")},
         {49, QStringLiteral("The setting is not applicable to Custom Files.")},
     };
     return texts;
@@ -685,7 +698,8 @@ void TablesGridArea::tlTablesMouseUp(QTreeWidgetItem* row, int position)
     const auto trimmedProject = [e](const char* name) {
         return e->projectValue(QString::fromLatin1(name)).toString().trimmed();
     };
-    facts.emailReady = !trimmedProject("SecSenderEmail").isEmpty() && !trimmedProject("RecipientEmail").isEmpty();
+    facts.emailReady =
+        !trimmedProject("SecSenderEmail").isEmpty() && !trimmedProject("RecipientEmail").isEmpty();
     facts.auditPathSet = !trimmedProject("AuditTrailPath").isEmpty();
     facts.captchaPresent = e->extensionExists(QStringLiteral("CAPTCHA"));
     if (facts.groupRow)
@@ -746,7 +760,8 @@ void TablesGridArea::clickObjectRow(QTreeWidgetItem* row, TableColumn id, TableC
     });
     e.setCurrentTable(name);
     const QString type = e.tableText(name, QStringLiteral("TblType"));
-    if ((type == objectType::Table || type == objectType::View) && !e.tableFlag(name, QStringLiteral("TblLoaded"))) {
+    if ((type == objectType::Table || type == objectType::View) &&
+        !e.tableFlag(name, QStringLiteral("TblLoaded"))) {
         pane.EnsureTableLoaded(name);
         const QString error = e.ProjErr();
         if (!error.isEmpty()) {
@@ -768,8 +783,10 @@ void TablesGridArea::clickObjectRow(QTreeWidgetItem* row, TableColumn id, TableC
     facts.tableError = e.tableText(name, QStringLiteral("TblError"));
     bool multiUpdate = false;
     for (const QString& field : e.fieldNames(name))
-        multiUpdate = multiUpdate ||
-                      TextToBool(e.fieldValue(name, field, QStringLiteral("FldMultiUpdate")).value_or(false).toString());
+        multiUpdate =
+            multiUpdate ||
+            TextToBool(
+                e.fieldValue(name, field, QStringLiteral("FldMultiUpdate")).value_or(false).toString());
     facts.hasMultiUpdateField = multiUpdate;
 
     const TableClickPlan plan = decideTableClick(facts);
@@ -867,8 +884,7 @@ bool TablesGridArea::tlTablesChangeCell(QTreeWidgetItem* row, int position) cons
     const bool customFile = group == group::CustomFiles;
     const bool customView = group == group::CustomViews;
     const bool objectRow = !isGroupRow(row);
-    const bool applicable =
-        isCalendarRow(row) ? isCalendarSetColumn(id) : isReportSetColumn(id);
+    const bool applicable = isCalendarRow(row) ? isCalendarSetColumn(id) : isReportSetColumn(id);
     if (!applicable && !isGroupToggleColumn(id))
         return !report && !customFile;
     switch (id) {
@@ -983,7 +999,8 @@ void TablesGridArea::colTableSortPropertiesButtonClick()
         wizard.SelectedFields.append(field);
         wizard.SelectedFieldTypes.append(type);
     }
-    const auto positionList = [&](const char* positionProperty, const std::function<QString(const QString&)>& valueOf) {
+    const auto positionList = [&](const char* positionProperty,
+                                  const std::function<QString(const QString&)>& valueOf) {
         QStringList items;
         for (int position = 1; position <= 6; ++position)
             for (const QString& field : fields)
@@ -999,7 +1016,7 @@ void TablesGridArea::colTableSortPropertiesButtonClick()
         });
     wizard.SortFields = positionList("FldOrderBy", [&](const QString& field) {
         return fieldValue(field, "FldOrder").toString() == QLatin1String("DESC") ? QStringLiteral("2")
-                                                                                : QStringLiteral("1");
+                                                                                 : QStringLiteral("1");
     });
     wizard.prepare();
     if (form().runDialog(wizard) != QDialog::Accepted)
@@ -1008,15 +1025,17 @@ void TablesGridArea::colTableSortPropertiesButtonClick()
         e->setFieldValue(name, field, QStringLiteral("FldOrderBy"), 0);
         e->setFieldValue(name, field, QStringLiteral("FldOrder"), QString());
     }
-    const QStringList entries = wizard.SortFields.isEmpty() ? QStringList() : wizard.SortFields.split(QLatin1Char(','));
+    const QStringList entries =
+        wizard.SortFields.isEmpty() ? QStringList() : wizard.SortFields.split(QLatin1Char(','));
     for (qsizetype k = 0; k < entries.size(); ++k) {
         const QString field = DecodeListValue(entries.at(k).section(QLatin1Char('='), 0, 0));
         if (!e->fieldValue(name, field, QStringLiteral("FldName")))
             continue;
         e->setFieldValue(name, field, QStringLiteral("FldOrderBy"), int(k + 1));
         e->setFieldValue(name, field, QStringLiteral("FldOrder"),
-                         entries.at(k).section(QLatin1Char('='), 1) == QLatin1String("2") ? QStringLiteral("DESC")
-                                                                                          : QStringLiteral("ASC"));
+                         entries.at(k).section(QLatin1Char('='), 1) == QLatin1String("2")
+                             ? QStringLiteral("DESC")
+                             : QStringLiteral("ASC"));
     }
     const QString text = GetTableSortText(*e, name);
     if (QTreeWidgetItem* row = FindTreeListNode(m_grid, name, nullptr)) {
@@ -1067,8 +1086,9 @@ void TablesGridArea::tlTablesDragDrop(QTreeWidgetItem* target)
     } else if (!selected.contains(target)) {
         // Before the target row, in row order.
         QList<QTreeWidgetItem*> rows = selected;
-        std::sort(rows.begin(), rows.end(),
-                  [group](QTreeWidgetItem* a, QTreeWidgetItem* b) { return group->indexOfChild(a) < group->indexOfChild(b); });
+        std::sort(rows.begin(), rows.end(), [group](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+            return group->indexOfChild(a) < group->indexOfChild(b);
+        });
         for (QTreeWidgetItem* row : rows)
             group->takeChild(group->indexOfChild(row));
         int at = group->indexOfChild(target);

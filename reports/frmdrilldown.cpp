@@ -84,8 +84,10 @@ void TfrmDrillDown::loadGrid()
     }
     if (!DetailReport.isEmpty() && m_engine.tableExists(DetailReport))
         m_targetList += m_engine.fieldNames(DetailReport);
-    const QStringList sources = m_sourceFields.isEmpty() ? QStringList() : m_sourceFields.split(pairSeparator);
-    const QStringList targets = m_targetFields.isEmpty() ? QStringList() : m_targetFields.split(pairSeparator);
+    const QStringList sources =
+        m_sourceFields.isEmpty() ? QStringList() : m_sourceFields.split(pairSeparator);
+    const QStringList targets =
+        m_targetFields.isEmpty() ? QStringList() : m_targetFields.split(pairSeparator);
     for (int row = 0; row < rows; ++row) {
         auto* item = new QTreeWidgetItem(m_grid);
         for (int column = 0; column < 2; ++column) {

@@ -48,7 +48,8 @@ void TfrmRptWiz::prepare()
         if (row < items.size()) {
             const QString name = DecodeListValue(items.at(row).section(QLatin1Char('='), 0, 0));
             field->setCurrentIndex(std::max(0, field->findText(name)));
-            m_orders.at(row)->setCurrentIndex(items.at(row).section(QLatin1Char('='), 1) == QLatin1String("2"));
+            m_orders.at(row)->setCurrentIndex(items.at(row).section(QLatin1Char('='), 1) ==
+                                              QLatin1String("2"));
         }
     }
 }
@@ -60,8 +61,8 @@ void TfrmRptWiz::accept()
         const QString name = m_fields.at(row)->currentText();
         if (name.isEmpty())
             continue;
-        items.append(EncodeListValue(name) + (m_orders.at(row)->currentIndex() == 1 ? QStringLiteral("=2")
-                                                                                   : QStringLiteral("=1")));
+        items.append(EncodeListValue(name) +
+                     (m_orders.at(row)->currentIndex() == 1 ? QStringLiteral("=2") : QStringLiteral("=1")));
     }
     SortFields = items.join(QLatin1Char(','));
     QDialog::accept();

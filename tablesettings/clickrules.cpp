@@ -73,8 +73,9 @@ std::optional<TableCoupling> couplingOf(C column, bool value)
 
 std::optional<int> tableClickApplicability(const TableClickFacts& facts)
 {
-    const bool applicable = facts.calendar && !facts.groupRow ? TablesGridArea::isCalendarSetColumn(facts.column)
-                                                              : TablesGridArea::isReportSetColumn(facts.column);
+    const bool applicable = facts.calendar && !facts.groupRow
+                                ? TablesGridArea::isCalendarSetColumn(facts.column)
+                                : TablesGridArea::isReportSetColumn(facts.column);
     if (facts.group == group::Reports && !applicable)
         return 18;
     if (facts.group == group::CustomFiles && !TablesGridArea::isReportSetColumn(facts.column))
@@ -98,7 +99,8 @@ TableClickPlan decideTableClick(const TableClickFacts& facts)
         plan.value = facts.cell != QLatin1String("True");
         plan.coupling = couplingOf(column, plan.value);
         if (plan.value) {
-            if ((facts.group == group::Views || facts.group == group::CustomViews) && isGroupViewNoticeColumn(column))
+            if ((facts.group == group::Views || facts.group == group::CustomViews) &&
+                isGroupViewNoticeColumn(column))
                 plan.notices.append(6);
             addProjectNotices(facts, plan.notices);
         }
@@ -112,15 +114,16 @@ TableClickPlan decideTableClick(const TableClickFacts& facts)
     if (column == C::colFilter) {
         if (facts.group == group::Reports && !facts.calendar) {
             plan.kind = TableClickPlan::Kind::Information;
-            plan.information = QStringLiteral("Report does not support Filter, but you can setup Filter in the source table.");
+            plan.information = QStringLiteral(
+                "Report does not support Filter, but you can setup Filter in the source table.");
         }
         return plan;
     }
     if (column == C::colTableSort) {
         if (facts.group == group::CustomViews) {
             plan.kind = TableClickPlan::Kind::Information;
-            plan.information =
-                QStringLiteral("Custom View does not support Sort, you should use an ORDER BY clause in your SQL.");
+            plan.information = QStringLiteral(
+                "Custom View does not support Sort, you should use an ORDER BY clause in your SQL.");
         }
         return plan;
     }
@@ -182,8 +185,8 @@ FieldClickPlan decideFieldClick(const FieldClickFacts& facts)
     case F::colEdit:
     case F::colAdd:
     case F::colMultiUpdate: {
-        const bool allowed = IsFieldUpdatable(facts.field) ||
-                             (facts.column == F::colEdit && facts.field.autoIncrement);
+        const bool allowed =
+            IsFieldUpdatable(facts.field) || (facts.column == F::colEdit && facts.field.autoIncrement);
         if (!allowed) {
             plan.kind = FieldClickPlan::Kind::Notice;
             plan.noticesBefore = {4};

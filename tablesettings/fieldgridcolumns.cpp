@@ -20,8 +20,9 @@ const QList<FieldColumnInfo>& fieldColumns()
 {
     using C = FieldColumn;
     using E = FieldEditor;
-    const auto column = [](C id, const char* name, const char* caption, int band, E editor, const char* property,
-                           bool hiddenForReports = false, QStringList items = {}, int visibleItems = 8) {
+    const auto column = [](C id, const char* name, const char* caption, int band, E editor,
+                           const char* property, bool hiddenForReports = false, QStringList items = {},
+                           int visibleItems = 8) {
         return FieldColumnInfo{id,
                                QString::fromLatin1(name),
                                QString::fromLatin1(caption),
@@ -55,7 +56,8 @@ const QList<FieldColumnInfo>& fieldColumns()
         column(C::colWidth, "colWidth", "Width", 2, E::Text, "FldColumnWidth"),
         column(C::colWrap, "colWrap", "Wrap", 2, E::Check, "FldColumnWrap"),
         column(C::colQuickSearch, "colQuickSearch", "Quick Search", 2, E::Check, "FldBasicSearch", true),
-        column(C::colExtendedSearch, "colExtendedSearch", "Ext. Search", 2, E::Check, "FldExtendedBasicSearch"),
+        column(C::colExtendedSearch, "colExtendedSearch", "Ext. Search", 2, E::Check,
+               "FldExtendedBasicSearch"),
         column(C::colHeaderFilter, "colHeaderFilter", "Filter", 2, E::Check, "FldFilter"),
         column(C::colView, "colView", "View", 3, E::Check, "FldView"),
         column(C::colViewTag, "colViewTag", "View Tag", 3, E::PictureList, "FldViewTag", false,
@@ -72,16 +74,17 @@ const QList<FieldColumnInfo>& fieldColumns()
         column(C::colDefaultValue, "colDefaultValue", "Default Value", 5, E::Text, "FldDefault"),
         column(C::colMultiUpdate, "colMultiUpdate", "Multi-Update", 6, E::Check, "FldMultiUpdate"),
         column(C::colSearch, "colSearch", "Search", 7, E::Check, "FldSearch", true),
-        column(C::colSearchOperator, "colSearchOperator", "Operator", 7, E::FixedList, "FldSrchOpr", false, {},
-               25),
+        column(C::colSearchOperator, "colSearchOperator", "Operator", 7, E::FixedList, "FldSrchOpr", false,
+               {}, 25),
         column(C::colSearchDefaultValue, "colSearchDefaultValue", "Default Value", 7, E::Text,
                "FldSearchDefault"),
-        column(C::colSearchOperator2, "colSearchOperator2", "Operator 2", 7, E::FixedList, "FldSrchOpr2", false,
-               {}, 25),
+        column(C::colSearchOperator2, "colSearchOperator2", "Operator 2", 7, E::FixedList, "FldSrchOpr2",
+               false, {}, 25),
         column(C::colSearchDefaultValue2, "colSearchDefaultValue2", "Default Value 2", 7, E::Text,
                "FldSearchDefault2"),
         column(C::colDetailReport, "colDetailReport", "Detail Report", 8, E::ButtonText, "FldDrillTable"),
-        column(C::colDrilldownParameter, "colDrilldownParameter", "Parameter", 8, E::Check, "FldDrillParameter"),
+        column(C::colDrilldownParameter, "colDrilldownParameter", "Parameter", 8, E::Check,
+               "FldDrillParameter"),
     };
     return list;
 }

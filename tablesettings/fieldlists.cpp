@@ -10,7 +10,9 @@ FieldFacts readFieldFacts(ObjectTreeEngine& engine, const QString& table, const 
     const auto value = [&engine, &table, &field](const char* name) {
         return engine.fieldValue(table, field, QString::fromLatin1(name)).value_or(QVariant());
     };
-    const auto flag = [&value](const char* name) { return boolCellText(value(name)) == QLatin1String("True"); };
+    const auto flag = [&value](const char* name) {
+        return boolCellText(value(name)) == QLatin1String("True");
+    };
     FieldFacts facts;
     facts.name = value("FldName").toString();
     facts.type = value("FldType").toInt();

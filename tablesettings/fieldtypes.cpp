@@ -71,7 +71,8 @@ bool isPrimaryKeyType(int type)
 bool IsSupportedAdoType(int type)
 {
     return (type >= 2 && type <= 8) || type == 11 || type == 14 || (type >= 16 && type <= 21) ||
-           among(type, {72, 129, 130, 131, 133, 134, 135, 139, 145, 146, 304}) || (type >= 200 && type <= 203);
+           among(type, {72, 129, 130, 131, 133, 134, 135, 139, 145, 146, 304}) ||
+           (type >= 200 && type <= 203);
 }
 
 bool IsUpdatableAttribute(int attribute)
@@ -274,8 +275,9 @@ const QHash<int, QString>& typeDescriptions()
         {19, QStringLiteral("4-byte unsigned integer")},
         {20, QStringLiteral("8-byte signed integer")},
         {21, QStringLiteral("8-byte unsigned integer")},
-        {64, QStringLiteral("64-bit value representing the number of 100-nanosecond intervals since January 1, "
-                            "1601")},
+        {64,
+         QStringLiteral("64-bit value representing the number of 100-nanosecond intervals since January 1, "
+                        "1601")},
         {72, QStringLiteral("Globally unique identifier (GUID)")},
         {128, QStringLiteral("Binary value")},
         {204, QStringLiteral("Binary value")},

@@ -98,7 +98,8 @@ public:
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, cell.widget);
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override
     {
         QTreeWidgetItem* item = m_grid->itemFromIndex(index);
         const int position = index.column();
@@ -136,7 +137,8 @@ public:
         case BandedTreeGrid::Editor::Spin: {
             auto* editor = new QSpinBox(parent);
             editor->setRange(column.spinMinimum, column.spinMaximum);
-            connect(editor, &QSpinBox::valueChanged, editor, [changed](int value) { changed(QString::number(value)); });
+            connect(editor, &QSpinBox::valueChanged, editor,
+                    [changed](int value) { changed(QString::number(value)); });
             return editor;
         }
         case BandedTreeGrid::Editor::FixedList:

@@ -92,12 +92,18 @@ public:
     int bandRowHeight() const;
 
     // Decides whether a cell opens an editor (besides the column's editor kind).
-    void setCellEditable(std::function<bool(QTreeWidgetItem*, int)> decide) { m_cellEditable = std::move(decide); }
+    void setCellEditable(std::function<bool(QTreeWidgetItem*, int)> decide)
+    {
+        m_cellEditable = std::move(decide);
+    }
     // Decides whether a drag may start from a row pressed in a column.
     void setDragStart(std::function<bool(QTreeWidgetItem*, int)> decide) { m_dragStart = std::move(decide); }
     // Decides whether a drop is accepted over a row (null: the background) and whether the pointer is in
     // the row's indent area.
-    void setDropAccept(std::function<bool(QTreeWidgetItem*, bool)> decide) { m_dropAccept = std::move(decide); }
+    void setDropAccept(std::function<bool(QTreeWidgetItem*, bool)> decide)
+    {
+        m_dropAccept = std::move(decide);
+    }
     // Carries out an accepted drop over a row (null: the background).
     void setDropHandler(std::function<void(QTreeWidgetItem*)> handler) { m_drop = std::move(handler); }
     // Runs at the end of every drag the grid started, dropped or not.

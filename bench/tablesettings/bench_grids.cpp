@@ -28,8 +28,9 @@ namespace {
 void build(qelvo::FEN& fen, int tables, int fields)
 {
     qelvo::FixtureBuilder b(fen, QStringLiteral("GridBenchmark"));
-    const qelvo::FieldKind kinds[] = {qelvo::FieldKind::Integer, qelvo::FieldKind::Text, qelvo::FieldKind::DateTime,
-                                      qelvo::FieldKind::Decimal, qelvo::FieldKind::Boolean, qelvo::FieldKind::Memo};
+    const qelvo::FieldKind kinds[] = {qelvo::FieldKind::Integer,  qelvo::FieldKind::Text,
+                                      qelvo::FieldKind::DateTime, qelvo::FieldKind::Decimal,
+                                      qelvo::FieldKind::Boolean,  qelvo::FieldKind::Memo};
     b.table(QStringLiteral("Wide"));
     b.currentTable()->setTblSeq(0);
     for (int f = 1; f <= fields; ++f) {

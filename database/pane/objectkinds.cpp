@@ -218,7 +218,8 @@ bool fieldFlag(ObjectTreeEngine& engine, const QString& table, const QString& fi
 
 bool IsCrosstabField(ObjectTreeEngine& engine, const QString& table, const QString& field)
 {
-    if (!IsCrosstabReport(objectFacts(engine, table)) || !engine.fieldValue(table, field, QStringLiteral("FldName")))
+    if (!IsCrosstabReport(objectFacts(engine, table)) ||
+        !engine.fieldValue(table, field, QStringLiteral("FldName")))
         return false;
     const int row = fieldSetting(engine, table, field, "FldRowID").toInt();
     if (unsigned(row) - 1U < 6U)
@@ -235,7 +236,8 @@ bool IsDetailSummaryField(ObjectTreeEngine& engine, const QString& table, const 
     if (engine.tableText(table, QStringLiteral("TblReportType")) != summary ||
         !engine.fieldValue(table, field, QStringLiteral("FldName")))
         return false;
-    return fieldSetting(engine, table, field, "FldGroupBy").toInt() > 0 || fieldFlag(engine, table, field, "FldList");
+    return fieldSetting(engine, table, field, "FldGroupBy").toInt() > 0 ||
+           fieldFlag(engine, table, field, "FldList");
 }
 
 } // namespace tavrin

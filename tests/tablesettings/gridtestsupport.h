@@ -83,7 +83,6 @@ inline QStringList dumpGrid(tavrin::BandedTreeGrid* grid)
     return lines;
 }
 
-
 // The engine, the fixture projects and a window on them, shared by the grids' tests.
 struct GridTest
 {
@@ -127,8 +126,9 @@ struct GridTest
     {
         const QStringList parts = path.split(u'.');
         const QVariant held =
-            parts.size() == 2 ? engine->tableValue(parts.at(0), parts.at(1)).value_or(QVariant())
-                              : engine->fieldValue(parts.at(0), parts.at(1), parts.at(2)).value_or(QVariant());
+            parts.size() == 2
+                ? engine->tableValue(parts.at(0), parts.at(1)).value_or(QVariant())
+                : engine->fieldValue(parts.at(0), parts.at(1), parts.at(2)).value_or(QVariant());
         return held.typeId() == QMetaType::Bool ? cell(tavrin::boolCellText(held)) : held.toString();
     }
     // "path=value" with T and F for Booleans.
@@ -157,7 +157,7 @@ inline QStringList notices(const ScriptedPrompter& prompter, const QList<int>& i
                 id = QStringLiteral("n%1").arg(notice);
         if (id.isEmpty())
             id = (asked.message.kind == tavrin::MsgKind::Error ? QStringLiteral("error:")
-                                                                : QStringLiteral("info:")) +
+                                                               : QStringLiteral("info:")) +
                  asked.message.text;
         result.append(id);
     }

@@ -51,7 +51,10 @@ private:
     void show(const QString& table);
     QTreeWidgetItem* row(const QString& field) const;
     QString value(const QString& path) const;
-    void setValue(const QString& assignment) { QVERIFY2(m_grids.setEngineValue(assignment), qPrintable(assignment)); }
+    void setValue(const QString& assignment)
+    {
+        QVERIFY2(m_grids.setEngineValue(assignment), qPrintable(assignment));
+    }
 
     gridtest::GridTest m_grids;
     gridtest::RecordingEngine* engine() const { return m_grids.engine.get(); }
@@ -108,7 +111,8 @@ QString TestFieldsGrid::value(const QString& path) const
     if (path.startsWith(QLatin1String("picture:"))) {
         const QString field = path.mid(8);
         QTreeWidgetItem* node = window()->pane->FindTableNode(engine()->currentTableName(), false);
-        QTreeWidgetItem* child = node ? FindTreeNode(window()->pane->TreeView1(), node, field, false) : nullptr;
+        QTreeWidgetItem* child =
+            node ? FindTreeNode(window()->pane->TreeView1(), node, field, false) : nullptr;
         return QStringLiteral("%1/%2").arg(nodeImage(row(field))).arg(child ? nodeImage(child) : -2);
     }
     return m_grids.engineValue(path);
@@ -118,9 +122,12 @@ void TestFieldsGrid::gridsAsFilled_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("dump");
-    QTest::newRow("table") << "Orders" << "data/fields-orders.dump";
-    QTest::newRow("crosstab report") << "Pivot" << "data/fields-pivot.dump";
-    QTest::newRow("custom view") << "Recent" << "data/fields-recent.dump";
+    QTest::newRow("table") << "Orders"
+                           << "data/fields-orders.dump";
+    QTest::newRow("crosstab report") << "Pivot"
+                                     << "data/fields-pivot.dump";
+    QTest::newRow("custom view") << "Recent"
+                                 << "data/fields-recent.dump";
 }
 
 void TestFieldsGrid::gridsAsFilled()
@@ -132,8 +139,9 @@ void TestFieldsGrid::gridsAsFilled()
     QStringList actual = gridtest::dumpGrid(grid.grid());
     for (int index = 0; index < grid.UnSupFieldGrid()->topLevelItemCount(); ++index) {
         const QTreeWidgetItem* unsupported = grid.UnSupFieldGrid()->topLevelItem(index);
-        actual.append(QStringLiteral("unsupported %1|%2|%3")
-                          .arg(unsupported->text(0), unsupported->text(1), gridtest::cell(unsupported->text(2))));
+        actual.append(
+            QStringLiteral("unsupported %1|%2|%3")
+                .arg(unsupported->text(0), unsupported->text(1), gridtest::cell(unsupported->text(2))));
     }
     const QStringList expected = panetest::expectedLines(QFINDTESTDATA(dump));
     for (qsizetype line = 0; line < std::min(actual.size(), expected.size()); ++line)
@@ -150,7 +158,8 @@ void TestFieldsGrid::mySqlNativeTypes()
     show(QStringLiteral("kinds"));
     QStringList cells;
     for (const char* field : {"mode", "tags", "yr", "num", "body", "odd"})
-        cells.append(QString::fromLatin1(field) + u' ' + value(QStringLiteral("cell:%1.colDataType").arg(QLatin1String(field))) + u' ' +
+        cells.append(QString::fromLatin1(field) + u' ' +
+                     value(QStringLiteral("cell:%1.colDataType").arg(QLatin1String(field))) + u' ' +
                      value(QStringLiteral("cell:%1.colPrimaryKey").arg(QLatin1String(field))));
     QCOMPARE(cells, (QStringList{"mode ENUM -", "tags SET -", "yr YEAR -", "num INTEGER F", "body TEXT -",
                                  "odd - -"}));
@@ -173,51 +182,65 @@ void TestFieldsGrid::clicks_data()
     QTest::addColumn<QStringList>("asked");
 
     QTest::newRow("INT key on: key list and pictures")
-        << QStringList{} << "Lines" << "Qty" << "colPrimaryKey"
-        << QStringList{"Lines.Qty.FldIsPrimaryKey=T", "Lines.TblKey=LineID,\"Order ID\",Qty", "cell:Qty.colPrimaryKey=T",
-                       "picture:Qty=38/38"}
+        << QStringList{} << "Lines"
+        << "Qty"
+        << "colPrimaryKey"
+        << QStringList{"Lines.Qty.FldIsPrimaryKey=T", "Lines.TblKey=LineID,\"Order ID\",Qty",
+                       "cell:Qty.colPrimaryKey=T", "picture:Qty=38/38"}
         << QStringList{"n2"};
     QTest::newRow("one of two keys off: no notice")
-        << QStringList{} << "Lines" << "Order ID" << "colPrimaryKey"
+        << QStringList{} << "Lines"
+        << "Order ID"
+        << "colPrimaryKey"
         << QStringList{"Lines.TblKey=LineID", "Lines.Order ID.FldIsPrimaryKey=F", "picture:Order ID=8/8"}
         << QStringList{};
-    QTest::newRow("last key off: notice 7") << QStringList{} << "Notes" << "NoteID" << "colPrimaryKey"
-                                            << QStringList{"Notes.TblKey=", "cell:NoteID.colPrimaryKey=F"}
-                                            << QStringList{"n7"};
-    QTest::newRow("currency may not be a key: notice 3") << QStringList{} << "Orders" << "Amount"
-                                                         << "colPrimaryKey"
-                                                         << QStringList{"Orders.Amount.FldIsPrimaryKey=F"}
-                                                         << QStringList{"n3"};
-    QTest::newRow("auto-increment Edit toggles") << QStringList{"Orders.OrderID.FldEdit=F"} << "Orders"
-                                                 << "OrderID" << "colEdit"
-                                                 << QStringList{"Orders.OrderID.FldEdit=T", "cell:OrderID.colEdit=T"}
-                                                 << QStringList{};
-    QTest::newRow("auto-increment Add: notice 4") << QStringList{"Orders.OrderID.FldAdd=F"} << "Orders"
-                                                  << "OrderID" << "colAdd"
-                                                  << QStringList{"Orders.OrderID.FldAdd=F"} << QStringList{"n4"};
-    QTest::newRow("view Add: notice 6") << QStringList{"OpenOrders.Customer.FldAdd=F"} << "OpenOrders"
-                                        << "Customer" << "colAdd"
-                                        << QStringList{"OpenOrders.Customer.FldAdd=T"} << QStringList{"n6"};
-    QTest::newRow("time Quick Search: nothing") << QStringList{"Orders.Due.FldBasicSearch=F"} << "Orders" << "Due"
-                                                << "colQuickSearch"
-                                                << QStringList{"Orders.Due.FldBasicSearch=F", "cell:Due.colQuickSearch=-"}
-                                                << QStringList{};
-    QTest::newRow("memo Quick Search toggles") << QStringList{"Orders.Notes.FldBasicSearch=F"} << "Orders"
-                                               << "Notes" << "colQuickSearch"
-                                               << QStringList{"Orders.Notes.FldBasicSearch=T"} << QStringList{};
-    QTest::newRow("Search on a binary: nothing") << QStringList{"Orders.Scan.FldSearch=F"} << "Orders" << "Scan"
-                                                 << "colSearch" << QStringList{"Orders.Scan.FldSearch=F"}
-                                                 << QStringList{};
-    QTest::newRow("Filter on code 304 toggles") << QStringList{"Orders.Odd.FldFilter=F"} << "Orders" << "Odd"
-                                                << "colHeaderFilter" << QStringList{"Orders.Odd.FldFilter=T"}
-                                                << QStringList{};
-    QTest::newRow("Wrap toggles from an odd cell to off") << QStringList{"Orders.Paid.FldColumnWrap=T"} << "Orders"
-                                                          << "Paid" << "colWrap"
-                                                          << QStringList{"Orders.Paid.FldColumnWrap=F"}
-                                                          << QStringList{};
+    QTest::newRow("last key off: notice 7")
+        << QStringList{} << "Notes"
+        << "NoteID"
+        << "colPrimaryKey" << QStringList{"Notes.TblKey=", "cell:NoteID.colPrimaryKey=F"}
+        << QStringList{"n7"};
+    QTest::newRow("currency may not be a key: notice 3")
+        << QStringList{} << "Orders"
+        << "Amount"
+        << "colPrimaryKey" << QStringList{"Orders.Amount.FldIsPrimaryKey=F"} << QStringList{"n3"};
+    QTest::newRow("auto-increment Edit toggles")
+        << QStringList{"Orders.OrderID.FldEdit=F"} << "Orders"
+        << "OrderID"
+        << "colEdit" << QStringList{"Orders.OrderID.FldEdit=T", "cell:OrderID.colEdit=T"} << QStringList{};
+    QTest::newRow("auto-increment Add: notice 4")
+        << QStringList{"Orders.OrderID.FldAdd=F"} << "Orders"
+        << "OrderID"
+        << "colAdd" << QStringList{"Orders.OrderID.FldAdd=F"} << QStringList{"n4"};
+    QTest::newRow("view Add: notice 6")
+        << QStringList{"OpenOrders.Customer.FldAdd=F"} << "OpenOrders"
+        << "Customer"
+        << "colAdd" << QStringList{"OpenOrders.Customer.FldAdd=T"} << QStringList{"n6"};
+    QTest::newRow("time Quick Search: nothing")
+        << QStringList{"Orders.Due.FldBasicSearch=F"} << "Orders"
+        << "Due"
+        << "colQuickSearch" << QStringList{"Orders.Due.FldBasicSearch=F", "cell:Due.colQuickSearch=-"}
+        << QStringList{};
+    QTest::newRow("memo Quick Search toggles")
+        << QStringList{"Orders.Notes.FldBasicSearch=F"} << "Orders"
+        << "Notes"
+        << "colQuickSearch" << QStringList{"Orders.Notes.FldBasicSearch=T"} << QStringList{};
+    QTest::newRow("Search on a binary: nothing")
+        << QStringList{"Orders.Scan.FldSearch=F"} << "Orders"
+        << "Scan"
+        << "colSearch" << QStringList{"Orders.Scan.FldSearch=F"} << QStringList{};
+    QTest::newRow("Filter on code 304 toggles")
+        << QStringList{"Orders.Odd.FldFilter=F"} << "Orders"
+        << "Odd"
+        << "colHeaderFilter" << QStringList{"Orders.Odd.FldFilter=T"} << QStringList{};
+    QTest::newRow("Wrap toggles from an odd cell to off")
+        << QStringList{"Orders.Paid.FldColumnWrap=T"} << "Orders"
+        << "Paid"
+        << "colWrap" << QStringList{"Orders.Paid.FldColumnWrap=F"} << QStringList{};
     QTest::newRow("crosstab List runs Edit Report")
-        << QStringList{"Pivot.Customer.FldList=T"} << "Pivot" << "Customer" << "colList"
-        << QStringList{"Pivot.Customer.FldList=T", "cell:Customer.colList=T"} << QStringList{"info:edit report"};
+        << QStringList{"Pivot.Customer.FldList=T"} << "Pivot"
+        << "Customer"
+        << "colList" << QStringList{"Pivot.Customer.FldList=T", "cell:Customer.colList=T"}
+        << QStringList{"info:edit report"};
 }
 
 void TestFieldsGrid::clicks()
@@ -290,22 +313,24 @@ void TestFieldsGrid::editTags_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QStringList>("asked");
     QTest::newRow("empty with Edit on: refused, cell reverted")
-        << QStringList{"Orders.Customer.FldEdit=T", "Orders.Customer.FldHtmlTag=TEXT"} << "Customer" << ""
-        << QStringList{"Orders.Customer.FldHtmlTag=TEXT", "cell:Customer.colEditTag=TEXT"}
+        << QStringList{"Orders.Customer.FldEdit=T", "Orders.Customer.FldHtmlTag=TEXT"} << "Customer"
+        << "" << QStringList{"Orders.Customer.FldHtmlTag=TEXT", "cell:Customer.colEditTag=TEXT"}
         << QStringList{"error:The Edit Tag value \"\" is not applicable to the field \"Customer\"."};
-    QTest::newRow("empty with Edit off: NO") << QStringList{"Orders.Customer.FldEdit=F"} << "Customer" << ""
-                                             << QStringList{"Orders.Customer.FldHtmlTag=NO", "cell:Customer.colEditTag=-"}
-                                             << QStringList{};
+    QTest::newRow("empty with Edit off: NO")
+        << QStringList{"Orders.Customer.FldEdit=F"} << "Customer"
+        << "" << QStringList{"Orders.Customer.FldHtmlTag=NO", "cell:Customer.colEditTag=-"} << QStringList{};
     QTest::newRow("FILE on text without upload folder")
-        << QStringList{} << "Customer" << "FILE"
-        << QStringList{"Orders.Customer.FldHtmlTag=FILE", "Orders.Customer.FileNameFld=Customer"}
+        << QStringList{} << "Customer"
+        << "FILE" << QStringList{"Orders.Customer.FldHtmlTag=FILE", "Orders.Customer.FileNameFld=Customer"}
         << QStringList{"n13"};
-    QTest::newRow("TEXT on binary: refused") << QStringList{"Orders.Scan.FldHtmlTag=FILE"} << "Scan" << "TEXT"
-                                             << QStringList{"Orders.Scan.FldHtmlTag=FILE", "cell:Scan.colEditTag=FILE"}
-                                             << QStringList{"error:The Edit Tag value \"TEXT\" is not applicable to "
-                                                            "the field \"Scan\"."};
-    QTest::newRow("not updatable: notice 47") << QStringList{} << "Stamp" << "TEXT"
-                                              << QStringList{"Orders.Stamp.FldHtmlTag=TEXT"} << QStringList{"n47"};
+    QTest::newRow("TEXT on binary: refused")
+        << QStringList{"Orders.Scan.FldHtmlTag=FILE"} << "Scan"
+        << "TEXT" << QStringList{"Orders.Scan.FldHtmlTag=FILE", "cell:Scan.colEditTag=FILE"}
+        << QStringList{"error:The Edit Tag value \"TEXT\" is not applicable to "
+                       "the field \"Scan\"."};
+    QTest::newRow("not updatable: notice 47")
+        << QStringList{} << "Stamp"
+        << "TEXT" << QStringList{"Orders.Stamp.FldHtmlTag=TEXT"} << QStringList{"n47"};
 }
 
 void TestFieldsGrid::editTags()
@@ -362,7 +387,8 @@ void TestFieldsGrid::drops()
     FieldsGridArea& grid = window()->form->fieldsGrid();
     QTreeWidget* rows = grid.tlFields();
     const int name = grid.column(FieldColumn::colFieldName);
-    QVERIFY(!grid.tlFieldsBeginDragNode(row(QStringLiteral("Customer")), grid.column(FieldColumn::colCaption)));
+    QVERIFY(
+        !grid.tlFieldsBeginDragNode(row(QStringLiteral("Customer")), grid.column(FieldColumn::colCaption)));
     QVERIFY(grid.tlFieldsBeginDragNode(row(QStringLiteral("Customer")), name));
     QVERIFY(window()->form->state().fieldsGridBusy);
     // Over a row's cells no drop; over its indent area or the background one.
@@ -378,8 +404,8 @@ void TestFieldsGrid::drops()
     QStringList order;
     for (int index = 0; index < rows->topLevelItemCount(); ++index)
         order.append(rows->topLevelItem(index)->text(name));
-    QCOMPARE(order, (QStringList{"Notes", "Amount", "Due", "Odd", "Scan", "Paid", "Stamp", "Shipped", "Customer",
-                                 "OrderID"}));
+    QCOMPARE(order, (QStringList{"Notes", "Amount", "Due", "Odd", "Scan", "Paid", "Stamp", "Shipped",
+                                 "Customer", "OrderID"}));
     QStringList sequence;
     for (const QString& field : engine()->fieldNames(QStringLiteral("Orders")))
         sequence.append(field + u'=' + value(QStringLiteral("Orders.%1.FldSeq").arg(field)));
@@ -467,7 +493,8 @@ void TestFieldsGrid::fieldLists()
     QCOMPARE(numeric.types, (QList<int>{0, 3, 6, 3}));
     QCOMPARE(grid.GetFld3(QStringLiteral("Orders"), true).names, (QStringList{"", "Amount"}));
     QCOMPARE(grid.GetLnkFld(QStringLiteral("Orders")).names,
-             (QStringList{"", "OrderID", "Customer", "Notes", "Amount", "Due", "Odd", "Paid", "Stamp", "Shipped"}));
+             (QStringList{"", "OrderID", "Customer", "Notes", "Amount", "Due", "Odd", "Paid", "Stamp",
+                          "Shipped"}));
     QCOMPARE(grid.GetFld6(QStringLiteral("Orders")).names, (QStringList{"", "Notes"}));
     QCOMPARE(grid.GetFld(QStringLiteral("Orders"), nullptr).names.size(), 12);
     // The engine's current table and field stay where they were.

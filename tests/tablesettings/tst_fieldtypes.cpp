@@ -141,13 +141,20 @@ void TestFieldTypes::typeTexts_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("constant");
     QTest::addColumn<QString>("description");
-    QTest::newRow("137 has a constant but no description") << 137 << "adDBFileTime" << "(Unknown)";
-    QTest::newRow("141 decimal code") << 141 << "141" << "XML (141)";
-    QTest::newRow("code 0") << 0 << "adEmpty" << "(Unknown) (adEmpty)";
-    QTest::newRow("145 time") << 145 << "145" << "Time (145)";
-    QTest::newRow("135 timestamp") << 135 << "adDBTimeStamp" << "DateTime (adDBTimeStamp)";
-    QTest::newRow("205") << 205 << "adLongVarBinary" << "Binary value (adLongVarBinary)";
-    QTest::newRow("unlisted 999") << 999 << "999" << "(Unknown)";
+    QTest::newRow("137 has a constant but no description") << 137 << "adDBFileTime"
+                                                           << "(Unknown)";
+    QTest::newRow("141 decimal code") << 141 << "141"
+                                      << "XML (141)";
+    QTest::newRow("code 0") << 0 << "adEmpty"
+                            << "(Unknown) (adEmpty)";
+    QTest::newRow("145 time") << 145 << "145"
+                              << "Time (145)";
+    QTest::newRow("135 timestamp") << 135 << "adDBTimeStamp"
+                                   << "DateTime (adDBTimeStamp)";
+    QTest::newRow("205") << 205 << "adLongVarBinary"
+                         << "Binary value (adLongVarBinary)";
+    QTest::newRow("unlisted 999") << 999 << "999"
+                                  << "(Unknown)";
 }
 
 void TestFieldTypes::typeTexts()
@@ -225,13 +232,20 @@ void TestFieldTypes::keyLists_data()
     QTest::addColumn<bool>("add");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("result");
-    QTest::newRow("add to empty") << "" << true << "ID" << "ID";
-    QTest::newRow("add quoted") << "ID" << true << "Order ID" << "ID,\"Order ID\"";
-    QTest::newRow("add present") << "ID,\"Order ID\"" << true << "Order ID" << "ID,\"Order ID\"";
-    QTest::newRow("remove quoted") << "ID,\"Order ID\"" << false << "Order ID" << "ID";
-    QTest::newRow("remove missing") << "ID" << false << "Order ID" << "ID";
-    QTest::newRow("remove last") << "\"Order ID\"" << false << "Order ID" << "";
-    QTest::newRow("inner quote") << "" << true << "a\"b" << "\"a\"\"b\"";
+    QTest::newRow("add to empty") << "" << true << "ID"
+                                  << "ID";
+    QTest::newRow("add quoted") << "ID" << true << "Order ID"
+                                << "ID,\"Order ID\"";
+    QTest::newRow("add present") << "ID,\"Order ID\"" << true << "Order ID"
+                                 << "ID,\"Order ID\"";
+    QTest::newRow("remove quoted") << "ID,\"Order ID\"" << false << "Order ID"
+                                   << "ID";
+    QTest::newRow("remove missing") << "ID" << false << "Order ID"
+                                    << "ID";
+    QTest::newRow("remove last") << "\"Order ID\"" << false << "Order ID"
+                                 << "";
+    QTest::newRow("inner quote") << "" << true << "a\"b"
+                                 << "\"a\"\"b\"";
 }
 
 void TestFieldTypes::keyLists()
@@ -265,9 +279,12 @@ void TestFieldTypes::sortTexts_data()
 {
     QTest::addColumn<QString>("quotes");
     QTest::addColumn<QString>("text");
-    QTest::newRow("brackets") << "[]" << "[a]]b] ASC, [Age] DESC";
-    QTest::newRow("no quotes") << "" << "a]b ASC, Age DESC";
-    QTest::newRow("double quotes") << "\"\"" << "\"a]b\" ASC, \"Age\" DESC";
+    QTest::newRow("brackets") << "[]"
+                              << "[a]]b] ASC, [Age] DESC";
+    QTest::newRow("no quotes") << ""
+                               << "a]b ASC, Age DESC";
+    QTest::newRow("double quotes") << "\"\""
+                                   << "\"a]b\" ASC, \"Age\" DESC";
 }
 
 void TestFieldTypes::sortTexts()
@@ -290,14 +307,22 @@ void TestFieldTypes::editTags_data()
     QTest::addColumn<bool>("editOn");
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("outcome"); // refused, or the stored value with flags
-    QTest::newRow("empty with Edit on") << 200 << 4 << true << "" << "refused";
-    QTest::newRow("empty with Edit off") << 200 << 4 << false << "" << "NO";
-    QTest::newRow("FILE on text") << 200 << 4 << false << "FILE" << "FILE file";
-    QTest::newRow("FILE on binary") << 205 << 4 << false << "FILE" << "FILE";
-    QTest::newRow("TEXT on binary") << 205 << 4 << false << "TEXT" << "refused";
-    QTest::newRow("FILE on number") << 3 << 4 << false << "FILE" << "refused";
-    QTest::newRow("not updatable") << 3 << 0 << true << "TEXT" << "TEXT 47";
-    QTest::newRow("not updatable empty") << 3 << 0 << true << "" << "NO";
+    QTest::newRow("empty with Edit on") << 200 << 4 << true << ""
+                                        << "refused";
+    QTest::newRow("empty with Edit off") << 200 << 4 << false << ""
+                                         << "NO";
+    QTest::newRow("FILE on text") << 200 << 4 << false << "FILE"
+                                  << "FILE file";
+    QTest::newRow("FILE on binary") << 205 << 4 << false << "FILE"
+                                    << "FILE";
+    QTest::newRow("TEXT on binary") << 205 << 4 << false << "TEXT"
+                                    << "refused";
+    QTest::newRow("FILE on number") << 3 << 4 << false << "FILE"
+                                    << "refused";
+    QTest::newRow("not updatable") << 3 << 0 << true << "TEXT"
+                                   << "TEXT 47";
+    QTest::newRow("not updatable empty") << 3 << 0 << true << ""
+                                         << "NO";
 }
 
 void TestFieldTypes::editTags()

@@ -91,7 +91,6 @@ void TestGridsLive::mariaDbKeyCells()
             keys.append(grid->topLevelItem(index)->text(0) + u'=' +
                         grid->topLevelItem(index)->text(fields.column(FieldColumn::colPrimaryKey)));
         QCOMPARE(keys, (QStringList{"id=True", "mode=", "tags=", "yr=", "num=False", "body="}));
-
     }
     fen = {};
 }
@@ -144,8 +143,8 @@ void TestGridsLive::sqliteLoadsOnFirstClick()
         QVERIFY(window.form->grab().toImage().save(scratch.filePath(QStringLiteral("grids_tables.png"))));
         FieldsGridArea& fields = window.form->fieldsGrid();
         fields.ShowFieldGrid(QStringLiteral("items"), true);
-        window.form->PageControl1()->setTabVisible(
-            window.form->PageControl1()->indexOf(fields.TabFields()), true);
+        window.form->PageControl1()->setTabVisible(window.form->PageControl1()->indexOf(fields.TabFields()),
+                                                   true);
         window.form->PageControl1()->setCurrentWidget(fields.TabFields());
         QVERIFY(window.form->grab().toImage().save(scratch.filePath(QStringLiteral("grids_fields.png"))));
         window.form->hide();

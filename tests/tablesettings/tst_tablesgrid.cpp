@@ -46,7 +46,10 @@ private slots:
 private:
     QTreeWidgetItem* row(const QString& name) const;
     QString value(const QString& path) const;
-    void setValue(const QString& assignment) { QVERIFY2(m_grids.setEngineValue(assignment), qPrintable(assignment)); }
+    void setValue(const QString& assignment)
+    {
+        QVERIFY2(m_grids.setEngineValue(assignment), qPrintable(assignment));
+    }
 
     gridtest::GridTest m_grids;
     gridtest::RecordingEngine* engine() const { return m_grids.engine.get(); }
@@ -106,7 +109,8 @@ void TestTablesGrid::gridAsFilled()
     BandedTreeGrid* grid = window()->form->tablesGrid().grid();
     QVERIFY(grid->isBandFixed(0));
     const QRect general = grid->bandRect(1);
-    QCOMPARE(general.left(), grid->header()->sectionViewportPosition(grid->columnPosition(QStringLiteral("colGenerate"))));
+    QCOMPARE(general.left(),
+             grid->header()->sectionViewportPosition(grid->columnPosition(QStringLiteral("colGenerate"))));
     QVERIFY(grid->bandRect(1).right() < grid->bandRect(2).left());
 }
 
@@ -119,86 +123,104 @@ void TestTablesGrid::clicks_data()
     QTest::addColumn<QStringList>("asked");
 
     QTest::newRow("views group Add on: notice 6 once, Copy untouched")
-        << QStringList{"OpenOrders.TblAdd=F", "BigOrders.TblAdd=F", "OpenOrders.TblCopy=T", "BigOrders.TblCopy=F"}
-        << "Views" << "colTableAdd"
-        << QStringList{"OpenOrders.TblAdd=T", "BigOrders.TblAdd=T", "OpenOrders.TblCopy=T", "BigOrders.TblCopy=F",
-                       "cell:Views.colTableAdd=T", "cell:BigOrders.colTableAdd=T"}
+        << QStringList{"OpenOrders.TblAdd=F", "BigOrders.TblAdd=F", "OpenOrders.TblCopy=T",
+                       "BigOrders.TblCopy=F"}
+        << "Views"
+        << "colTableAdd"
+        << QStringList{"OpenOrders.TblAdd=T", "BigOrders.TblAdd=T",       "OpenOrders.TblCopy=T",
+                       "BigOrders.TblCopy=F", "cell:Views.colTableAdd=T", "cell:BigOrders.colTableAdd=T"}
         << QStringList{"n6"};
     QTest::newRow("views group Add off takes Copy along, no notice")
         << QStringList{"OpenOrders.TblAdd=T", "BigOrders.TblAdd=T", "OpenOrders.TblCopy=T"} << "Views"
         << "colTableAdd"
-        << QStringList{"OpenOrders.TblAdd=F", "BigOrders.TblAdd=F", "OpenOrders.TblCopy=F", "BigOrders.TblCopy=F",
-                       "cell:Views.colTableCopy=F", "cell:OpenOrders.colTableCopy=F"}
+        << QStringList{"OpenOrders.TblAdd=F", "BigOrders.TblAdd=F",        "OpenOrders.TblCopy=F",
+                       "BigOrders.TblCopy=F", "cell:Views.colTableCopy=F", "cell:OpenOrders.colTableCopy=F"}
         << QStringList{};
-    QTest::newRow("Copy on switches Add on") << QStringList{"Lines.TblAdd=F", "Lines.TblCopy=F"} << "Lines"
-                                             << "colTableCopy"
-                                             << QStringList{"Lines.TblAdd=T", "Lines.TblCopy=T", "cell:Lines.colTableAdd=T"}
-                                             << QStringList{};
-    QTest::newRow("Add off switches Copy off") << QStringList{"Lines.TblAdd=T", "Lines.TblCopy=T"} << "Lines"
-                                               << "colTableAdd"
-                                               << QStringList{"Lines.TblAdd=F", "Lines.TblCopy=F", "cell:Lines.colTableCopy=F"}
-                                               << QStringList{};
+    QTest::newRow("Copy on switches Add on")
+        << QStringList{"Lines.TblAdd=F", "Lines.TblCopy=F"} << "Lines"
+        << "colTableCopy" << QStringList{"Lines.TblAdd=T", "Lines.TblCopy=T", "cell:Lines.colTableAdd=T"}
+        << QStringList{};
+    QTest::newRow("Add off switches Copy off")
+        << QStringList{"Lines.TblAdd=T", "Lines.TblCopy=T"} << "Lines"
+        << "colTableAdd" << QStringList{"Lines.TblAdd=F", "Lines.TblCopy=F", "cell:Lines.colTableCopy=F"}
+        << QStringList{};
     QTest::newRow("Inline Add off clears Inline Copy")
-        << QStringList{"Orders.TblInlineAdd=T", "Orders.TblInlineCopy=T"} << "Orders" << "colInlineAdd"
+        << QStringList{"Orders.TblInlineAdd=T", "Orders.TblInlineCopy=T"} << "Orders"
+        << "colInlineAdd"
         << QStringList{"Orders.TblInlineAdd=F", "Orders.TblInlineCopy=F", "cell:Orders.colInlineCopy=F"}
         << QStringList{};
     QTest::newRow("Inline Copy on sets Inline Add")
-        << QStringList{"Orders.TblInlineAdd=F", "Orders.TblInlineCopy=F"} << "Orders" << "colInlineCopy"
+        << QStringList{"Orders.TblInlineAdd=F", "Orders.TblInlineCopy=F"} << "Orders"
+        << "colInlineCopy"
         << QStringList{"Orders.TblInlineAdd=T", "Orders.TblInlineCopy=T", "cell:Orders.colInlineAdd=T"}
         << QStringList{};
-    QTest::newRow("calendar Delete toggles") << QStringList{} << "Agenda" << "colTableDelete"
-                                             << QStringList{"Agenda.TblDelete=F", "cell:Agenda.colTableDelete=F"}
-                                             << QStringList{};
+    QTest::newRow("calendar Delete toggles")
+        << QStringList{} << "Agenda"
+        << "colTableDelete" << QStringList{"Agenda.TblDelete=F", "cell:Agenda.colTableDelete=F"}
+        << QStringList{};
     QTest::newRow("summary Delete: notice 18, nothing changes")
-        << QStringList{"Sales.TblDelete=F"} << "Sales" << "colTableDelete" << QStringList{"Sales.TblDelete=F"}
-        << QStringList{"n18"};
+        << QStringList{"Sales.TblDelete=F"} << "Sales"
+        << "colTableDelete" << QStringList{"Sales.TblDelete=F"} << QStringList{"n18"};
     QTest::newRow("custom files group Generate toggles")
-        << QStringList{"Readme.TblGen=T"} << "Custom Files" << "colGenerate"
+        << QStringList{"Readme.TblGen=T"} << "Custom Files"
+        << "colGenerate"
         << QStringList{"Readme.TblGen=F", "cell:Readme.colGenerate=F", "cell:Custom Files.colGenerate=F"}
         << QStringList{};
-    QTest::newRow("custom files group Add: notice 49") << QStringList{} << "Custom Files" << "colTableAdd"
-                                                       << QStringList{} << QStringList{"n49"};
+    QTest::newRow("custom files group Add: notice 49")
+        << QStringList{} << "Custom Files"
+        << "colTableAdd" << QStringList{} << QStringList{"n49"};
     QTest::newRow("Default is exclusive")
-        << QStringList{"Orders.TblDefault=T", "Notes.TblDefault=F"} << "Notes" << "colDefault"
+        << QStringList{"Orders.TblDefault=T", "Notes.TblDefault=F"} << "Notes"
+        << "colDefault"
         << QStringList{"Notes.TblDefault=T", "Orders.TblDefault=F", "cell:Orders.colDefault=F",
                        "cell:Notes.colDefault=T"}
         << QStringList{};
     QTest::newRow("Multi-Update without a field: notice 29")
         << QStringList{"Lines.TblMultiUpdate=F", "Lines.LineID.FldMultiUpdate=F",
                        "Lines.Order ID.FldMultiUpdate=F", "Lines.Qty.FldMultiUpdate=F"}
-        << "Lines" << "colTableMultiUpdate" << QStringList{"Lines.TblMultiUpdate=T"} << QStringList{"n29"};
-    QTest::newRow("view Add: notice 6") << QStringList{"OpenOrders.TblAdd=F"} << "OpenOrders" << "colTableAdd"
-                                        << QStringList{"OpenOrders.TblAdd=T"} << QStringList{"n6"};
+        << "Lines"
+        << "colTableMultiUpdate" << QStringList{"Lines.TblMultiUpdate=T"} << QStringList{"n29"};
+    QTest::newRow("view Add: notice 6")
+        << QStringList{"OpenOrders.TblAdd=F"} << "OpenOrders"
+        << "colTableAdd" << QStringList{"OpenOrders.TblAdd=T"} << QStringList{"n6"};
     QTest::newRow("e-mail not ready: notice 23")
-        << QStringList{"Orders.TblSendMailOnAdd=F"} << "Orders" << "colEmailOnAdd"
-        << QStringList{"Orders.TblSendMailOnAdd=T"} << QStringList{"n23"};
-    QTest::newRow("no audit path: notice 24") << QStringList{"Orders.TblAuditTrail=F"} << "Orders"
-                                              << "colAuditTrail" << QStringList{"Orders.TblAuditTrail=T"}
-                                              << QStringList{"n24"};
+        << QStringList{"Orders.TblSendMailOnAdd=F"} << "Orders"
+        << "colEmailOnAdd" << QStringList{"Orders.TblSendMailOnAdd=T"} << QStringList{"n23"};
+    QTest::newRow("no audit path: notice 24")
+        << QStringList{"Orders.TblAuditTrail=F"} << "Orders"
+        << "colAuditTrail" << QStringList{"Orders.TblAuditTrail=T"} << QStringList{"n24"};
     QTest::newRow("no CAPTCHA extension: notice 32 on the group")
-        << QStringList{"Orders.TblAddCaptcha=F"} << "Tables" << "colTableAddCaptcha"
+        << QStringList{"Orders.TblAddCaptcha=F"} << "Tables"
+        << "colTableAddCaptcha"
         << QStringList{"Orders.TblAddCaptcha=T", "Lines.TblAddCaptcha=T", "cell:Tables.colTableAddCaptcha=T"}
         << QStringList{"n32"};
-    QTest::newRow("report Filter: information") << QStringList{} << "Sales" << "colFilter" << QStringList{}
-                                                << QStringList{"info:Report does not support Filter, but you can "
-                                                               "setup Filter in the source table."};
+    QTest::newRow("report Filter: information")
+        << QStringList{} << "Sales"
+        << "colFilter" << QStringList{}
+        << QStringList{"info:Report does not support Filter, but you can "
+                       "setup Filter in the source table."};
     QTest::newRow("custom view Sort: information")
-        << QStringList{} << "Recent" << "colTableSort" << QStringList{}
-        << QStringList{"info:Custom View does not support Sort, you should use an ORDER BY clause in your SQL."};
-    QTest::newRow("group row outside the toggle set does nothing") << QStringList{} << "Tables" << "colDefault"
-                                                                    << QStringList{"Orders.TblDefault=T"}
-                                                                    << QStringList{};
+        << QStringList{} << "Recent"
+        << "colTableSort" << QStringList{}
+        << QStringList{
+               "info:Custom View does not support Sort, you should use an ORDER BY clause in your SQL."};
+    QTest::newRow("group row outside the toggle set does nothing")
+        << QStringList{} << "Tables"
+        << "colDefault" << QStringList{"Orders.TblDefault=T"} << QStringList{};
     QTest::newRow("unloaded table loads on the first click")
-        << QStringList{"Archive.TblView=F"} << "Archive" << "colTableView"
+        << QStringList{"Archive.TblView=F"} << "Archive"
+        << "colTableView"
         << QStringList{"Archive.TblView=T", "Archive.TblLoaded=T", "cell:Archive.colTableView=T"}
         << QStringList{};
     QTest::newRow("a table gone from the database: error, nothing changes")
-        << QStringList{"Archive.TblView=F", "gone:Archive"} << "Archive" << "colTableView"
+        << QStringList{"Archive.TblView=F", "gone:Archive"} << "Archive"
+        << "colTableView"
         << QStringList{"Archive.TblView=F", "Archive.TblLoaded=F", "cell:Archive.colTableView=F"}
         << QStringList{"error:no such table: Archive"};
     QTest::newRow("Generate on with an error text shows it first")
-        << QStringList{"Orders.TblGen=F", "Orders.TblError=Source changed"} << "Orders" << "colGenerate"
-        << QStringList{"Orders.TblGen=T", "cell:Orders.colGenerate=T"} << QStringList{"error:Source changed"};
+        << QStringList{"Orders.TblGen=F", "Orders.TblError=Source changed"} << "Orders"
+        << "colGenerate" << QStringList{"Orders.TblGen=T", "cell:Orders.colGenerate=T"}
+        << QStringList{"error:Source changed"};
 }
 
 void TestTablesGrid::clicks()
@@ -237,14 +259,17 @@ void TestTablesGrid::dropsWithinGroup()
     rows->clearSelection();
     row(QStringLiteral("Tables"))->setSelected(true);
     QVERIFY(!grid.tlTablesDragOver(nullptr));
-    QVERIFY(!grid.tlTablesBeginDragNode(row(QStringLiteral("Tables")), grid.column(TableColumn::colTableName)));
+    QVERIFY(
+        !grid.tlTablesBeginDragNode(row(QStringLiteral("Tables")), grid.column(TableColumn::colTableName)));
     rows->clearSelection();
     row(QStringLiteral("Orders"))->setSelected(true);
     row(QStringLiteral("Lines"))->setSelected(true);
     QVERIFY(!grid.tlTablesDragOver(row(QStringLiteral("OpenOrders"))));
     QVERIFY(grid.tlTablesDragOver(row(QStringLiteral("Archive"))));
-    QVERIFY(grid.tlTablesBeginDragNode(row(QStringLiteral("Orders")), grid.column(TableColumn::colTableName)));
-    QVERIFY(!grid.tlTablesBeginDragNode(row(QStringLiteral("Orders")), grid.column(TableColumn::colGenerate)));
+    QVERIFY(
+        grid.tlTablesBeginDragNode(row(QStringLiteral("Orders")), grid.column(TableColumn::colTableName)));
+    QVERIFY(
+        !grid.tlTablesBeginDragNode(row(QStringLiteral("Orders")), grid.column(TableColumn::colGenerate)));
 
     // On the background: to the end of their group, in selection order; the group's numbers handed out again.
     rows->setCurrentItem(row(QStringLiteral("Orders")));
@@ -281,11 +306,13 @@ void TestTablesGrid::editsAndNotices()
     QVERIFY(!grid.tlTablesChangeCell(row(QStringLiteral("Recent")), grid.column(TableColumn::colFilter)));
     QVERIFY(grid.tlTablesChangeCell(row(QStringLiteral("Agenda")), grid.column(TableColumn::colFilter)));
     QVERIFY(!grid.tlTablesChangeCell(row(QStringLiteral("Agenda")), grid.column(TableColumn::colTableSort)));
-    QVERIFY(!grid.tlTablesChangeCell(row(QStringLiteral("Sales")), grid.column(TableColumn::colTableSearchDefault)));
+    QVERIFY(!grid.tlTablesChangeCell(row(QStringLiteral("Sales")),
+                                     grid.column(TableColumn::colTableSearchDefault)));
     QVERIFY(!grid.tlTablesChangeCell(orders, grid.column(TableColumn::colGenerate)));
     grid.tlTablesEditValueChanged(orders, caption, QStringLiteral("All orders"));
     QCOMPARE(value(QStringLiteral("Orders.TblCaption")), QStringLiteral("All orders"));
-    grid.tlTablesEditValueChanged(orders, grid.column(TableColumn::colTableSearchFieldsPerRow), QStringLiteral("4"));
+    grid.tlTablesEditValueChanged(orders, grid.column(TableColumn::colTableSearchFieldsPerRow),
+                                  QStringLiteral("4"));
     QCOMPARE(value(QStringLiteral("Orders.TblExtSearchFldPerRow")), QStringLiteral("4"));
 
     // An empty default value shows nothing; a value shows the notice with its label.
@@ -295,9 +322,10 @@ void TestTablesGrid::editsAndNotices()
     QVERIFY(window()->prompter.asked().isEmpty());
     orders->setText(searchDefault, QStringLiteral("1"));
     grid.tlTablesEdited(orders, searchDefault);
-    QCOMPARE(window()->prompter.messages(),
-             QStringList{"Make sure that 'Default value' is a valid C# expression. If it is a string, it must be "
-                         "double-quoted."});
+    QCOMPARE(
+        window()->prompter.messages(),
+        QStringList{"Make sure that 'Default value' is a valid C# expression. If it is a string, it must be "
+                    "double-quoted."});
 
     // Silencing the expression notice of "Default year" (7) leaves notice 7 of the fields grid alone.
     window()->prompter.clear();
@@ -307,8 +335,9 @@ void TestTablesGrid::editsAndNotices()
     QCOMPARE(window()->prompter.asked().size(), 1);
     window()->form->ShowAgainMessage(7, MsgKind::Warning, QStringLiteral("key"));
     QCOMPARE(window()->prompter.asked().size(), 2);
-    QVERIFY(TablesGridArea::expressionNoticeText(QStringLiteral("x"), 39).startsWith(
-        QStringLiteral("Make sure that 'Arguments (client-side)' is a valid JavaScript expression.")));
+    QVERIFY(TablesGridArea::expressionNoticeText(QStringLiteral("x"), 39)
+                .startsWith(QStringLiteral(
+                    "Make sure that 'Arguments (client-side)' is a valid JavaScript expression.")));
 }
 
 void TestTablesGrid::tableOptionsPanel()
@@ -350,13 +379,17 @@ void TestTablesGrid::sortEditor()
     engine()->setCurrentTable(QStringLiteral("Orders"));
     grid.colTableSortPropertiesButtonClick();
     // Binary fields are never offered; the sort list comes in position order.
-    QCOMPARE(offered, (QStringList{"OrderID", "Customer", "Notes", "Amount", "Due", "Odd", "Paid", "Stamp", "Shipped"}));
+    QCOMPARE(offered, (QStringList{"OrderID", "Customer", "Notes", "Amount", "Due", "Odd", "Paid", "Stamp",
+                                   "Shipped"}));
     QCOMPARE(sortFields, QStringLiteral("Amount=1,Customer=2"));
-    QCOMPARE(value(QStringLiteral("Orders.Customer.FldOrderBy")) + value(QStringLiteral("Orders.Customer.FldOrder")),
+    QCOMPARE(value(QStringLiteral("Orders.Customer.FldOrderBy")) +
+                 value(QStringLiteral("Orders.Customer.FldOrder")),
              QStringLiteral("1DESC"));
-    QCOMPARE(value(QStringLiteral("Orders.Notes.FldOrderBy")) + value(QStringLiteral("Orders.Notes.FldOrder")),
+    QCOMPARE(value(QStringLiteral("Orders.Notes.FldOrderBy")) +
+                 value(QStringLiteral("Orders.Notes.FldOrder")),
              QStringLiteral("2ASC"));
-    QCOMPARE(value(QStringLiteral("Orders.Amount.FldOrderBy")) + value(QStringLiteral("Orders.Amount.FldOrder")),
+    QCOMPARE(value(QStringLiteral("Orders.Amount.FldOrderBy")) +
+                 value(QStringLiteral("Orders.Amount.FldOrder")),
              QStringLiteral("0"));
     QCOMPARE(row(QStringLiteral("Orders"))->text(grid.column(TableColumn::colTableSort)),
              QStringLiteral("\"Customer\" DESC, \"Notes\" ASC"));

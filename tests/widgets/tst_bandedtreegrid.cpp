@@ -36,7 +36,9 @@ private:
 void TestBandedTreeGrid::init()
 {
     m_grid = std::make_unique<BandedTreeGrid>();
-    m_grid->setBands({{QStringLiteral("Field"), true}, {QStringLiteral("General"), false}, {QStringLiteral("Search"), false}});
+    m_grid->setBands({{QStringLiteral("Field"), true},
+                      {QStringLiteral("General"), false},
+                      {QStringLiteral("Search"), false}});
     const auto add = [this](const char* name, int band, Editor editor) {
         BandedTreeGrid::Column column;
         column.name = QString::fromLatin1(name);
@@ -117,12 +119,18 @@ void TestBandedTreeGrid::editors_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("editor"); // class of the editor, or "none"
-    QTest::newRow("read-only") << "name" << "none";
-    QTest::newRow("check cells are clicked, never edited") << "key" << "none";
-    QTest::newRow("text with button") << "caption" << "QLineEdit";
-    QTest::newRow("spin") << "page" << "QSpinBox";
-    QTest::newRow("fixed list") << "operator" << "QComboBox";
-    QTest::newRow("open list") << "card" << "QComboBox";
+    QTest::newRow("read-only") << "name"
+                               << "none";
+    QTest::newRow("check cells are clicked, never edited") << "key"
+                                                           << "none";
+    QTest::newRow("text with button") << "caption"
+                                      << "QLineEdit";
+    QTest::newRow("spin") << "page"
+                          << "QSpinBox";
+    QTest::newRow("fixed list") << "operator"
+                                << "QComboBox";
+    QTest::newRow("open list") << "card"
+                               << "QComboBox";
 }
 
 void TestBandedTreeGrid::editors()

@@ -87,7 +87,6 @@ QStringList dumpPane(DatabasePane& pane, TablesGridArea& grid, const ProjectObje
     return lines;
 }
 
-
 QSet<QString> enabledCommands(DatabasePane& pane)
 {
     QSet<QString> enabled;
