@@ -99,6 +99,7 @@ bool FENObject::setValue(int index, PropValue newValue)
         markChanged();
     if (index == m_orderIndex && m_owner)
         m_owner->memberOrderChanged();
+    valueChanged(index);
     return true;
 }
 

@@ -86,6 +86,9 @@ protected:
     virtual PropValue computedValue(int index) const;
     // Whether names outside the catalogue are kept (SetV) instead of refused.
     virtual bool keepsExtras() const { return false; }
+    // After a property took a new value through setValue, for objects whose holder keeps figures
+    // over them.
+    virtual void valueChanged(int index) { Q_UNUSED(index); }
     void markChanged() const;
 
 private:

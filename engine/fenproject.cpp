@@ -180,11 +180,7 @@ void FENProject::putScript(const ScriptKey& key, const QString& code)
 
 void FENProject::addMenuItem(const QString& text, const QString& url, const QString& type)
 {
-    int topLevel = 0;
-    for (const auto& menu : m_menus->items()) {
-        if (menu->MenuParentId() < 0)
-            ++topLevel;
-    }
+    const int topLevel = m_menus->topLevelCount();
     auto menu = std::make_shared<FENMenu>(context());
     menu->setMenuId(m_menus->nextId());
     menu->setMenuText(text);

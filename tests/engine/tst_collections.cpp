@@ -115,6 +115,8 @@ private slots:
     void renameMovesWhatBelongsToTheObject();
     void deleteRemovesWhatBelongsToTheObject();
     void detachedObjectsSurviveTheirProject();
+    void generatedMenuItemsFollowEdits_data();
+    void generatedMenuItemsFollowEdits();
 
 private:
     void addCollectionRows();
@@ -339,3 +341,52 @@ void tst_Collections::detachedObjectsSurviveTheirProject()
 
 QTEST_GUILESS_MAIN(tst_Collections)
 #include "tst_collections.moc"
+
+// The menu list keeps its highest id and its number of top-level items as tables are added; every
+// other way of changing the items must leave the next generated item as a full count would place it.
+void tst_Collections::generatedMenuItemsFollowEdits_data()
+{
+    using Edit = std::function<void(FENProject&)>;
+    QTest::addColumn<Edit>("edit");
+    QTest::newRow("tables added only") << Edit([](FENProject&) {});
+    QTest::newRow("item moved under another") << Edit([](FENProject& project) {
+        project.menus()->Item(2)->setMenuParentId(project.menus()->Item(1)->MenuId());
+    });
+    QTest::newRow("item moved back to the top") << Edit([](FENProject& project) {
+        project.menus()->Item(2)->setMenuParentId(project.menus()->Item(1)->MenuId());
+        project.menus()->Item(2)->SetV(QStringLiteral("MenuParentId"), -1);
+    });
+    QTest::newRow("id raised") << Edit([](FENProject& project) { project.menus()->Item(1)->setMenuId(500); });
+    QTest::newRow("highest item deleted") << Edit([](FENProject& project) {
+        QVERIFY(project.menus()->DeleteMenu(project.menus()->Item(project.MenuCount())->MenuId()));
+    });
+    QTest::newRow("user item added under another") << Edit([](FENProject& project) {
+        QVERIFY(project.AddMenu(900, QStringLiteral("Mine"), 1, false, {}, {}, 0, {}, QStringLiteral("x"),
+                                true, 1, true, 0, {}, false));
+    });
+    QTest::newRow("table deleted") << Edit(
+        [](FENProject& project) { QVERIFY(project.DB()->Tables()->Delete(QStringLiteral("Orders"))); });
+}
+
+void tst_Collections::generatedMenuItemsFollowEdits()
+{
+    QFETCH(std::function<void(FENProject&)>, edit);
+    FEN fen;
+    FixtureBuilder::buildStandardProject(fen);
+    const auto project = fen.Project();
+    edit(*project);
+    for (const QString& name : {QStringLiteral("Added1"), QStringLiteral("Added2")}) {
+        int highest = 0;
+        int topLevel = 0;
+        for (const auto& menu : project->menus()->items()) {
+            highest = std::max(highest, menu->MenuId());
+            topLevel += menu->MenuParentId() < 0 ? 1 : 0;
+        }
+        QVERIFY(project->DB()->addTable(name, QStringLiteral("TABLE")));
+        const auto added = project->menus()->Item(project->MenuCount());
+        QCOMPARE(added->MenuUrl(), name);
+        QCOMPARE(added->MenuId(), highest + 1);
+        QCOMPARE(added->MenuDisplayOrder(), (topLevel + 1) * 100);
+        QCOMPARE(project->MenuHasId(highest + 1), true);
+    }
+}
