@@ -23,7 +23,10 @@
 #include "database/data/columninfo.h"
 
 #include <QChar>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -32,6 +35,24 @@ class QueryRunner;
 }
 
 namespace orlenta {
+
+// What an SQLite table declares of each column: the declared type, the
+// default, whether a unique index holds this column alone, and whether the
+// database computes it.
+struct SqliteDeclaredColumn
+{
+    QString type;
+    QString defaultText;
+    bool uniqueAlone = false;
+    bool generated = false; // GENERATED ALWAYS AS, virtual or stored: the database computes it
+};
+using SqliteDeclaredColumns = QHash<QString, SqliteDeclaredColumn>;
+// By table name as the database lists it.
+using SqliteCatalogue = QHash<QString, SqliteDeclaredColumns>;
+
+// The catalogue rows of every relation of some PostgreSQL schemas, by schema
+// and relation name, each as the one-table read gets them.
+using PostgreSqlCatalogue = QHash<std::pair<QString, QString>, QList<QVariantList>>;
 
 struct ColumnReaderSettings
 {
@@ -49,6 +70,11 @@ struct ColumnReaderSettings
     // The default-value syntax of the reader object's server type; nullopt: the
     // reader's own kind.
     std::optional<DefaultDialect> defaultDialect;
+    // SQLite: the declared columns of every table, read once for a whole
+    // schema; a table it does not hold is asked for on its own.
+    const SqliteCatalogue* sqliteCatalogue = nullptr;
+    // PostgreSQL: the same for the schemas of a whole read.
+    const PostgreSqlCatalogue* postgreSqlCatalogue = nullptr;
 };
 
 // An empty customSql reads the table or view `name`; otherwise the statement is
@@ -59,6 +85,17 @@ ColumnReadResult ReadPostgreSqlColumns(data::QueryRunner& runner, const QString&
                                        const QString& customSql, const ColumnReaderSettings& settings = {});
 ColumnReadResult ReadSqliteColumns(data::QueryRunner& runner, const QString& name, const QString& customSql,
                                    const ColumnReaderSettings& settings = {});
+
+// The declared columns of every table and view of an SQLite database in one
+// statement, as ReadSqliteColumns reads them table by table. Throws the
+// database's error (a view whose tables are gone cannot be described).
+SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner);
+
+// The catalogue rows of every table and view of the schemas in one statement,
+// as ReadPostgreSqlColumns reads them table by table. Throws the database's
+// error.
+PostgreSqlCatalogue ReadPostgreSqlCatalogue(data::QueryRunner& runner, const QStringList& schemas,
+                                            const ColumnReaderSettings& settings = {});
 
 // A custom statement made ready to describe: blanks and control characters
 // trimmed from both ends and trailing semicolons removed. Its lines are kept as

@@ -27,7 +27,11 @@ QString typeNameOf(const QString& typname)
 // schema never lends its defaults or keys. A relation without columns still
 // gives one row (all column values null), which tells it apart from a name
 // that is not there.
-QString columnQuery(int serverVersion)
+//
+// With schemaCount above 0 it is the whole-schema read: every relation of
+// that many schemas ($1 to $n), with the relation's schema and name added
+// after the columns.
+QString columnQuery(int serverVersion, int schemaCount = 0)
 {
     // Partitioned tables (10), materialised views (9.3), identity columns (10),
     // included non-key index columns (11).
@@ -42,25 +46,47 @@ QString columnQuery(int serverVersion)
     const QString generated =
         serverVersion >= 120000 ? QStringLiteral("a.attgenerated <> ''") : QStringLiteral("false");
     // The key columns come as one array per relation, looked up by the
-    // relation's identifier: a correlated EXISTS per column lets the planner
-    // hash all of pg_index instead, which grows with the database.
+    // relation's identifier: for one relation a correlated EXISTS per column
+    // lets the planner hash all of pg_index instead, which grows with the
+    // database; for all of them, hashing pg_index once is what is wanted.
+    const QString primaryKeys = QStringLiteral("(i.indkey::pg_catalog.int2[])[0:%1 - 1]").arg(keyCount);
+    const QString primaryOf = QStringLiteral("FROM pg_catalog.pg_index i WHERE i.indisprimary");
+    const QString uniqueKeys = QStringLiteral("pg_catalog.array_agg(i.indkey[0])");
+    const QString uniqueOf =
+        QStringLiteral("FROM pg_catalog.pg_index i WHERE i.indisunique AND %1 = 1").arg(keyCount);
+    QString keys, keyJoins, moreColumns, relations, order;
+    if (schemaCount == 0) {
+        keys = QStringLiteral("a.attnum = ANY (COALESCE((SELECT %1 %2 AND i.indrelid = c.oid), '{}')), "
+                              "a.attnum = ANY (COALESCE((SELECT %3 %4 AND i.indrelid = c.oid), '{}'))")
+                   .arg(primaryKeys, primaryOf, uniqueKeys, uniqueOf);
+        relations = QStringLiteral("c.relname = $1 AND n.nspname = $2");
+        order = QStringLiteral("a.attnum");
+    } else {
+        keys = QStringLiteral(
+            "a.attnum = ANY (COALESCE(pk.keys, '{}')), a.attnum = ANY (COALESCE(uq.keys, '{}'))");
+        keyJoins = QStringLiteral("LEFT JOIN (SELECT i.indrelid, %1 AS keys %2) pk ON pk.indrelid = c.oid "
+                                  "LEFT JOIN (SELECT i.indrelid, %3 AS keys %4 GROUP BY i.indrelid) uq "
+                                  "ON uq.indrelid = c.oid ")
+                       .arg(primaryKeys, primaryOf, uniqueKeys, uniqueOf);
+        moreColumns = QStringLiteral(", n.nspname, c.relname");
+        QStringList placeholders;
+        for (int schema = 1; schema <= schemaCount; ++schema)
+            placeholders << QStringLiteral("$%1").arg(schema);
+        relations = QStringLiteral("n.nspname IN (%1)").arg(placeholders.join(QLatin1String(", ")));
+        order = QStringLiteral("n.nspname, c.relname, a.attnum");
+    }
     return QStringLiteral(
                "SELECT a.attname, t.typname, a.attlen, a.atttypmod, a.attnotnull, a.atthasdef, a.attnum, "
-               "a.atttypid::int8, pg_catalog.pg_get_expr(d.adbin, d.adrelid), %1, "
-               "a.attnum = ANY (COALESCE((SELECT (i.indkey::pg_catalog.int2[])[0:%2 - 1] "
-               "FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisprimary), '{}')), "
-               "a.attnum = ANY (COALESCE((SELECT pg_catalog.array_agg(i.indkey[0]) FROM pg_catalog.pg_index "
-               "i "
-               "WHERE i.indrelid = c.oid AND i.indisunique AND %2 = 1), '{}')), %4 "
+               "a.atttypid::int8, pg_catalog.pg_get_expr(d.adbin, d.adrelid), %1, %2, %8%3 "
                "FROM pg_catalog.pg_class c "
                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 "
                "AND NOT a.attisdropped "
                "LEFT JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
                "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
-               "WHERE c.relname = $1 AND n.nspname = $2 AND c.relkind IN (%3) "
-               "ORDER BY a.attnum")
-        .arg(identity, keyCount, relationKinds, generated);
+               "%4WHERE %5 AND c.relkind IN (%6) "
+               "ORDER BY %7")
+        .arg(identity, keys, moreColumns, keyJoins, relations, relationKinds, order, generated);
 }
 
 enum ColumnQueryField
@@ -148,7 +174,14 @@ ColumnReadResult readTable(data::QueryRunner& runner, const QString& name,
 
     ColumnReadResult result;
     for (const QString& schema : schemas) {
-        const data::QueryResult rows = runner.query(sql, {tableName, schema});
+        const PostgreSqlCatalogue* catalogue = settings.postgreSqlCatalogue;
+        const auto known =
+            catalogue ? catalogue->constFind({schema, tableName}) : PostgreSqlCatalogue::const_iterator();
+        data::QueryResult rows;
+        if (catalogue && known != catalogue->cend())
+            rows.rows = *known;
+        else
+            rows = runner.query(sql, {tableName, schema});
         if (rows.rows.isEmpty()) {
             continue;
         }
@@ -215,6 +248,28 @@ ColumnReadResult readStatement(data::QueryRunner& runner, const QString& name, c
 }
 
 } // namespace
+
+PostgreSqlCatalogue ReadPostgreSqlCatalogue(data::QueryRunner& runner, const QStringList& schemas,
+                                            const ColumnReaderSettings& settings)
+{
+    PostgreSqlCatalogue catalogue;
+    if (schemas.isEmpty())
+        return catalogue;
+    QVariantList values;
+    for (const QString& schema : schemas)
+        values << schema;
+    const data::QueryResult result =
+        runner.query(columnQuery(detail::serverVersionOf(runner, settings), int(schemas.size())), values);
+    for (QVariantList row : result.rows) {
+        const qsizetype columns = row.size();
+        if (columns < 2)
+            continue;
+        const QString relation = detail::catalogueText(row.takeLast());
+        const QString schema = detail::catalogueText(row.takeLast());
+        catalogue[{schema, relation}].append(std::move(row));
+    }
+    return catalogue;
+}
 
 ColumnReadResult ReadPostgreSqlColumns(data::QueryRunner& runner, const QString& name,
                                        const QString& customSql, const ColumnReaderSettings& settings)

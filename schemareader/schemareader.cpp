@@ -586,10 +586,13 @@ QString SchemaReader::readSupersededMessage()
 }
 
 ColumnReadResult SchemaReader::readColumns(const QString& name, const QString& customSql,
-                                           const QString& schema)
+                                           const QString& schema, const SqliteCatalogue* sqliteCatalogue,
+                                           const PostgreSqlCatalogue* postgreSqlCatalogue)
 {
     ColumnReaderSettings settings;
     settings.schema = schema;
+    settings.sqliteCatalogue = sqliteCatalogue;
+    settings.postgreSqlCatalogue = postgreSqlCatalogue;
     settings.serverVersion = FServerVersion;
     settings.quoteChar = FQuoteChr;
     settings.defaultDialect = defaultDialectFor(FServerType);
@@ -643,6 +646,35 @@ bool SchemaReader::readTablesDirect(const QString& ATableName, const TableSink& 
     pumpMessages();
     const WaitCursor cursor;
 
+    // A whole schema's catalogue is read in one statement where the kind allows; should that fail
+    // (a view whose tables are gone), each table asks for its own and fails alone.
+    std::optional<SqliteCatalogue> sqliteCatalogue;
+    std::optional<PostgreSqlCatalogue> postgreSqlCatalogue;
+    if (allTables && !entries.isEmpty() && !superseded()) {
+        try {
+            if (IsSqlite) {
+                sqliteCatalogue = ReadSqliteCatalogue(m_dataModule.runner());
+            } else if (IsPostgreSql) {
+                QStringList schemas;
+                for (const TableListEntry& entry : entries) {
+                    QStringList names = data::splitNameList(entry.info ? entry.info->Schema : QString());
+                    if (names.isEmpty())
+                        names << QStringLiteral("public");
+                    for (const QString& name : names) {
+                        if (!schemas.contains(name))
+                            schemas << name;
+                    }
+                }
+                ColumnReaderSettings settings;
+                settings.serverVersion = FServerVersion;
+                postgreSqlCatalogue = ReadPostgreSqlCatalogue(m_dataModule.runner(), schemas, settings);
+            }
+        } catch (const std::exception&) {
+            sqliteCatalogue.reset();
+            postgreSqlCatalogue.reset();
+        }
+    }
+
     QList<TableFailure> failures;
     qsizetype asked = 0;
     bool stopped = superseded();
@@ -663,7 +695,9 @@ bool SchemaReader::readTablesDirect(const QString& ATableName, const TableSink& 
                 stopped = true;
                 break;
             }
-            ColumnReadResult result = readColumns(entry.name, QString(), schema);
+            ColumnReadResult result =
+                readColumns(entry.name, QString(), schema, sqliteCatalogue ? &*sqliteCatalogue : nullptr,
+                            postgreSqlCatalogue ? &*postgreSqlCatalogue : nullptr);
             if (result.ok()) {
                 TableDescription table = std::move(*result.table);
                 table.schema = schema;

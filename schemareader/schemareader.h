@@ -92,7 +92,9 @@ public:
     // says why) or before any LoadDb.
     std::optional<TableDescription> GetView(const QString& AName, const QString& ASQL);
     // The column reader of the kind, in the kind order, for direct access.
-    ColumnReadResult readColumns(const QString& name, const QString& customSql, const QString& schema);
+    ColumnReadResult readColumns(const QString& name, const QString& customSql, const QString& schema,
+                                 const SqliteCatalogue* sqliteCatalogue = nullptr,
+                                 const PostgreSqlCatalogue* postgreSqlCatalogue = nullptr);
 
     QString Error() const { return FError; }
     void setError(const QString& error) { FError = error; }

@@ -9,6 +9,7 @@
 #include "database/data/queryrunner.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <exception>
 
@@ -16,35 +17,35 @@ namespace orlenta {
 
 namespace {
 
-// What the table itself declares of each column: the declared type, the
-// default, and whether a unique index holds this column alone.
-struct DeclaredColumn
-{
-    QString type;
-    QString defaultText;
-    bool uniqueAlone = false;
-    bool generated = false; // GENERATED ALWAYS AS, virtual or stored: the database computes it
-};
+// The one-table and the whole-schema reads name the same pragmas with the same arguments, so a
+// table reads the same facts alone as within the whole schema.
+const QString uniqueAloneColumns =
+    QStringLiteral("pragma_index_list(%1) AS il, pragma_index_info(il.name) AS ii "
+                   "WHERE il.\"unique\" = 1 AND (SELECT count(*) FROM pragma_index_info(il.name)) = 1");
 
-QHash<QString, DeclaredColumn> readDeclaredColumns(data::QueryRunner& runner, const QString& table)
+// The columns of a row: name, declared type, default, whether the database computes the column.
+void addDeclaredColumn(SqliteDeclaredColumns& columns, const QVariantList& row, int first, bool uniqueAlone)
+{
+    const QString name = detail::catalogueText(row.value(first));
+    if (columns.contains(name)) {
+        return;
+    }
+    columns.insert(name, {detail::catalogueText(row.value(first + 1)),
+                          detail::catalogueText(row.value(first + 2)), uniqueAlone,
+                          row.value(first + 3).toLongLong() != 0});
+}
+
+SqliteDeclaredColumns readDeclaredColumns(data::QueryRunner& runner, const QString& table)
 {
     const data::QueryResult result = runner.query(
-        // The table's single-column unique indexes are listed once, not per column.
-        QStringLiteral("WITH single AS (SELECT il.name FROM pragma_index_list(?1) AS il "
-                       "WHERE il.\"unique\" = 1 AND (SELECT count(*) FROM pragma_index_info(il.name)) = 1) "
-                       "SELECT ti.name, ti.type, ti.dflt_value, "
-                       "ti.name IN (SELECT ii.name FROM single, pragma_index_info(single.name) AS ii), "
-                       "ti.hidden IN (2, 3) "
-                       "FROM pragma_table_xinfo(?1) AS ti ORDER BY ti.cid"),
+        QStringLiteral("SELECT ti.name, ti.type, ti.dflt_value, ti.hidden IN (2, 3), ti.name IN (SELECT ii.name "
+                       "FROM ") +
+            uniqueAloneColumns.arg(QStringLiteral("?1")) +
+            QStringLiteral(") FROM pragma_table_xinfo(?1) AS ti ORDER BY ti.cid"),
         {table});
-    QHash<QString, DeclaredColumn> columns;
+    SqliteDeclaredColumns columns;
     for (const QVariantList& row : result.rows) {
-        const QString name = detail::catalogueText(row.value(0));
-        if (columns.contains(name)) {
-            continue;
-        }
-        columns.insert(name, {detail::catalogueText(row.value(1)), detail::catalogueText(row.value(2)),
-                              row.value(3).toLongLong() != 0, row.value(4).toLongLong() != 0});
+        addDeclaredColumn(columns, row, 0, row.value(4).toLongLong() != 0);
     }
     return columns;
 }
@@ -68,6 +69,30 @@ ColumnDescription describeColumn(const data::ColumnInfo& column, DefaultDialect 
 
 } // namespace
 
+SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner)
+{
+    // Two statements, so that each table's indexes are listed once rather than once per column.
+    const QString objects = QStringLiteral("m.type IN ('table', 'view')");
+    const data::QueryResult unique =
+        runner.query(QStringLiteral("SELECT m.name, ii.name FROM sqlite_master AS m, ") +
+                     uniqueAloneColumns.arg(QStringLiteral("m.name")) + QStringLiteral(" AND ") + objects);
+    QSet<std::pair<QString, QString>> uniqueAlone;
+    for (const QVariantList& row : unique.rows) {
+        uniqueAlone.insert({detail::catalogueText(row.value(0)), detail::catalogueText(row.value(1))});
+    }
+    const data::QueryResult columns =
+        runner.query(QStringLiteral("SELECT m.name, ti.name, ti.type, ti.dflt_value, ti.hidden IN (2, 3) "
+                                    "FROM sqlite_master AS m, pragma_table_xinfo(m.name) AS ti WHERE ") +
+                     objects + QStringLiteral(" ORDER BY m.name, ti.cid"));
+    SqliteCatalogue catalogue;
+    for (const QVariantList& row : columns.rows) {
+        const QString table = detail::catalogueText(row.value(0));
+        addDeclaredColumn(catalogue[table], row, 1,
+                          uniqueAlone.contains({table, detail::catalogueText(row.value(1))}));
+    }
+    return catalogue;
+}
+
 ColumnReadResult ReadSqliteColumns(data::QueryRunner& runner, const QString& name, const QString& customSql,
                                    const ColumnReaderSettings& settings)
 {
@@ -79,14 +104,17 @@ ColumnReadResult ReadSqliteColumns(data::QueryRunner& runner, const QString& nam
         if (customSql.isEmpty()) {
             table.tableType = QStringLiteral("TABLE");
             const QString tableName = name;
-            const QHash<QString, DeclaredColumn> declared = readDeclaredColumns(runner, tableName);
+            const SqliteDeclaredColumns declared =
+                settings.sqliteCatalogue && settings.sqliteCatalogue->contains(tableName)
+                    ? settings.sqliteCatalogue->value(tableName)
+                    : readDeclaredColumns(runner, tableName);
             // LIMIT 0 reads no row; the library still describes every column.
             const data::QueryResult select =
                 runner.query(QStringLiteral("SELECT * FROM ") + runner.quoteIdentifier(tableName) +
                              QStringLiteral(" LIMIT 0"));
             for (const data::ColumnInfo& column : select.columns) {
                 ColumnDescription field = describeColumn(column, dialect);
-                const DeclaredColumn facts = declared.value(column.name);
+                const SqliteDeclaredColumn facts = declared.value(column.name);
                 field.dataTypeName = facts.type;
                 field.defaultValue =
                     QVariant(QString(NormalizeDefault(facts.defaultText, field.adoDataType, dialect)));

@@ -8,6 +8,7 @@
 
 #include "orlentatestsupport.h"
 #include "schemareader/core/typemapping.h"
+#include "schemareader/schemareader.h"
 #include "scratchdatabase.h"
 #include "testservers.h"
 
@@ -181,6 +182,8 @@ private slots:
     void postgreSql();
     void postgreSqlStatementChangesNothing_data();
     void postgreSqlStatementChangesNothing();
+    void wholeSchemaReadsAsEachTable_data();
+    void wholeSchemaReadsAsEachTable();
 
 private:
     // A read through COM goes by the table list: a table is read in the schema
@@ -391,3 +394,99 @@ void TestColumnDump::postgreSqlStatementChangesNothing()
 
 QTEST_GUILESS_MAIN(TestColumnDump)
 #include "tst_columndump.moc"
+
+// Reading every table at once may take the catalogue of the whole schema in a few statements; each
+// table must still come out exactly as when it is asked for alone, with the same failures.
+void TestColumnDump::wholeSchemaReadsAsEachTable_data()
+{
+    QTest::addColumn<QString>("serverType");
+    QTest::addColumn<QStringList>("schema");
+    QTest::addColumn<QString>("schemas"); // the reader's Schema setting
+    QStringList sqlite = sqliteSchema;
+    sqlite << QStringLiteral("CREATE TABLE \"Mixed Case\" (\"a b\" INT UNIQUE, \"it's\" TEXT DEFAULT 'x')")
+           << QStringLiteral("CREATE TABLE lonely (v TEXT PRIMARY KEY, w INT UNIQUE) WITHOUT ROWID")
+           << QStringLiteral("CREATE VIEW plain_view AS SELECT id, v FROM plain_key");
+    QTest::newRow("SQLite") << "SQLite" << sqlite << QString();
+    // A view whose table is gone cannot be described at all: the rest is read all the same.
+    QTest::newRow("SQLite with a broken view")
+        << "SQLite"
+        << (QStringList(sqliteSchema) << QStringLiteral("CREATE TABLE gone (x INT)")
+                                      << QStringLiteral("CREATE VIEW broken AS SELECT x FROM gone")
+                                      << QStringLiteral("DROP TABLE gone"))
+        << QString();
+    QTest::newRow("MariaDB") << "MySQL" << mariaDbSchema << QString();
+    QTest::newRow("PostgreSQL") << "PostgreSQL" << postgresSchema << QStringLiteral("public,north,south");
+}
+
+void TestColumnDump::wholeSchemaReadsAsEachTable()
+{
+    QFETCH(QString, serverType);
+    QFETCH(QStringList, schema);
+    QFETCH(QString, schemas);
+
+    std::optional<TestServer> server = TestServer();
+    data::DbKind kind = data::DbKind::SQLite;
+    if (serverType == u"MySQL") {
+        kind = data::DbKind::MySQL;
+        server = mariaDbServer();
+        TAVRIN_REQUIRE_SERVER(server, "MariaDB");
+    } else if (serverType == u"PostgreSQL") {
+        kind = data::DbKind::PostgreSQL;
+        server = postgresServer();
+        TAVRIN_REQUIRE_SERVER(server, "PostgreSQL");
+    }
+    QString error;
+    const auto database = ScratchDatabase::create(kind, *server, schema, error);
+    QVERIFY2(database, qPrintable(error));
+    if (kind == data::DbKind::SQLite)
+        database->connection().close();
+
+    orlenta::SchemaReader reader;
+    reader.setMessagePump({});
+    reader.setServerType(serverType);
+    reader.setSchema(schemas);
+    reader.setSsLCaCert(server->sslCa);
+    const bool sqliteFile = kind == data::DbKind::SQLite;
+    reader.LoadDb(sqliteFile ? database->name() : server->host, sqliteFile ? QString() : database->name(),
+                  server->user, server->password, server->port, QStringLiteral("Direct"), {}, {}, {});
+    QVERIFY2(reader.Error().isEmpty(), qPrintable(reader.Error()));
+    QVERIFY(reader.TableCount() > 0);
+
+    QList<orlenta::TableDescription> whole;
+    QVERIFY(reader.GetTable(QString(), [&](orlenta::TableDescription&& table) { whole << table; }));
+    const QString wholeError = reader.Error();
+    QStringList aloneErrors;
+    QList<orlenta::TableDescription> alone;
+    for (qint32 i = 0; i < reader.TableCount(); ++i) {
+        const QString name = reader.TableName(i);
+        QVERIFY(reader.GetTable(name, [&](orlenta::TableDescription&& table) {
+            // A name listed in two schemas is read in each by the whole read; alone, in each too.
+            if (!std::any_of(alone.begin(), alone.end(), [&](const auto& read) {
+                    return read.name == table.name && read.schema == table.schema;
+                }))
+                alone << table;
+        }));
+        if (!reader.Error().isEmpty())
+            aloneErrors << reader.Error();
+    }
+    QCOMPARE(whole.size(), alone.size());
+    for (const orlenta::TableDescription& table : whole) {
+        const auto match = std::find_if(alone.begin(), alone.end(), [&](const auto& read) {
+            return read.name == table.name && read.schema == table.schema;
+        });
+        QVERIFY2(match != alone.end(), qPrintable(table.name));
+        QCOMPARE(table.tableType, match->tableType);
+        QCOMPARE(table.pkField, match->pkField);
+        QCOMPARE(table.fields.size(), match->fields.size());
+        for (qsizetype i = 0; i < table.fields.size(); ++i) {
+            const orlenta::ColumnDescription& a = table.fields.at(i);
+            const orlenta::ColumnDescription& b = match->fields.at(i);
+            const QByteArray where = (table.schema + u'.' + table.name + u'.' + a.name).toUtf8();
+            QVERIFY2(a == b, where.constData());
+        }
+    }
+    // A table that fails alone fails within the whole read too, with its own message.
+    for (const QString& message : aloneErrors)
+        QVERIFY2(wholeError.contains(QStringLiteral(": ") + message), qPrintable(wholeError));
+    QCOMPARE(wholeError.isEmpty(), aloneErrors.isEmpty());
+}

@@ -71,7 +71,18 @@ std::unique_ptr<Fixture> postgresFixture(int vanishing = 0)
         QStringLiteral("FROM pg_tables"),
         QueryResult::fromRows({"tablename", "tabletype", "schemaname"},
                               {{"a", "TABLE", "north"}, {"a", "TABLE", "south"}, {"v", "VIEW", "north"}}));
-    // Rules answer in the order they were added.
+    // Rules answer in the order they were added. The whole-schema read comes first and holds
+    // every relation but a vanishing one, which is then asked for alone.
+    QList<QVariantList> whole{
+        {"id", "int4", 4, -1, true, false, 1, 23, QVariant(), false, true, true, "south", "a"},
+        {"id", "int4", 4, -1, true, false, 1, 23, QVariant(), false, true, true, "north", "v"}};
+    if (vanishing == 0)
+        whole.prepend({"id", "int4", 4, -1, true, false, 1, 23, QVariant(), false, true, true, "north", "a"});
+    fixture->runner.answer(QStringLiteral("n.nspname IN ("),
+                           QueryResult::fromRows({"attname", "typname", "attlen", "atttypmod", "attnotnull",
+                                                  "atthasdef", "attnum", "atttypid", "def", "identity",
+                                                  "primary", "unique", "nspname", "relname"},
+                                                 whole));
     if (vanishing > 0)
         fixture->runner.fail(QStringLiteral("pg_catalog.pg_get_expr"), QStringLiteral("relation vanished"),
                              data::DataError::Reason::Failed, vanishing);
@@ -158,7 +169,8 @@ void TestTableReading::everyTableInItsListedSchema()
     QList<QVariantList> params;
     for (const RecordingQueryRunner::Call& call : fixture->runner.calls())
         params << call.params;
-    QCOMPARE(params, (QList<QVariantList>{{"a", "north"}, {"a", "south"}, {"v", "north"}}));
+    // One statement for the catalogue of both schemas, none per table.
+    QCOMPARE(params, (QList<QVariantList>{{"north", "south"}}));
     // The caller's schema setting is back, so a later LoadDb lists the same schemas.
     QCOMPARE(fixture->reader.Schema(), QStringLiteral("north,south"));
     // Before, between and after the tables: the window repaints.
