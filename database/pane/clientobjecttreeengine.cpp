@@ -29,8 +29,34 @@ EngineTable ClientObjectTreeEngine::table(const QString& name) const
 
 EngineFields ClientObjectTreeEngine::fields(const QString& tableName) const
 {
+    if (m_reading > 0) {
+        const auto known = m_fieldsRead.constFind(tableName);
+        if (known != m_fieldsRead.cend())
+            return *known;
+    }
     const EngineTable object = table(tableName);
-    return object ? object.Fields() : EngineFields();
+    EngineFields collection = object ? object.Fields() : EngineFields();
+    if (m_reading > 0)
+        m_fieldsRead.insert(tableName, collection);
+    return collection;
+}
+
+void ClientObjectTreeEngine::beginReading()
+{
+    ++m_reading;
+}
+
+void ClientObjectTreeEngine::endReading()
+{
+    if (--m_reading == 0)
+        forgetReadings();
+}
+
+void ClientObjectTreeEngine::forgetReadings()
+{
+    m_fieldsRead.clear();
+    m_fieldNamesRead.clear();
+    m_fieldValuesRead.clear();
 }
 
 int ClientObjectTreeEngine::DBCnt()
@@ -45,21 +71,25 @@ QVariant ClientObjectTreeEngine::GetV(const QString& name)
 
 bool ClientObjectTreeEngine::SetV(const QString& name, const QVariant& value)
 {
+    forgetReadings();
     return m_fen.SetV(name, value);
 }
 
 bool ClientObjectTreeEngine::LoadTable(const QString& name)
 {
+    forgetReadings();
     return m_fen.LoadTable(name);
 }
 
 bool ClientObjectTreeEngine::UnLoadTable(const QString& name)
 {
+    forgetReadings();
     return m_fen.UnLoadTable(name);
 }
 
 bool ClientObjectTreeEngine::SyncReport(const QString& name)
 {
+    forgetReadings();
     return m_fen.SyncReport(name);
 }
 
@@ -144,6 +174,7 @@ bool ClientObjectTreeEngine::TableLoaded(const QString& name)
 
 bool ClientObjectTreeEngine::deleteTable(const QString& name)
 {
+    forgetReadings();
     const EngineDatabase db = database();
     return db && db.Tables().Delete(name);
 }
@@ -171,12 +202,18 @@ std::optional<QVariant> ClientObjectTreeEngine::tableValue(const QString& tableN
 bool ClientObjectTreeEngine::setTableValue(const QString& tableName, const QString& property,
                                            const QVariant& value)
 {
+    forgetReadings();
     const EngineTable object = table(tableName);
     return object && object.SetV(property, value);
 }
 
 QStringList ClientObjectTreeEngine::fieldNames(const QString& tableName)
 {
+    if (m_reading > 0) {
+        const auto known = m_fieldNamesRead.constFind(tableName);
+        if (known != m_fieldNamesRead.cend())
+            return *known;
+    }
     QStringList result;
     const EngineFields collection = fields(tableName);
     if (!collection)
@@ -185,19 +222,29 @@ QStringList ClientObjectTreeEngine::fieldNames(const QString& tableName)
     for (int position = 1; position <= count; ++position)
         if (const qelvo20::client::EngineField field = collection.Seq(position))
             result.append(field.FldName());
+    if (m_reading > 0)
+        m_fieldNamesRead.insert(tableName, result);
     return result;
 }
 
 std::optional<QVariant> ClientObjectTreeEngine::fieldValue(const QString& tableName, const QString& fieldName,
                                                            const QString& property)
 {
-    const EngineFields collection = fields(tableName);
-    if (!collection)
-        return std::nullopt;
-    const qelvo20::client::EngineField field = collection.Item(fieldName);
-    if (!field)
-        return std::nullopt;
-    return field.GetV(property);
+    QString key;
+    if (m_reading > 0) {
+        key = tableName + QChar(0) + fieldName + QChar(0) + property;
+        const auto known = m_fieldValuesRead.constFind(key);
+        if (known != m_fieldValuesRead.cend())
+            return *known;
+    }
+    std::optional<QVariant> value;
+    if (const EngineFields collection = fields(tableName)) {
+        if (const qelvo20::client::EngineField field = collection.Item(fieldName))
+            value = field.GetV(property);
+    }
+    if (m_reading > 0)
+        m_fieldValuesRead.insert(key, value);
+    return value;
 }
 
 bool ClientObjectTreeEngine::setFieldValue(const QString& tableName, const QString& fieldName,

@@ -8,6 +8,8 @@
 
 #include "engine/client/engineclient.h"
 
+#include <QHash>
+
 namespace tavrin {
 
 class ClientObjectTreeEngine : public ObjectTreeEngine
@@ -68,12 +70,22 @@ public:
     bool AddRelation(const QString& master, const QString& detail, const QString& masterField,
                      const QString& detailField) override;
 
+    void beginReading() override;
+    void endReading() override;
+
 private:
     qelvo20::client::EngineDatabase database() const; // null without a loaded schema
     qelvo20::client::EngineTable table(const QString& name) const;
     qelvo20::client::EngineFields fields(const QString& table) const;
 
+    void forgetReadings();
+
     qelvo20::client::EngineApp m_fen;
+    // Kept only while reading (beginReading to endReading); a change made meanwhile clears them.
+    int m_reading = 0;
+    mutable QHash<QString, qelvo20::client::EngineFields> m_fieldsRead;
+    QHash<QString, QStringList> m_fieldNamesRead;
+    QHash<QString, std::optional<QVariant>> m_fieldValuesRead; // table, field and property
 };
 
 } // namespace tavrin

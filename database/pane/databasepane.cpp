@@ -539,6 +539,7 @@ void DatabasePane::BrowseData()
     // No events run while the tree is built: a click could otherwise act on a tree half made.
     {
         const UpdatesOff treeUpdate(m_tree);
+        const ReadingScope reading(*m_engine);
         const bool loadedOnly = IsShowLoadedTablesOnly();
         const int count = m_engine->tableCount();
         for (int position = 1; position <= count; ++position) {

@@ -131,6 +131,25 @@ public:
     // Conveniences over tableValue.
     QString tableText(const QString& table, const QString& property);
     bool tableFlag(const QString& table, const QString& property);
+
+    // Between these (see ReadingScope) the caller changes nothing, so an engine may answer a field
+    // name list or value it was asked for already from memory instead of asking the project again.
+    virtual void beginReading() {}
+    virtual void endReading() {}
+};
+
+// Reading a whole project into a tree asks for the same field values over and over (the tree, the
+// grid row, its sort text); within the scope each is fetched from the project once.
+class ReadingScope
+{
+public:
+    explicit ReadingScope(ObjectTreeEngine& engine) : m_engine(engine) { m_engine.beginReading(); }
+    ~ReadingScope() { m_engine.endReading(); }
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+
+private:
+    ObjectTreeEngine& m_engine;
 };
 
 // The engine's current table and field, for the bookmark stack.

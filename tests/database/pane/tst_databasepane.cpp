@@ -136,6 +136,7 @@ private slots:
     void eventsTreeFollowsTheObjectKind();
     void rightClickOnAnUnknownObjectShowsNoMenu();
     void fieldNodeOfTheShownObjectOnlyFocusesItsRow();
+    void readingScopeAnswersFromMemoryUntilItEndsOrAChange();
 
 private:
     QTreeWidgetItem* node(const QString& path) const;
@@ -885,6 +886,33 @@ void TestDatabasePane::fieldNodeOfTheShownObjectOnlyFocusesItsRow()
     QCOMPARE(m_engine->currentTableName(), QStringLiteral("Orders"));
     QCOMPARE(fields->topLevelItemCount(), 4);
     QCOMPARE(fields->currentItem()->text(0), QStringLiteral("Amount"));
+}
+
+void TestDatabasePane::readingScopeAnswersFromMemoryUntilItEndsOrAChange()
+{
+    const QString table = QStringLiteral("customers");
+    const QString field = QStringLiteral("Name");
+    const QString property = QStringLiteral("FldCaption");
+    const auto caption = [&] { return m_engine->fieldValue(table, field, property).value_or(QVariant()); };
+    const auto setDirectly = [&](const QString& text) {
+        QVERIFY(m_fen.Project().DB().TableItem(table).Fields().Item(field).SetV(property, text));
+    };
+    setDirectly(QStringLiteral("before"));
+    {
+        const ReadingScope reading(*m_engine);
+        QCOMPARE(caption(), QVariant(QStringLiteral("before")));
+        const QStringList names = m_engine->fieldNames(table);
+        // Behind the pane's back, which nothing does while the pane reads: the value read stands.
+        setDirectly(QStringLiteral("behind"));
+        QCOMPARE(caption(), QVariant(QStringLiteral("before")));
+        QCOMPARE(m_engine->fieldNames(table), names);
+        // A change through the pane's engine is seen at once.
+        QVERIFY(m_engine->setTableValue(table, QStringLiteral("TblCaption"), QStringLiteral("Clients")));
+        QCOMPARE(caption(), QVariant(QStringLiteral("behind")));
+        QVERIFY(!m_engine->fieldValue(table, QStringLiteral("NoSuchField"), property));
+    }
+    setDirectly(QStringLiteral("after"));
+    QCOMPARE(caption(), QVariant(QStringLiteral("after")));
 }
 
 QTEST_MAIN(TestDatabasePane)
