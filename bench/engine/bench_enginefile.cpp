@@ -1,5 +1,6 @@
 // Saves and loads a project of 1,000 tables with 20 fields each and prints the times and the file
-// size, for comparison between versions. Figures only; it never fails on a time.
+// size, for comparison between versions, and beside the load the time xmllint takes only to parse
+// the same file (when xmllint is installed). Figures only; it never fails on a time.
 //
 //     bench_enginefile [tables] [fields] [folder]
 
@@ -10,6 +11,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -94,5 +97,19 @@ int main(int argc, char** argv)
     std::printf("  load    %10.1f ms\n", loadMs);
     std::printf("  resave  %10.1f ms\n", resaveMs);
     std::printf("  size    %10lld bytes\n", static_cast<long long>(QFileInfo(file).size()));
+
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty()) {
+        std::printf("  xmllint --noout: not measured (xmllint not found)\n");
+        return 0;
+    }
+    QProcess parse;
+    parse.setStandardInputFile(QProcess::nullDevice());
+    timer.restart();
+    parse.start(xmllint, {QStringLiteral("--noout"), file});
+    parse.waitForFinished(-1);
+    const double parseMs = ms(timer);
+    std::printf("  xmllint --noout %10.1f ms (exit %d); load / xmllint %.2f\n", parseMs, parse.exitCode(),
+                loadMs / qMax(parseMs, 0.001));
     return 0;
 }

@@ -2,7 +2,9 @@
 // library as the engine does (vySQL created by class id, LoadDb, GetTable with
 // no name) and prints the time and the number of statements the library sent
 // beside the time the server's own client takes to dump the same schema once
-// (sqlite3 .schema, mysqldump --no-data, pg_dump --schema-only).
+// (sqlite3 .schema, mysqldump --no-data, pg_dump --schema-only), then the
+// project engine's LoadDB of the same database with its statements, beside one
+// query of every column from the server's own catalogue.
 //
 //   bench_gettable [--tables 1000] [--columns 20] [--kinds sqlite,mariadb,postgresql]
 //
@@ -25,6 +27,7 @@
 
 #include "database/data/connection.h"
 #include "database/data/dataerror.h"
+#include "engine/fen.h"
 #include "platform/com/com.h"
 
 #include <QCommandLineParser>
@@ -266,6 +269,85 @@ Figures readThroughCom(const Load& load)
     return figures;
 }
 
+// The engine's LoadDB of the whole database (every table read) and one query of every column of
+// the same database from the catalogue, over a connection opened beforehand.
+struct EngineFigures
+{
+    QString error;
+    qint64 loadMilliseconds = 0;
+    int statements = 0;
+    qint64 queryMilliseconds = 0;
+    int queryRows = 0;
+};
+
+struct EngineLoad
+{
+    QString dbName, dbType, phyPath, host, port, uid, pwd, sslCaCert, sslMode;
+};
+
+QString allColumnsQuery(data::DbKind kind)
+{
+    switch (kind) {
+    case data::DbKind::MySQL:
+        return QStringLiteral("SELECT * FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()");
+    case data::DbKind::PostgreSQL:
+        return QStringLiteral(
+            "SELECT c.relname, a.attname, t.typname, a.attlen, a.atttypmod, a.attnotnull, "
+            "pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attribute a "
+            "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+            "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+            "WHERE n.nspname = 'public' AND a.attnum > 0 AND NOT a.attisdropped "
+            "AND c.relkind IN ('r', 'v', 'm', 'p')");
+    default:
+        return QStringLiteral("SELECT m.name, ti.* FROM sqlite_master AS m, pragma_table_info(m.name) AS ti "
+                              "WHERE m.type IN ('table', 'view')");
+    }
+}
+
+EngineFigures loadThroughEngine(const EngineLoad& load, const data::ConnectionSettings& catalogue)
+{
+    EngineFigures figures;
+    {
+        data::Connection connection;
+        connection.open(catalogue);
+        QElapsedTimer timer;
+        timer.start();
+        const data::QueryResult rows = connection.query(allColumnsQuery(catalogue.kind));
+        figures.queryMilliseconds = timer.elapsed();
+        figures.queryRows = int(rows.rows.size());
+    }
+    qelvo::FEN fen;
+    QElapsedTimer timer;
+    statementsSent = 0;
+    countingOn = true;
+    timer.start();
+    const bool loaded =
+        fen.LoadDB(load.dbName, load.dbType, {}, load.phyPath, false, {}, {}, load.host, load.port, load.uid,
+                   load.pwd, {}, load.host.isEmpty() ? QString() : QStringLiteral("DIRECT"), {}, {},
+                   load.sslCaCert, {}, {}, {}, load.sslMode);
+    figures.loadMilliseconds = timer.elapsed();
+    countingOn = false;
+    figures.statements = statementsSent.exchange(0);
+    if (!loaded)
+        figures.error = fen.ProjErr();
+    return figures;
+}
+
+void printEngineFigures(QTextStream& out, const EngineFigures& figures)
+{
+    out << "  engine LoadDB: " << figures.loadMilliseconds << " ms, " << figures.statements << " statements";
+    if (!figures.error.isEmpty())
+        out << " (" << figures.error << ")";
+    out << "\n  one all-columns catalogue query: " << figures.queryMilliseconds << " ms ("
+        << figures.queryRows << " rows); LoadDB / query "
+        << QString::number(
+               double(figures.loadMilliseconds) / double(qMax<qint64>(figures.queryMilliseconds, 1)), 'f', 1)
+        << '\n';
+    out.flush();
+}
+
 void printFigures(QTextStream& out, const QString& kind, int tables, int columns, qint64 createMilliseconds,
                   const Figures& figures, const std::optional<qint64>& dumpMilliseconds,
                   const QString& problem)
@@ -317,6 +399,13 @@ void benchSqlite(QTextStream& out, int tables, int columns)
     const auto dump = timeDump(QStringLiteral("sqlite3"), {file, QStringLiteral(".schema")},
                                QProcessEnvironment::systemEnvironment(), problem);
     printFigures(out, QStringLiteral("SQLite"), tables, columns, createdMilliseconds, figures, dump, problem);
+    data::ConnectionSettings catalogue;
+    catalogue.kind = data::DbKind::SQLite;
+    catalogue.database = file;
+    printEngineFigures(
+        out, loadThroughEngine(
+                 {.dbName = QStringLiteral("BENCH.DB"), .dbType = QStringLiteral("SQLITE"), .phyPath = file},
+                 catalogue));
 }
 
 void benchServer(QTextStream& out, data::DbKind kind, const Server& server, int tables, int columns)
@@ -357,6 +446,17 @@ void benchServer(QTextStream& out, data::DbKind kind, const Server& server, int 
         QString problem;
         const auto dump = timeServerDump(kind, server, database, problem);
         printFigures(out, kindName, tables, columns, createdMilliseconds, figures, dump, problem);
+        printEngineFigures(
+            out, loadThroughEngine(
+                     {.dbName = database,
+                      .dbType = mariaDb ? QStringLiteral("MySQL") : QStringLiteral("PostgreSQL"),
+                      .host = server.host,
+                      .port = QString::number(server.port),
+                      .uid = server.user,
+                      .pwd = server.password,
+                      .sslCaCert = server.sslCa,
+                      .sslMode = server.sslCa.isEmpty() || mariaDb ? QString() : QStringLiteral("Require")},
+                     settingsFor(kind, server, database)));
     } catch (const data::DataError& error) {
         out << kindName << ": " << error.message() << '\n';
     }
