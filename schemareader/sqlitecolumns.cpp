@@ -30,16 +30,17 @@ void addDeclaredColumn(SqliteDeclaredColumns& columns, const QVariantList& row, 
     if (columns.contains(name)) {
         return;
     }
-    columns.insert(name, {detail::catalogueText(row.value(first + 1)),
-                          detail::catalogueText(row.value(first + 2)), uniqueAlone,
-                          row.value(first + 3).toLongLong() != 0});
+    columns.insert(name,
+                   {detail::catalogueText(row.value(first + 1)), detail::catalogueText(row.value(first + 2)),
+                    uniqueAlone, row.value(first + 3).toLongLong() != 0});
 }
 
 SqliteDeclaredColumns readDeclaredColumns(data::QueryRunner& runner, const QString& table)
 {
     const data::QueryResult result = runner.query(
-        QStringLiteral("SELECT ti.name, ti.type, ti.dflt_value, ti.hidden IN (2, 3), ti.name IN (SELECT ii.name "
-                       "FROM ") +
+        QStringLiteral(
+            "SELECT ti.name, ti.type, ti.dflt_value, ti.hidden IN (2, 3), ti.name IN (SELECT ii.name "
+            "FROM ") +
             uniqueAloneColumns.arg(QStringLiteral("?1")) +
             QStringLiteral(") FROM pragma_table_xinfo(?1) AS ti ORDER BY ti.cid"),
         {table});
