@@ -164,6 +164,20 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
         m_headerMenu->popup(m_grid->header()->mapToGlobal(point));
     });
 
+    m_multiSelectMenu = new QMenu(m_grid);
+    m_multiSelectMenu->setObjectName(QStringLiteral("FieldGridMultiSelectPopupMenu"));
+    m_editCustomField = m_multiSelectMenu->addAction(tr("Edit Custom Field"));
+    m_editCustomField->setObjectName(QStringLiteral("dxBarBtnEditACustomField"));
+    m_deleteCustomFields = m_multiSelectMenu->addAction(tr("Delete Custom Field(s)"));
+    m_deleteCustomFields->setObjectName(QStringLiteral("dxBarBtnDeleteCustomFields"));
+    connect(m_multiSelectMenu, &QMenu::aboutToShow, this,
+            [this] { this->form().guarded([this] { FieldGridMultiSelectPopupMenuPopup(); }); });
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        if (!m_grid->selectedItems().isEmpty())
+            m_multiSelectMenu->popup(m_grid->viewport()->mapToGlobal(point));
+    });
+
     connect(m_grid->header(), &QHeaderView::sectionClicked, this, [this](int position) {
         if (columnAt(position) != FieldColumn::colPageNo)
             return;
@@ -966,6 +980,28 @@ void FieldsGridArea::UpdateFieldSequence()
     for (int index = 0; index < m_unsupported->topLevelItemCount(); ++index)
         e->setFieldValue(table, m_unsupported->topLevelItem(index)->text(0), QStringLiteral("FldSeq"),
                          ++sequence);
+}
+
+QStringList FieldsGridArea::selectedFieldNames() const
+{
+    QStringList names;
+    for (const QTreeWidgetItem* row : m_grid->selectedItems())
+        names.append(row->text(column(FieldColumn::colFieldName)));
+    return names;
+}
+
+void FieldsGridArea::FieldGridMultiSelectPopupMenuPopup()
+{
+    const QStringList selected = selectedFieldNames();
+    bool onlyCustom = !selected.isEmpty();
+    ObjectTreeEngine* engine = DatabasePane::of(form()).engine();
+    const QString table = engine ? engine->currentTableName() : QString();
+    for (const QString& field : selected) {
+        const auto sql = engine ? engine->fieldValue(table, field, QStringLiteral("FldSQL")) : std::nullopt;
+        onlyCustom = onlyCustom && sql && !sql->toString().isEmpty();
+    }
+    m_deleteCustomFields->setEnabled(onlyCustom);
+    m_editCustomField->setEnabled(onlyCustom && selected.size() == 1);
 }
 
 } // namespace tavrin

@@ -15,6 +15,7 @@
 
 class QDockWidget;
 class QMainWindow;
+class QAction;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -44,6 +45,14 @@ public:
     QDockWidget* dpLookupTable() const { return m_lookupTable; }
     QDockWidget* dpUserValues() const { return m_userValues; }
     QMenu* FieldGridPopupMenu() const { return m_headerMenu; }
+    // The menu of the grid's selected rows; its commands get their handlers from the custom-field work.
+    QMenu* FieldGridMultiSelectPopupMenu() const { return m_multiSelectMenu; }
+    QAction* dxBarBtnEditACustomField() const { return m_editCustomField; }
+    QAction* dxBarBtnDeleteCustomFields() const { return m_deleteCustomFields; }
+    // Enables the menu's commands for the selection: only custom fields, one of them to edit.
+    void FieldGridMultiSelectPopupMenuPopup();
+    // The field names of the selected rows, in selection order.
+    QStringList selectedFieldNames() const;
 
     // Records the position of every column after the stored layout was loaded.
     void UpdateFieldGridIndexes();
@@ -145,6 +154,9 @@ private:
     QDockWidget* m_lookupTable;
     QDockWidget* m_userValues;
     QMenu* m_headerMenu;
+    QMenu* m_multiSelectMenu;
+    QAction* m_editCustomField;
+    QAction* m_deleteCustomFields;
     QStringList m_autoUpdateValues;
     std::array<int, std::size_t(FieldColumn::Count)> m_index{};
     bool m_reportMode = false;

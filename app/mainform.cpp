@@ -1,5 +1,7 @@
 #include "mainform.h"
 
+#include "frmsetting.h"
+
 #include "codetabarea.h"
 #include "databasearea.h"
 #include "enginecurrentselection.h"
@@ -325,6 +327,7 @@ void TMainForm::createCommands()
     toolsMenu->addAction(addCommand(QStringLiteral("dxBarBtnSortTables"), tr("Sort Tables Alphabetically")));
     toolsMenu->addAction(addCommand(QStringLiteral("dxBarBtnCopyTableSettings"), tr("Copy Table Settings")));
     toolsMenu->addAction(addCommand(QStringLiteral("dxBarBtnCopyFieldSettings"), tr("Copy Field Settings")));
+    addCommand(QStringLiteral("dxBarBtnDeleteSetting"), tr("Delete"));
     toolsMenu->addSeparator();
     toolsMenu->addAction(addCommand(QStringLiteral("dxBarBtnCompat"), tr("Compatibility Properties")));
     toolsMenu->addAction(addCommand(QStringLiteral("dxBarBtnLanguages"), tr("Languages")));
@@ -493,6 +496,7 @@ void TMainForm::createCommands()
     setCommandHandler(QStringLiteral("dxBarBtnGen"), showSettingsTab(m_generation->TabGenerate()));
     m_generation->connectCommands();
     setCommandHandler(QStringLiteral("HelpContentsItem"), [this] { HelpContentsItemClick(); });
+    setCommandHandler(QStringLiteral("dxBarBtnDeleteSetting"), [this] { dxBarBtnDeleteSettingClick(); });
     setCommandHandler(QStringLiteral("dxBarBtnHPage"), [this] { dxBarBtnHPageClick(); });
     setCommandHandler(QStringLiteral("AMCustomAboutDialog1"), [this] { showAbout(); });
     addCommand(QStringLiteral("dxBarButton3"), tr("New Button"));
@@ -1348,6 +1352,23 @@ void TMainForm::ShowAgainMessage(int id, MsgKind kind, const QString& text)
 void TMainForm::HelpContentsItemClick()
 {
     processRunner().openUrl(m_state.version.documentationBase + QStringLiteral("index.html"));
+}
+
+void TMainForm::OpenHelpFile(const QString& page)
+{
+    processRunner().openUrl(m_state.version.documentationBase + QStringLiteral("#/") + page);
+}
+
+void TMainForm::dxBarBtnDeleteSettingClick()
+{
+    TfrmSetting* dialog = TfrmSetting::registered();
+    if (!dialog)
+        return;
+    if (prompter().ask(tr("Are you sure you want to delete current row?"), MsgKind::Confirmation,
+                       {DlgButton::Yes, DlgButton::No}) != DlgButton::Yes)
+        return;
+    if (QTreeWidgetItem* row = dialog->vgSetting()->focusedRow())
+        dialog->vgSetting()->removeRow(row);
 }
 
 void TMainForm::dxBarBtnHPageClick()

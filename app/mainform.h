@@ -169,6 +169,11 @@ public:
     // false when there is no current table (nothing is shown).
     bool ShowObjectProperties(const QString& sql, const QString& error);
 
+    // Opens a page of the documentation.
+    void OpenHelpFile(const QString& page);
+    // "Delete" of the settings dialog's row menu: removes the focused row of the registered dialog.
+    void dxBarBtnDeleteSettingClick();
+
     // A message the user may silence (id 1 to 51) for the rest of the run.
     void ShowAgainMessage(int id, MsgKind kind, const QString& text);
 

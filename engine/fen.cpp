@@ -416,8 +416,9 @@ bool FEN::SyncReport(const QString& name)
     const auto report = requireTable(name);
     if (!report)
         return false;
+    // A custom file has no source and so nothing to bring up to date.
     if (report->TblRptSrc().isEmpty())
-        return notAvailableYet(QStringLiteral("Synchronising a custom file"));
+        return true;
     const auto source = m_project->table(report->TblRptSrc());
     if (!source)
         return fail(QStringLiteral("Source table '%1' of '%2' not found.").arg(report->TblRptSrc(), name));

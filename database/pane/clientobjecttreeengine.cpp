@@ -406,6 +406,69 @@ bool ClientObjectTreeEngine::AddRelation(const QString& master, const QString& d
 {
     const qelvo20::client::EngineMasterDetail relation = m_fen.Project().MasterDetailItem(master, detail);
     return relation && relation.AddRelation(masterField, detailField);
+
+bool ClientObjectTreeEngine::setFieldValue(const QString& tableName, const QString& fieldName,
+                                           const QString& property, const QVariant& value)
+{
+    const EngineFields collection = fields(tableName);
+    if (!collection)
+        return false;
+    const qelvo20::client::EngineField field = collection.Item(fieldName);
+    return field && field.SetV(property, value);
+}
+
+bool ClientObjectTreeEngine::LoadCustomField(const QString& table, const QString& field, const QString& sql)
+{
+    return m_fen.LoadCustomField(table, field, sql);
+}
+
+bool ClientObjectTreeEngine::ChangeCustomField(const QString& table, const QString& field, const QString& sql)
+{
+    return m_fen.ChangeCustomField(table, field, sql);
+}
+
+bool ClientObjectTreeEngine::RenameCustomField(const QString& table, const QString& oldName,
+                                               const QString& newName)
+{
+    return m_fen.RenameCustomField(table, oldName, newName);
+}
+
+bool ClientObjectTreeEngine::UnloadCustomField(const QString& table, const QString& field)
+{
+    return m_fen.UnloadCustomField(table, field);
+}
+
+bool ClientObjectTreeEngine::LoadReport(const QString& name, const QString& sourceTable)
+{
+    return m_fen.LoadReport(name, sourceTable);
+}
+
+bool ClientObjectTreeEngine::renameTable(const QString& oldName, const QString& newName)
+{
+    const EngineDatabase db = database();
+    return db && db.Tables().Change(oldName, newName);
+}
+
+bool ClientObjectTreeEngine::CopyTableSettings(const QString& source, const QString& target,
+                                               bool copyMasterDetails, bool copyEvents)
+{
+    return m_fen.CopyTableSettings(source, target, copyMasterDetails, copyEvents);
+}
+
+bool ClientObjectTreeEngine::CopyFieldSettings(const QString& sourceTable, const QString& sourceField,
+                                               const QString& targetTable, const QString& targetField)
+{
+    return m_fen.CopyFieldSettings(sourceTable, sourceField, targetTable, targetField);
+}
+
+QString ClientObjectTreeEngine::LoadLocale(const QString& id)
+{
+    return m_fen.LoadLocale(id);
+}
+
+bool ClientObjectTreeEngine::DeleteLocale(const QString& id)
+{
+    return m_fen.DeleteLocale(id);
 }
 
 } // namespace tavrin

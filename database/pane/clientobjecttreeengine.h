@@ -73,6 +73,22 @@ public:
     void beginReading() override;
     void endReading() override;
 
+    bool setFieldValue(const QString& table, const QString& field, const QString& property,
+                       const QVariant& value) override;
+
+    bool LoadCustomField(const QString& table, const QString& field, const QString& sql) override;
+    bool ChangeCustomField(const QString& table, const QString& field, const QString& sql) override;
+    bool RenameCustomField(const QString& table, const QString& oldName, const QString& newName) override;
+    bool UnloadCustomField(const QString& table, const QString& field) override;
+    bool LoadReport(const QString& name, const QString& sourceTable) override;
+    bool renameTable(const QString& oldName, const QString& newName) override;
+    bool CopyTableSettings(const QString& source, const QString& target, bool copyMasterDetails,
+                           bool copyEvents) override;
+    bool CopyFieldSettings(const QString& sourceTable, const QString& sourceField, const QString& targetTable,
+                           const QString& targetField) override;
+    QString LoadLocale(const QString& id) override;
+    bool DeleteLocale(const QString& id) override;
+
 private:
     qelvo20::client::EngineDatabase database() const; // null without a loaded schema
     qelvo20::client::EngineTable table(const QString& name) const;

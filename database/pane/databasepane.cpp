@@ -1,4 +1,5 @@
 #include "databasepane.h"
+#include "settingcommands.h"
 
 #include "objecttreeimages.h"
 #include "treefinders.h"
@@ -426,6 +427,7 @@ void DatabasePane::installOnForm()
     if (!viewMenu)
         return;
     m_installed = true;
+    SettingCommands::of(form());
     form().menuBar()->insertMenu(viewMenu->menuAction(), m_editMenu);
     form().setCommandHandler(QStringLiteral("dxBarBtnSortTables"), [this] { dxBarBtnSortTablesClick(); });
     form().setCommandHandler(QStringLiteral("dxBarBtnShowLoadedTablesOnly"),

@@ -7,6 +7,7 @@ list(APPEND TAVRIN_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/objectkinds.cpp ${CMAKE_CURRENT_LIST_DIR}/objectkinds.h
   ${CMAKE_CURRENT_LIST_DIR}/objecttreeengine.cpp ${CMAKE_CURRENT_LIST_DIR}/objecttreeengine.h
   ${CMAKE_CURRENT_LIST_DIR}/objecttreeimages.cpp ${CMAKE_CURRENT_LIST_DIR}/objecttreeimages.h
+  ${CMAKE_CURRENT_LIST_DIR}/settingcommands.cpp ${CMAKE_CURRENT_LIST_DIR}/settingcommands.h
   ${CMAKE_CURRENT_LIST_DIR}/sqlbuilderform.cpp ${CMAKE_CURRENT_LIST_DIR}/sqlbuilderform.h
   ${CMAKE_CURRENT_LIST_DIR}/treefinders.cpp ${CMAKE_CURRENT_LIST_DIR}/treefinders.h
 )

@@ -128,6 +128,24 @@ public:
     virtual bool AddRelation(const QString& master, const QString& detail, const QString& masterField,
                              const QString& detailField) = 0;
 
+    virtual bool setFieldValue(const QString& table, const QString& field, const QString& property,
+                               const QVariant& value) = 0;
+
+    // Custom fields, custom files, copies and locales (FEN); false or empty with ProjErr on refusal.
+    virtual bool LoadCustomField(const QString& table, const QString& field, const QString& sql) = 0;
+    virtual bool ChangeCustomField(const QString& table, const QString& field, const QString& sql) = 0;
+    virtual bool RenameCustomField(const QString& table, const QString& oldName, const QString& newName) = 0;
+    virtual bool UnloadCustomField(const QString& table, const QString& field) = 0;
+    virtual bool LoadReport(const QString& name, const QString& sourceTable) = 0;
+    // Tables.Change.
+    virtual bool renameTable(const QString& oldName, const QString& newName) = 0;
+    virtual bool CopyTableSettings(const QString& source, const QString& target, bool copyMasterDetails,
+                                   bool copyEvents) = 0;
+    virtual bool CopyFieldSettings(const QString& sourceTable, const QString& sourceField,
+                                   const QString& targetTable, const QString& targetField) = 0;
+    virtual QString LoadLocale(const QString& id) = 0;
+    virtual bool DeleteLocale(const QString& id) = 0;
+
     // Conveniences over tableValue.
     QString tableText(const QString& table, const QString& property);
     bool tableFlag(const QString& table, const QString& property);
