@@ -187,6 +187,11 @@ void tst_ModelEdits::reportsAndCustomFiles()
 
     QVERIFY(fen.LoadReport(QStringLiteral("Contact"), QString()));
     QCOMPARE(db->TableItem(QStringLiteral("Contact"))->Fields()->Count(), 0);
+    // A custom file has no source to follow: synchronising it has nothing to do.
+    QVERIFY(fen.SyncReport(QStringLiteral("Contact")));
+    QCOMPARE(fen.ProjErr(), QString());
+    QVERIFY(!fen.SyncReport(QStringLiteral("NoSuchReport")));
+    QVERIFY(fen.ProjErr().contains(QStringLiteral("NoSuchReport")));
     QVERIFY(!fen.LoadReport(QStringLiteral("Broken"), QStringLiteral("Nothing")));
     QVERIFY(fen.ProjErr().contains(QStringLiteral("Nothing")));
     QVERIFY(!db->TableItem(QStringLiteral("Broken")));

@@ -449,6 +449,16 @@ void TestSettingCommands::copySettings()
                  QStringLiteral("Do you want to copy server events and client scripts also? If yes, make "
                                 "sure you check if your code also works for the new table after copying.")});
 
+    // A copy the engine refuses says why.
+    m_fixture.prompter.clear();
+    answer({{{QStringLiteral("rSourceTable"), QStringLiteral("gone")},
+             {QStringLiteral("rTargetTable"), QStringLiteral("customers")}}});
+    m_fixture.prompter.answerButton(DlgButton::Yes);
+    commands.dxBarBtnCopyTableSettingsClick();
+    QCOMPARE(m_fixture.prompter.messages().size(), 2);
+    QCOMPARE(m_fixture.prompter.messages().at(1), m_engine->ProjErr().trimmed());
+    QVERIFY(m_engine->ProjErr().contains(QStringLiteral("gone")));
+
     // Both survive the project file.
     const QString saved = saveAndRead();
     QVERIFY(saved.contains(QStringLiteral("Order number")));
