@@ -321,28 +321,32 @@ void TfrmSetting::clearRows()
     m_grid->clearRows();
 }
 
-void TfrmSetting::setAllowAdd(bool allow)
+namespace {
+
+// Switching a mode on starts the grid afresh and gives the search box's button its task.
+void switchMode(bool& flag, bool allow, VerticalGrid& grid, QPushButton* button, const QString& caption,
+                bool enabled)
 {
-    m_allowAdd = allow;
+    flag = allow;
     if (!allow)
         return;
-    clearRows();
-    if (m_button) {
-        m_button->setText(tr("Add"));
-        m_button->setEnabled(true);
+    grid.clearRows();
+    if (button) {
+        button->setText(caption);
+        button->setEnabled(enabled);
     }
+}
+
+} // namespace
+
+void TfrmSetting::setAllowAdd(bool allow)
+{
+    switchMode(m_allowAdd, allow, *m_grid, m_button, tr("Add"), true);
 }
 
 void TfrmSetting::setAllowReset(bool allow)
 {
-    m_allowReset = allow;
-    if (!allow)
-        return;
-    clearRows();
-    if (m_button) {
-        m_button->setText(tr("Reset"));
-        m_button->setEnabled(false);
-    }
+    switchMode(m_allowReset, allow, *m_grid, m_button, tr("Reset"), false);
 }
 
 bool TfrmSetting::Execute()

@@ -30,6 +30,9 @@ enum class RowEditorKind
 
 struct RowEditor
 {
+    RowEditor() = default;
+    RowEditor(RowEditorKind editorKind) : kind(editorKind) {} // NOLINT(google-explicit-constructor)
+
     RowEditorKind kind = RowEditorKind::Text;
     QStringList items;          // Combo
     std::optional<int> minimum; // Spin

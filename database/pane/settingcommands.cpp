@@ -141,6 +141,15 @@ bool SettingCommands::run(TfrmSetting& dialog)
     return m_runDialog(dialog);
 }
 
+bool SettingCommands::runCopyDialog(TfrmSetting& dialog, const QString& caption, const QString& help,
+                                    bool withCustomFiles)
+{
+    dialog.setWindowTitle(caption);
+    dialog.Help = help;
+    fillTableCombos(dialog, pane().LoadedTables(withCustomFiles));
+    return run(dialog);
+}
+
 void SettingCommands::syncObjectSilently()
 {
     pane().dxBarBtnSyncTableClick();
@@ -348,10 +357,8 @@ void SettingCommands::dxBarBtnCopyTableSettingsClick()
     DatabasePane& tree = pane();
     TfrmSetting dialog(form(), nullptr);
     const TfrmSetting::Registration registration(&dialog);
-    dialog.setWindowTitle(QStringLiteral("Copy Table Settings"));
-    dialog.Help = QStringLiteral("tools.html#copyt");
-    fillTableCombos(dialog, tree.LoadedTables(true));
-    if (!run(dialog))
+    if (!runCopyDialog(dialog, QStringLiteral("Copy Table Settings"), QStringLiteral("tools.html#copyt"),
+                       true))
         return;
     const QString source = VerticalGrid::valueText(dialog.rSourceTable());
     const QString target = VerticalGrid::valueText(dialog.rTargetTable());
@@ -383,10 +390,8 @@ void SettingCommands::dxBarBtnCopyFieldSettingsClick()
     DatabasePane& tree = pane();
     TfrmSetting dialog(form(), nullptr);
     const TfrmSetting::Registration registration(&dialog);
-    dialog.setWindowTitle(QStringLiteral("Copy Field Settings"));
-    dialog.Help = QStringLiteral("tools.html#copy");
-    fillTableCombos(dialog, tree.LoadedTables(false));
-    if (!run(dialog))
+    if (!runCopyDialog(dialog, QStringLiteral("Copy Field Settings"), QStringLiteral("tools.html#copy"),
+                       false))
         return;
     const QString source = VerticalGrid::valueText(dialog.rSourceTable());
     const QString target = VerticalGrid::valueText(dialog.rTargetTable());

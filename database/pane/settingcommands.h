@@ -51,6 +51,9 @@ private:
     DatabasePane& pane() const;
     ObjectTreeEngine& engine() const;
     bool run(TfrmSetting& dialog);
+    // The two copying dialogs: the loaded objects in both combos, an empty entry first.
+    bool runCopyDialog(TfrmSetting& dialog, const QString& caption, const QString& help,
+                       bool withCustomFiles);
     void syncObjectSilently();
 
     std::function<bool(TfrmSetting&)> m_runDialog;

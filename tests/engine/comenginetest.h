@@ -36,6 +36,13 @@ inline ToolRun registerServer(bool unregister = false)
     return registeredengine::registerEngine(unregister);
 }
 
+// Registers the schema reader, which the engine creates by class id to read a database.
+inline ToolRun registerSchemaReader()
+{
+    return runTool(QStringLiteral("regsvr"),
+                   {QFileInfo(binFolder() + QStringLiteral("/libOrlenta.so")).canonicalFilePath()});
+}
+
 // Writes the standard fixture project (customers, orders, a view, a report with a chart ...).
 inline ToolRun writeFixture(const QString& file)
 {

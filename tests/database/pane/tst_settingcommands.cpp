@@ -102,9 +102,7 @@ void TestSettingCommands::initTestCase()
     QVERIFY2(!cet::binFolder().isEmpty(), "run through ctest");
     const cet::ToolRun registration = cet::registerServer();
     QVERIFY2(registration.exitCode == 0, qPrintable(registration.errors));
-    const cet::ToolRun reader =
-        cet::runTool(QStringLiteral("regsvr"),
-                     {QFileInfo(cet::binFolder() + QStringLiteral("/libOrlenta.so")).canonicalFilePath()});
+    const cet::ToolRun reader = cet::registerSchemaReader();
     QVERIFY2(reader.exitCode == 0, qPrintable(reader.errors));
     m_scratch = cet::scratchFolder();
     m_database = m_scratch + QStringLiteral("/commands.db");

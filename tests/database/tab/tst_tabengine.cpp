@@ -66,9 +66,7 @@ void TestTabEngine::initTestCase()
     const cet::ToolRun registration = cet::registerServer();
     QVERIFY2(registration.exitCode == 0, qPrintable(registration.errors));
     // The engine reads schemas through the schema reader, which it creates by class id too.
-    const cet::ToolRun reader =
-        cet::runTool(QStringLiteral("regsvr"),
-                     {QFileInfo(cet::binFolder() + QStringLiteral("/libOrlenta.so")).canonicalFilePath()});
+    const cet::ToolRun reader = cet::registerSchemaReader();
     QVERIFY2(reader.exitCode == 0, qPrintable(reader.errors));
     m_scratch = cet::scratchFolder();
     m_project = m_scratch + QStringLiteral("/shop.lum");
