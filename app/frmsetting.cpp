@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -301,7 +302,9 @@ void TfrmSetting::addFixedRows()
 {
     for (const auto& [name, caption] :
          {std::pair{sourceRowName, tr("Source table")}, std::pair{targetRowName, tr("Target table")}}) {
-        const VerticalGridRow row = m_grid->addRow(name, caption, fixedList({}));
+        widgets::RowEditor editor = fixedList({});
+        editor.dropDownRows = 20;
+        const VerticalGridRow row = m_grid->addRow(name, caption, editor);
         m_grid->setHeaderImage(row, settingImage::Table);
     }
 }
@@ -723,6 +726,18 @@ void TfrmSetting::ButtonClick()
     m_search->setEditText(QString());
     edSearchKeyUp();
     m_grid->setFocus();
+}
+
+void TfrmSetting::addLocale(const TLocale& entry)
+{
+    m_search->addItem(entry.Id);
+    const int index = m_search->count() - 1;
+    m_search->setItemData(index, QVariant::fromValue(entry), localeRole);
+    if (entry.Customized) {
+        QFont bold = m_search->font();
+        bold.setBold(true);
+        m_search->setItemData(index, bold, Qt::FontRole);
+    }
 }
 
 void TfrmSetting::edSearchSelect()

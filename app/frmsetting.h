@@ -130,6 +130,9 @@ public:
     QMenu* SettingsPopupMenu() const { return m_popup; }
     QNetworkAccessManager* HttpGrabber() const { return m_http; }
 
+    // Offers a locale in the search box; a customised one is drawn bold.
+    void addLocale(const TLocale& entry);
+
     // Handlers.
     void edSearchKeyUp();
     void Timer1Timer();

@@ -5,6 +5,7 @@
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -32,6 +33,7 @@ enum Role
     CheckedRole,
     UncheckedRole,
     HeightRole,
+    DropDownRole,
 };
 
 constexpr int CaptionColumn = 0;
@@ -62,7 +64,7 @@ public:
         case RowEditorKind::Combo: {
             auto* combo = new QComboBox(parent);
             combo->addItems(editor.items);
-            combo->setMaxVisibleItems(12);
+            combo->setMaxVisibleItems(editor.dropDownRows);
             // Immediate post: a choice is the value at once.
             connect(combo, &QComboBox::activated, combo,
                     [this, row, combo] { m_grid->setValue(row, combo->currentText()); });
@@ -324,6 +326,7 @@ RowEditor VerticalGrid::editor(VerticalGridRow row)
     RowEditor result;
     result.kind = RowEditorKind(row->data(CaptionColumn, KindRole).toInt());
     result.items = row->data(CaptionColumn, ItemsRole).toStringList();
+    result.dropDownRows = row->data(CaptionColumn, DropDownRole).toInt();
     const QVariant minimum = row->data(CaptionColumn, MinimumRole);
     if (minimum.isValid())
         result.minimum = minimum.toInt();
@@ -341,6 +344,7 @@ void VerticalGrid::setEditor(VerticalGridRow row, const RowEditor& rowEditor)
 {
     row->setData(CaptionColumn, KindRole, int(rowEditor.kind));
     row->setData(CaptionColumn, ItemsRole, rowEditor.items);
+    row->setData(CaptionColumn, DropDownRole, rowEditor.dropDownRows);
     row->setData(CaptionColumn, MinimumRole, rowEditor.minimum ? QVariant(*rowEditor.minimum) : QVariant());
     row->setData(CaptionColumn, MaximumRole, rowEditor.maximum ? QVariant(*rowEditor.maximum) : QVariant());
     row->setData(CaptionColumn, ReadOnlyRole, rowEditor.readOnly);
@@ -423,6 +427,17 @@ void VerticalGrid::closeInPlaceEditor()
     m_editor = nullptr;
     commitData(open);
     closeEditor(open, QAbstractItemDelegate::NoHint);
+}
+
+void VerticalGrid::keyPressEvent(QKeyEvent* event)
+{
+    VerticalGridRow row = currentItem();
+    if (event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState && row &&
+        !isCategory(row) && !editor(row).readOnly) {
+        setValue(row, QVariant());
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void VerticalGrid::mousePressEvent(QMouseEvent* event)

@@ -35,6 +35,7 @@ struct RowEditor
 
     RowEditorKind kind = RowEditorKind::Text;
     QStringList items;          // Combo
+    int dropDownRows = 12;      // Combo
     std::optional<int> minimum; // Spin
     std::optional<int> maximum; // Spin
     bool readOnly = false;
@@ -105,6 +106,8 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Del clears the focused row's value (no value) unless it is read-only.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refreshDisplay(VerticalGridRow row);

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -647,14 +648,14 @@ void TestFrmSetting::localeChooseAndReset()
     dialog->setAllowReset(true);
     QCOMPARE(dialog->Button()->text(), QStringLiteral("Reset"));
     QComboBox* search = dialog->edSearch();
-    const auto add = [search](const QString& id, const QString& defaults, bool customized) {
-        TLocale entry{id, defaults, defaults, customized};
-        search->addItem(id);
-        search->setItemData(search->count() - 1, QVariant::fromValue(entry), Qt::UserRole + 1);
+    const auto add = [&dialog](const QString& id, const QString& defaults, bool customized) {
+        dialog->addLocale({id, defaults, defaults, customized});
     };
     add(QStringLiteral("fr-FR"), QStringLiteral(R"({"dateSeparator": "/", "decimalPoint": ","})"), true);
     add(QStringLiteral("en-US"), QStringLiteral(R"({"dateSeparator": "/"})"), false);
     add(QStringLiteral("ar-SA"), QStringLiteral(R"({"decimalPoint": "٫"})"), false);
+    QVERIFY(search->itemData(0, Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!search->itemData(1, Qt::FontRole).isValid());
     const auto choose = [&](int index) {
         search->setCurrentIndex(index);
         dialog->edSearchSelect();
@@ -684,6 +685,7 @@ void TestFrmSetting::localeChooseAndReset()
     QVERIFY(!dialog->Button()->isEnabled());
     const TLocale entry = search->itemData(0, Qt::UserRole + 1).value<TLocale>();
     QVERIFY(!entry.Customized);
+    QVERIFY(!search->itemData(0, Qt::FontRole).isValid());
     QCOMPARE(entry.Json, entry.Default);
 }
 

@@ -74,6 +74,18 @@ void TestVerticalGrid::valuesAndSignal()
     grid.setValue(row, QVariant());
     QCOMPARE(changed.count(), 3);
     QVERIFY(!VerticalGrid::value(row).isValid());
+
+    // Del clears the focused row, unless it is read-only.
+    grid.setValue(row, QStringLiteral("x"));
+    grid.setCurrentItem(row, 0);
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    QVERIFY(!VerticalGrid::value(row).isValid());
+    RowEditor locked;
+    locked.readOnly = true;
+    grid.setEditor(row, locked);
+    grid.setValue(row, QStringLiteral("x"));
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    QCOMPARE(VerticalGrid::valueText(row), QStringLiteral("x"));
 }
 
 void TestVerticalGrid::checkBoxValues()

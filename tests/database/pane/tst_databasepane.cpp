@@ -375,12 +375,13 @@ void TestDatabasePane::commandsWithoutTheirDialogsStayDisabled()
     select(QStringLiteral("Custom Views/BigOrders"));
     m_window->pane->TreeViewPopupMenuPopup();
     const QSet<QString> enabled = enabledCommands(*m_window->pane);
-    // The view and custom-view commands come with the window's database area.
+    // The view, custom-view, linked-table, custom-field and custom-file commands have their dialogs.
     const QSet<QString> expected{QStringLiteral("dxBarBtnSyncTable"),          QStringLiteral("dxBarBtnProperties"),
                                  QStringLiteral("dxBarBtnDeleteInvalidObjects"), QStringLiteral("dxBarBtnAddLinkTable"),
                                  QStringLiteral("dxBarBtnAddView"),              QStringLiteral("dxBarBtnAddCustomView"),
                                  QStringLiteral("dxBarBtnEditCustomView"),       QStringLiteral("dxBarBtnDeleteCustomView"),
-                                 QStringLiteral("dxBarBtnConvertCustomView")};
+                                 QStringLiteral("dxBarBtnConvertCustomView"),    QStringLiteral("dxBarBtnAddCustomField"),
+                                 QStringLiteral("dxBarBtnAddFile")};
     QCOMPARE(enabled, expected);
 }
 
