@@ -4,6 +4,7 @@
 #include "objectkinds.h"
 #include "treefinders.h"
 
+#include "app/databasearea.h"
 #include "app/fieldsgridarea.h"
 #include "app/frmsetting.h"
 #include "app/guards.h"
@@ -150,9 +151,14 @@ bool SettingCommands::runCopyDialog(TfrmSetting& dialog, const QString& caption,
     return run(dialog);
 }
 
+// The selected object (a field node stands for its object) with the database, without asking and
+// without a message unless the engine fails; its node is refreshed.
 void SettingCommands::syncObjectSilently()
 {
-    pane().dxBarBtnSyncTableClick();
+    const QTreeWidgetItem* node = pane().TreeView1()->currentItem();
+    const int level = node ? nodeLevel(node) : 0;
+    if (level == 2 || level == 3)
+        form().databaseArea().dxBarBtnSyncTableClick(false);
 }
 
 // ---------------------------------------------------------------- custom fields

@@ -3,7 +3,8 @@
 // fields (object tree and fields grid), custom files (object tree) and the
 // Tools menu's copying of table and field settings. Each finds its objects by
 // name through the Database pane's engine, and the custom-field commands end
-// with the pane's silent synchronisation of the object.
+// with the silent synchronisation of the object (the Database area's, not the
+// checking path of the menu's "Synchronize Table").
 
 #include "app/mainformarea.h"
 
