@@ -406,6 +406,7 @@ bool ClientObjectTreeEngine::AddRelation(const QString& master, const QString& d
 {
     const qelvo20::client::EngineMasterDetail relation = m_fen.Project().MasterDetailItem(master, detail);
     return relation && relation.AddRelation(masterField, detailField);
+}
 
 bool ClientObjectTreeEngine::setFieldValue(const QString& tableName, const QString& fieldName,
                                            const QString& property, const QVariant& value)
