@@ -408,16 +408,6 @@ bool ClientObjectTreeEngine::AddRelation(const QString& master, const QString& d
     return relation && relation.AddRelation(masterField, detailField);
 }
 
-bool ClientObjectTreeEngine::setFieldValue(const QString& tableName, const QString& fieldName,
-                                           const QString& property, const QVariant& value)
-{
-    const EngineFields collection = fields(tableName);
-    if (!collection)
-        return false;
-    const qelvo20::client::EngineField field = collection.Item(fieldName);
-    return field && field.SetV(property, value);
-}
-
 bool ClientObjectTreeEngine::LoadCustomField(const QString& table, const QString& field, const QString& sql)
 {
     return m_fen.LoadCustomField(table, field, sql);

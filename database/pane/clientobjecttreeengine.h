@@ -73,9 +73,6 @@ public:
     void beginReading() override;
     void endReading() override;
 
-    bool setFieldValue(const QString& table, const QString& field, const QString& property,
-                       const QVariant& value) override;
-
     bool LoadCustomField(const QString& table, const QString& field, const QString& sql) override;
     bool ChangeCustomField(const QString& table, const QString& field, const QString& sql) override;
     bool RenameCustomField(const QString& table, const QString& oldName, const QString& newName) override;

@@ -128,9 +128,6 @@ public:
     virtual bool AddRelation(const QString& master, const QString& detail, const QString& masterField,
                              const QString& detailField) = 0;
 
-    virtual bool setFieldValue(const QString& table, const QString& field, const QString& property,
-                               const QVariant& value) = 0;
-
     // Custom fields, custom files, copies and locales (FEN); false or empty with ProjErr on refusal.
     virtual bool LoadCustomField(const QString& table, const QString& field, const QString& sql) = 0;
     virtual bool ChangeCustomField(const QString& table, const QString& field, const QString& sql) = 0;
