@@ -304,6 +304,7 @@ void TestSettingCommands::deleteCustomFields()
     // From the grid: one question for all selected rows; Cancel keeps them.
     selectNode(group::Tables, QStringLiteral("customers"));
     QTreeWidget* grid = m_fixture.form->fieldsGrid().tlFields();
+    grid->clearSelection();
     for (const QString& field : {QStringLiteral("One"), QStringLiteral("Two")})
         grid->findItems(field, Qt::MatchExactly).value(0)->setSelected(true);
     m_fixture.prompter.answerButton(DlgButton::Cancel);
