@@ -1,6 +1,7 @@
 #include "generaterun.h"
 
 #include "commandrunner.h"
+#include "databasearea.h"
 #include "formats/theme.h"
 #include "generate.h"
 #include "generationarea.h"
@@ -227,6 +228,32 @@ void GenerationRun::BtnGenerateClick(bool withDialog)
     }
 }
 
+// Generated views whose statement the project lacks take it from the database. A view that cannot be
+// read keeps what it has (DoView has said why) and the walk goes on.
+void GenerationRun::readViewDefinitions()
+{
+    const qelvo20::client::EngineDatabase database = m_form.state().fen.Project().DB();
+    if (!database)
+        return;
+    m_form.SetBookmark();
+    const auto restore = qScopeGuard([this] { m_form.GotoBookmark(); });
+    const int count = database.Tables().Count();
+    for (int position = 1; position <= count; ++position) {
+        const qelvo20::client::EngineTable table = database.TableItem(position);
+        if (!table || table.TblType() != QLatin1String("VIEW") || !table.TblGen() ||
+            !table.TblSQL().isEmpty())
+            continue;
+        QString name = table.TblName();
+        QString definition;
+        try {
+            if (m_form.databaseArea().DoView(QStringLiteral("SHOW"), name, definition))
+                table.setTblSQL(definition);
+        } catch (const std::exception&) {
+            // No database to read from: the view keeps its empty statement.
+        }
+    }
+}
+
 bool GenerationRun::checkUploadFolder()
 {
     const qelvo20::client::EngineApp& fen = m_form.state().fen;
@@ -375,10 +402,11 @@ void GenerationRun::runSteps(bool withDialog)
         fen.SetV(QStringLiteral("DotNetCliVersion"), version);
         fen.SetV(QStringLiteral("UseCsProj"), true);
     }
-    // 8. Reading view definitions comes with the views' own work: DoView fails
-    // until then and each view keeps its definition, as after any failure.
+    // 8.
     {
         OverrideCursorScope wait;
+        if (project.AutoSync())
+            readViewDefinitions();
         fen.GenCheck();
     }
     // 9.

@@ -58,6 +58,7 @@ private:
     void runSteps(bool withDialog);
     bool checkUploadFolder();
     bool checkSecurity();
+    void readViewDefinitions();
     void generateAfterProgressWindow();
     void deleteStaleProjectFiles();
     void styleSheetStep();

@@ -2,6 +2,7 @@
 // sample SQLite project, the template stand-ins of the source tree, real node and the pinned
 // style-sheet tools (TAVRIN_TEST_NODE_TOOLS, installed by scripts/test.sh), and a stand-in dotnet.
 
+#include "app/databasearea.h"
 #include "app/enginefactory.h"
 #include "app/generationarea.h"
 #include "app/mainform.h"
@@ -108,6 +109,7 @@ private slots:
     void cancelDuringStyleSheets();
     void consoleTakesEngineLinesAndRunnerIsExclusive();
     void coreScriptRefusesPathsOutside();
+    void readsViewDefinitions();
 
 private:
     std::unique_ptr<TMainForm> openSample();
@@ -782,6 +784,50 @@ void TestGenerateRun::coreScriptRefusesPathsOutside()
     QVERIFY(!QFileInfo::exists(m_scratch + QStringLiteral("/out/escaped.txt")));
     QVERIFY(QFileInfo::exists(out + QStringLiteral("/inside.txt")));
     QCOMPARE(readText(out + QStringLiteral("/Tavrin.log")), QStringLiteral("inside.txt\n"));
+}
+
+// Generated views without a statement read it from the database when the project synchronises
+// automatically; a view that cannot be read keeps its empty statement and the others go on.
+void TestGenerateRun::readsViewDefinitions()
+{
+    DatabaseArea& area = m_form->databaseArea();
+    for (const char* name : {"Gone", "Totals", "Quiet"}) {
+        QString view = QString::fromLatin1(name);
+        QString sql = QStringLiteral("SELECT id, name FROM customers WHERE id > 1");
+        QVERIFY(area.DoView(QStringLiteral("CREATE"), view, sql));
+        QVERIFY2(fen().LoadView(view, sql, false), qPrintable(fen().ProjErr()));
+        table(view).setTblSQL(QString());
+        table(view).setTblGen(view != u"Quiet");
+    }
+    // The sample's own view too.
+    table(QStringLiteral("order_totals")).setTblSQL(QString());
+    QString gone = QStringLiteral("Gone");
+    QString none;
+    QVERIFY(area.DoView(QStringLiteral("DROP"), gone, none));
+    m_dialog = [](QDialog& dialog) {
+        dialog.reject();
+        return dialog.result();
+    };
+
+    fen().Project().setAutoSync(false);
+    m_form->generation().run().BtnGenerateClick(true);
+    QCOMPARE(m_dialogs, 1);
+    QCOMPARE(table(QStringLiteral("Totals")).TblSQL(), QString());
+
+    fen().Project().setAutoSync(true);
+    m_prompter.clear();
+    m_form->generation().run().BtnGenerateClick(true);
+    QCOMPARE(m_dialogs, 2);
+    QVERIFY2(table(QStringLiteral("Totals")).TblSQL().contains(QStringLiteral("id > 1")),
+             qPrintable(table(QStringLiteral("Totals")).TblSQL()));
+    QVERIFY(table(QStringLiteral("order_totals"))
+                .TblSQL()
+                .startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive));
+    QCOMPARE(table(QStringLiteral("Gone")).TblSQL(), QString());
+    QCOMPARE(table(QStringLiteral("Quiet")).TblSQL(), QString());
+    // The view that is gone says so, once.
+    QCOMPARE(m_prompter.messages(MsgKind::Error).size(), 1);
+    QVERIFY(m_prompter.messages(MsgKind::Error).first().startsWith(QStringLiteral("Gone: ")));
 }
 
 QTEST_MAIN(TestGenerateRun)
