@@ -125,6 +125,9 @@ private slots:
     void closeChecks_data();
     void closeChecks();
     void convertMovesEveryReference();
+    void engineRefusals();
+    void oldMySqlIsNotOffered_data();
+    void oldMySqlIsNotOffered();
     void loadAndSaveSql();
 
 private:
@@ -427,6 +430,104 @@ void TestViewsLive::convertMovesEveryReference()
     QVERIFY(selected);
     QCOMPARE(selected->text(0), QStringLiteral("TOTALS"));
     QCOMPARE(selected->parent()->text(0), QStringLiteral("Views"));
+}
+
+// The engine's refusals: a convert it refuses drops the view just made and moves no reference; a
+// rename it refuses renames nothing. Both show the engine's own error.
+void TestViewsLive::engineRefusals()
+{
+    ViewsWindow window(*m_factory);
+    const auto database = open(Kind::SQLite, window);
+    if (!database)
+        return;
+    const auto fen = window.fen();
+    const auto project = fen.Project();
+    QVERIFY(fen.LoadCustomView(QStringLiteral("Totals"), QStringLiteral("SELECT id, name FROM customers"),
+                               false));
+    QVERIFY(fen.LoadReport(QStringLiteral("Report1"), QStringLiteral("Totals")));
+    project.setSecTbl(QStringLiteral("Totals"));
+    window.area().BrowseData();
+    ScriptedPrompter& prompter = window.prompter;
+
+    // Convert: the database names the view in other letters; the engine then finds the object is no
+    // longer a custom view (changed behind the tree's back) and refuses.
+    data::RecordingQueryRunner recorded(data::DbKind::SQLite, QStringLiteral("3.40.1"));
+    recorded.answerExecute(QStringLiteral("CREATE VIEW"), -1);
+    recorded.answerExecute(QStringLiteral("DROP VIEW"), -1);
+    recorded.answer(QStringLiteral("FROM sqlite_master m"),
+                    data::QueryResult::fromRows({"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"},
+                                                {{QVariant(), QVariant(), "TOTALS", "VIEW"}}));
+    window.area().dmUniDac().setQueryRunner(&recorded);
+    window.select("Custom Views", "Totals");
+    window.object("Totals").setTblType(QStringLiteral("LINKTABLE"));
+    prompter.clear();
+    prompter.answerButton(DlgButton::Ok);
+    window.area().dxBarBtnConvertCustomViewClick();
+    window.area().dmUniDac().setQueryRunner(nullptr);
+    const QString refusal = project.ProjErr();
+    QVERIFY(!refusal.isEmpty());
+    QCOMPARE(prompter.messages(MsgKind::Error), QStringList{refusal});
+    QVERIFY(recorded.statements().filter(QStringLiteral("DROP VIEW \"TOTALS\"")).size() == 1);
+    QCOMPARE(window.object("Totals").TblName(), QStringLiteral("Totals"));
+    QCOMPARE(window.object("Report1").TblRptSrc(), QStringLiteral("Totals"));
+    QCOMPARE(project.SecTbl(), QStringLiteral("Totals"));
+    window.object("Totals").setTblType(QStringLiteral("CUSTOMVIEW"));
+
+    // Rename: another object takes the new name between the builder's checks and the rename.
+    prompter.clear();
+    window.select("Custom Views", "Totals");
+    window.answer = [&window, &fen](QDialog& dialog) {
+        auto& builder = dynamic_cast<TfrmQueryBuilder&>(dialog);
+        builder.edName()->setText(QStringLiteral("Renamed"));
+        builder.btnOKClick();
+        fen.LoadCustomView(QStringLiteral("Renamed"), QStringLiteral("SELECT id FROM orders"), false);
+        return dialog.result();
+    };
+    window.area().dxBarBtnEditCustomViewClick();
+    QCOMPARE(prompter.messages(MsgKind::Error), QStringList{project.ProjErr()});
+    QVERIFY(!project.ProjErr().isEmpty());
+    QVERIFY(window.object("Totals"));
+    QCOMPARE(window.object("Totals").TblType(), QStringLiteral("CUSTOMVIEW"));
+    QCOMPARE(window.pane().TreeView1()->currentItem()->text(0), QStringLiteral("Totals"));
+    QVERIFY(window.form->state().projectObjects.contains("Totals"));
+    QCOMPARE(window.object("Report1").TblRptSrc(), QStringLiteral("Totals"));
+}
+
+void TestViewsLive::oldMySqlIsNotOffered_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("flagOn");
+    QTest::addColumn<bool>("offered");
+    // The server version as the schema reader stores it: major * 10000 + minor * 100 + release.
+    QTest::newRow("5.0.0") << "50000" << true << false;
+    QTest::newRow("4.1") << "40100" << true << false;
+    QTest::newRow("5.0.1") << "50001" << true << true;
+    QTest::newRow("flag off") << "80001" << false << false;
+}
+
+// "Add Custom View" offers a database view instead, unless the server is MySQL 5.0 or older or the
+// offer was switched off.
+void TestViewsLive::oldMySqlIsNotOffered()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, flagOn);
+    QFETCH(bool, offered);
+    ViewsWindow window(*m_factory);
+    const auto database = open(Kind::MariaDB, window);
+    if (!database)
+        return;
+    window.fen().Project().DB().setDBDBMSVer(version);
+    window.form->state().setShowAgain(42, flagOn);
+    TqbMode mode = TqbMode::qbSQLEditor;
+    window.answer = [&mode](QDialog& dialog) {
+        mode = dynamic_cast<TfrmQueryBuilder&>(dialog).QBMode();
+        return int(QDialog::Rejected);
+    };
+    window.prompter.clear();
+    window.prompter.answerButton(DlgButton::No, true);
+    window.area().dxBarBtnAddCustomViewClick();
+    QCOMPARE(window.prompter.asked().size(), offered ? 1 : 0);
+    QCOMPARE(mode, TqbMode::qbCustomView);
 }
 
 void TestViewsLive::loadAndSaveSql()
