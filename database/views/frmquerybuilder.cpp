@@ -12,19 +12,27 @@
 #include "widgets/sqlhighlighter.h"
 
 #include <QAction>
+#include <QBitmap>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tavrin {
 
@@ -37,6 +45,28 @@ const QString sqlFilter = QStringLiteral("SQL Files (*.sql);;Text Files (*.txt);
 bool differsFromSelectStar(const QString& sql)
 {
     return NormalizeSQL(sql).compare(QLatin1String("SELECT *"), Qt::CaseInsensitive) != 0;
+}
+
+// The copy-settings toggle's images in the menu images, until creation draws its own.
+int checkedImageIndex = 10;
+int uncheckedImageIndex = 11;
+
+// A 16 by 16 check box as the style draws it, magenta where the style leaves the background.
+QPixmap styledCheckBox(const QStyle& style, bool ticked)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    {
+        QPainter painter(&image);
+        QStyleOptionButton option;
+        option.rect = QRect(0, 0, 16, 16);
+        option.state = QStyle::State_Enabled | (ticked ? QStyle::State_On : QStyle::State_Off);
+        style.drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter);
+    }
+    QPixmap picture = QPixmap::fromImage(image);
+    picture.setMask(
+        QBitmap::fromImage(image.createMaskFromColor(QColor(Qt::magenta).rgb(), Qt::MaskInColor)));
+    return picture;
 }
 
 } // namespace
@@ -74,6 +104,25 @@ TfrmQueryBuilder::TfrmQueryBuilder(TMainForm& form)
     sqlLayout->addWidget(m_editor);
     auto* resultLayout = new QVBoxLayout(m_resultPage);
     resultLayout->addWidget(m_grid);
+    // The result is read-only: its navigator only moves through the rows.
+    auto* navigator = new QToolBar(m_resultPage);
+    navigator->setObjectName(QStringLiteral("DBNavigator"));
+    const auto move = [this, navigator](const QString& name, const QString& text, auto row) {
+        QAction* step = navigator->addAction(text);
+        step->setObjectName(name);
+        connect(step, &QAction::triggered, this, [this, row] {
+            const int count = m_grid->rowCount();
+            if (count == 0)
+                return;
+            const int target = std::clamp(int(row(std::max(m_grid->currentRow(), 0), count)), 0, count - 1);
+            m_grid->setCurrentCell(target, std::max(m_grid->currentColumn(), 0));
+        });
+    };
+    move(QStringLiteral("nbFirst"), tr("First"), [](int, int) { return 0; });
+    move(QStringLiteral("nbPrior"), tr("Prior"), [](int current, int) { return current - 1; });
+    move(QStringLiteral("nbNext"), tr("Next"), [](int current, int) { return current + 1; });
+    move(QStringLiteral("nbLast"), tr("Last"), [](int, int count) { return count - 1; });
+    resultLayout->addWidget(navigator);
     m_pages->addTab(m_builderPage, tr("Builder"));
     m_pages->addTab(m_sqlPage, tr("SQL"));
     // Out of the tabs until a SELECT has run; the dialog owns it meanwhile.
@@ -117,6 +166,8 @@ TfrmQueryBuilder::TfrmQueryBuilder(TMainForm& form)
     m_name->setPlaceholderText(tr("Name"));
     m_mainBar->addWidget(m_name);
     m_mainBar->addAction(copy);
+    if (auto* button = qobject_cast<QToolButton*>(m_mainBar->widgetForAction(copy)))
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     m_buttons->button(QDialogButtonBox::Ok)->setDefault(false);
     m_buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
@@ -154,8 +205,18 @@ TfrmQueryBuilder::TfrmQueryBuilder(TMainForm& form)
         restoreGeometry(geometry);
     else
         resize(900, 620);
+    // The toggle shows check boxes in the look of the running style.
+    m_menuImages.append(QIcon(styledCheckBox(*style(), false)));
+    uncheckedImageIndex = int(m_menuImages.size()) - 1;
+    m_menuImages.append(QIcon(styledCheckBox(*style(), true)));
+    checkedImageIndex = int(m_menuImages.size()) - 1;
     setCopySettings(true);
     setQBMode(TqbMode::qbView);
+}
+
+int TfrmQueryBuilder::copySettingsImage() const
+{
+    return m_copySettings ? checkedImageIndex : uncheckedImageIndex;
 }
 
 TfrmQueryBuilder::~TfrmQueryBuilder() = default;
@@ -173,8 +234,12 @@ QString TfrmQueryBuilder::SQL() const
 void TfrmQueryBuilder::setCopySettings(bool on)
 {
     m_copySettings = on;
-    if (QAction* toggle = action(QStringLiteral("btnCopySettings")))
+    if (QAction* toggle = action(QStringLiteral("btnCopySettings"))) {
         toggle->setChecked(on);
+        const int image = copySettingsImage();
+        if (image >= 0 && image < m_menuImages.size())
+            toggle->setIcon(m_menuImages.at(image));
+    }
 }
 
 void TfrmQueryBuilder::CopySettingsClick()
@@ -290,6 +355,8 @@ void TfrmQueryBuilder::FillMetadataFromProject()
     };
     const auto project = fen.Project();
     QueryMetadata metadata;
+    metadata.database =
+        database.DBName().isEmpty() ? QFileInfo(database.DBPhyPath()).fileName() : database.DBName();
     const BookmarkScope bookmark(m_form.state().bookmarks, m_form.currentSelection());
     const int count = database.TableCount();
     // The relationships are read once, by master table in their order, rather than once per table.

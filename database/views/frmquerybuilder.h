@@ -12,6 +12,8 @@
 #include "querymodel.h"
 
 #include <QDialog>
+#include <QIcon>
+#include <QList>
 #include <QString>
 
 class QAction;
@@ -92,8 +94,10 @@ public:
     QLineEdit* edName() const { return m_name; }
     QAction* action(const QString& name) const;
     bool resultVisible() const { return m_resultShown; }
-    // The image index the copy-settings toggle shows: 10 on, 11 off.
-    int copySettingsImage() const { return m_copySettings ? 10 : 11; }
+    // The image index the copy-settings toggle shows, in the menu images: on or off.
+    int copySettingsImage() const;
+    // The dialog's menu images: the check boxes drawn at creation.
+    const QList<QIcon>& menuImages() const { return m_menuImages; }
 
 protected:
     void done(int result) override;
@@ -110,6 +114,7 @@ private:
     TqbMode m_qbMode = TqbMode::qbView;
     bool m_editMode = false;
     bool m_copySettings = true;
+    QList<QIcon> m_menuImages;
     bool m_loading = false;
     bool m_resultShown = false;
     QString FCaption;

@@ -2,11 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
@@ -29,23 +30,29 @@ bool sameName(const QString& a, const QString& b)
     return unquotedPart(a.trimmed()).compare(unquotedPart(b.trimmed()), Qt::CaseInsensitive) == 0;
 }
 
-// "a.x = b.y" pairs of a join condition: (reference, field) on both sides.
-struct LinkEnds
-{
-    QString leftSource, leftField, rightSource, rightField;
-};
+// The tree's objects travel to the diagram under this type, with the object's name as the data.
+const QString objectMimeType = QStringLiteral("application/x-tavrin-query-object");
 
-QList<LinkEnds> linksOf(const QString& condition)
+// The tables tree: objects (not the group captions) can be dragged onto the diagram.
+class MetadataTree : public QTreeWidget
 {
-    static const QRegularExpression pair(QStringLiteral(
-        R"(([\w"`\[\]$#]+)\s*\.\s*([\w"`\[\]$# ]+?)\s*=\s*([\w"`\[\]$#]+)\s*\.\s*([\w"`\[\]$#]+))"));
-    QList<LinkEnds> links;
-    for (auto match = pair.globalMatch(condition); match.hasNext();) {
-        const auto found = match.next();
-        links.append({found.captured(1), found.captured(2), found.captured(3), found.captured(4)});
+public:
+    MetadataTree()
+    {
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::DragOnly);
     }
-    return links;
-}
+
+protected:
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
+    {
+        if (items.size() != 1 || !items.first()->data(0, Qt::UserRole).toBool())
+            return nullptr;
+        auto* data = new QMimeData;
+        data->setData(objectMimeType, items.first()->text(0).toUtf8());
+        return data;
+    }
+};
 
 } // namespace
 
@@ -53,7 +60,11 @@ QList<LinkEnds> linksOf(const QString& condition)
 class QueryCanvas : public QWidget
 {
 public:
-    explicit QueryCanvas(QueryBuilderWidget& owner) : QWidget(nullptr), m_owner(owner) {}
+    explicit QueryCanvas(QueryBuilderWidget& owner) : QWidget(nullptr), m_owner(owner)
+    {
+        setObjectName(QStringLiteral("diagram"));
+        setAcceptDrops(true);
+    }
 
     void rebuild(const VisualQuery& query, const QueryMetadata& metadata)
     {
@@ -113,42 +124,75 @@ public:
         return QRect(frame.left(), frame.top() + 10, frame.width(), 1);
     }
 
-    int sourceOf(const QString& reference) const
+    // The links drawn: the field rows at both ends, and the join that brings the link in.
+    struct DrawnLink
     {
-        for (int index = 0; index < m_query.sources.size(); ++index) {
-            if (sameName(m_query.sources.at(index).reference(), reference))
-                return index;
-        }
-        return -1;
-    }
-
-    // The links drawn: pairs of field rectangles.
-    QList<QPair<QRect, QRect>> links() const
+        QRect from, to;
+        QuerySource::JoinType join;
+    };
+    QList<DrawnLink> links() const
     {
-        QList<QPair<QRect, QRect>> result;
-        for (const QuerySource& source : m_query.sources) {
-            for (const LinkEnds& ends : linksOf(source.condition)) {
-                const int left = sourceOf(ends.leftSource);
-                const int right = sourceOf(ends.rightSource);
-                if (left >= 0 && right >= 0)
-                    result.append({fieldRect(left, ends.leftField), fieldRect(right, ends.rightField)});
-            }
-        }
+        QList<DrawnLink> result;
+        for (const QueryLink& link : QueryLinks(m_query))
+            result.append(
+                {fieldRect(link.from, link.fromField), fieldRect(link.to, link.toField), link.join});
         return result;
     }
 
 protected:
+    // A link leaves each field row by a short stub on the side facing the other box; an outer join
+    // puts an arrow head on the stub of the side whose rows may be missing.
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(rect(), palette().base());
-        painter.setPen(QPen(palette().text().color(), 2));
-        for (const auto& [from, to] : links()) {
-            const bool leftToRight = from.center().x() < to.center().x();
-            const QPoint start(leftToRight ? from.right() + 6 : from.left() - 6, from.center().y());
-            const QPoint end(leftToRight ? to.left() - 6 : to.right() + 6, to.center().y());
-            painter.drawLine(start, end);
+        const QColor ink = palette().text().color();
+        painter.setPen(QPen(ink, 1.5));
+        painter.setBrush(ink);
+        constexpr int stub = 10;
+        for (const DrawnLink& link : links()) {
+            const bool leftToRight = link.from.center().x() < link.to.center().x();
+            const QPoint fromEdge(leftToRight ? link.from.right() : link.from.left(), link.from.center().y());
+            const QPoint toEdge(leftToRight ? link.to.left() : link.to.right(), link.to.center().y());
+            const int outward = leftToRight ? stub : -stub;
+            const QPoint fromStub = fromEdge + QPoint(outward, 0);
+            const QPoint toStub = toEdge - QPoint(outward, 0);
+            painter.drawLine(fromEdge, fromStub);
+            painter.drawLine(fromStub, toStub);
+            painter.drawLine(toStub, toEdge);
+            // LEFT keeps every row of the sources before it: the arrow points at the joined source.
+            if (link.join == QuerySource::Left)
+                drawArrow(painter, toStub, toEdge);
+            else if (link.join == QuerySource::Right)
+                drawArrow(painter, fromStub, fromEdge);
         }
+    }
+
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (event->mimeData()->hasFormat(objectMimeType))
+            event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        if (event->mimeData()->hasFormat(objectMimeType))
+            event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        if (!event->mimeData()->hasFormat(objectMimeType))
+            return;
+        if (m_owner.addObject(QString::fromUtf8(event->mimeData()->data(objectMimeType))))
+            event->acceptProposedAction();
+    }
+
+private:
+    static void drawArrow(QPainter& painter, QPoint from, QPoint tip)
+    {
+        const int direction = tip.x() >= from.x() ? 1 : -1;
+        const QPoint back = tip - QPoint(6 * direction, 0);
+        painter.drawPolygon(QPolygon({tip, back + QPoint(0, -4), back + QPoint(0, 4)}));
     }
 
 private:
@@ -159,35 +203,46 @@ private:
 };
 
 QueryBuilderWidget::QueryBuilderWidget(QWidget* parent)
-    : QWidget(parent), m_tree(new QTreeWidget), m_scroll(new QScrollArea), m_canvas(new QueryCanvas(*this)),
-      m_grid(new QTableWidget(0, 4))
+    : QWidget(parent), m_tree(new MetadataTree), m_scroll(new QScrollArea), m_canvas(new QueryCanvas(*this)),
+      m_grid(new QTableWidget(0, 5)), m_structure(new QTreeWidget)
 {
     m_tree->setObjectName(QStringLiteral("tablesTree"));
     m_tree->setHeaderHidden(true);
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(false);
     m_grid->setObjectName(QStringLiteral("criteriaGrid"));
-    m_grid->setHorizontalHeaderLabels({tr("Output"), tr("Expression"), tr("Alias"), tr("Sort Type")});
+    m_grid->setHorizontalHeaderLabels(
+        {tr("Output"), tr("Expression"), tr("Alias"), tr("Sort Type"), tr("Criteria")});
     m_grid->horizontalHeader()->setStretchLastSection(true);
     auto* right = new QSplitter(Qt::Vertical);
     right->addWidget(m_scroll);
     right->addWidget(m_grid);
     right->setStretchFactor(0, 3);
+    m_structure->setObjectName(QStringLiteral("queryTree"));
+    m_structure->setHeaderHidden(true);
+    auto* left = new QSplitter(Qt::Vertical);
+    left->addWidget(m_tree);
+    left->addWidget(m_structure);
     auto* split = new QSplitter(Qt::Horizontal);
-    split->addWidget(m_tree);
+    split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(1, 4);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (item && item->parent())
+        if (item && item->data(0, Qt::UserRole).toBool())
             addObject(item->text(0));
     });
     connect(m_grid, &QTableWidget::cellChanged, this, &QueryBuilderWidget::gridEdited);
 }
 
 QueryBuilderWidget::~QueryBuilderWidget() = default;
+
+QWidget* QueryBuilderWidget::diagram() const
+{
+    return m_canvas;
+}
 
 void QueryBuilderWidget::setSyntax(TqbType type, bool quoteAllIdentifiers)
 {
@@ -204,6 +259,10 @@ void QueryBuilderWidget::setMetadata(const QueryMetadata& metadata)
 void QueryBuilderWidget::fillTree()
 {
     m_tree->clear();
+    // The database's node holds the groups, also when it is the only one.
+    QTreeWidgetItem* database =
+        new QTreeWidgetItem(m_tree, {m_metadata.database.isEmpty() ? tr("Database") : m_metadata.database});
+    database->setExpanded(true);
     // Grouped by object type, sorted by name within a group.
     for (const auto& [kind, caption] :
          {std::pair{MetadataObject::Table, tr("Tables")}, std::pair{MetadataObject::View, tr("Views")}}) {
@@ -215,9 +274,9 @@ void QueryBuilderWidget::fillTree()
         if (names.isEmpty())
             continue;
         names.sort(Qt::CaseInsensitive);
-        auto* group = new QTreeWidgetItem(m_tree, {caption});
+        auto* group = new QTreeWidgetItem(database, {caption});
         for (const QString& name : names)
-            new QTreeWidgetItem(group, {name});
+            (new QTreeWidgetItem(group, {name}))->setData(0, Qt::UserRole, true);
         group->setExpanded(true);
     }
 }
@@ -344,9 +403,26 @@ void QueryBuilderWidget::changed()
     emit sqlUpdated();
 }
 
+void QueryBuilderWidget::fillStructure()
+{
+    m_structure->clear();
+    auto* unions = new QTreeWidgetItem(m_structure, {QStringLiteral("UNIONS")});
+    auto* fields = new QTreeWidgetItem(unions, {QStringLiteral("FIELDS")});
+    for (const QueryColumn& column : std::as_const(m_query.columns))
+        new QTreeWidgetItem(fields, {column.alias.isEmpty()
+                                         ? column.expression
+                                         : column.expression + QStringLiteral(" AS ") + column.alias});
+    auto* from = new QTreeWidgetItem(unions, {QStringLiteral("FROM")});
+    for (const QuerySource& source : std::as_const(m_query.sources))
+        new QTreeWidgetItem(from,
+                            {source.alias.isEmpty() ? source.object : source.object + u' ' + source.alias});
+    m_structure->expandAll();
+}
+
 void QueryBuilderWidget::rebuild()
 {
     m_filling = true;
+    fillStructure();
     m_canvas->rebuild(m_query, m_metadata);
     m_grid->setRowCount(0);
     for (int row = 0; row < m_query.columns.size(); ++row) {
@@ -365,6 +441,12 @@ void QueryBuilderWidget::rebuild()
                 sort = item.descending ? QStringLiteral("Descending") : QStringLiteral("Ascending");
         }
         m_grid->setItem(row, 3, new QTableWidgetItem(sort));
+        auto* criteria = new QTableWidgetItem(ColumnCriteria(m_query, row));
+        // A WHERE with a top-level OR cannot be split over the columns: it is edited as text.
+        VisualQuery probe = m_query;
+        if (!SetColumnCriteria(probe, row, criteria->text()))
+            criteria->setFlags(criteria->flags() & ~Qt::ItemIsEditable);
+        m_grid->setItem(row, 4, criteria);
     }
     m_filling = false;
 }
@@ -386,6 +468,9 @@ void QueryBuilderWidget::gridEdited(int row, int column)
         }
         if (text.startsWith(u'A', Qt::CaseInsensitive) || text.startsWith(u'D', Qt::CaseInsensitive))
             m_query.orderBy.append({target.expression, text.startsWith(u'D', Qt::CaseInsensitive)});
+    } else if (column == 4) {
+        if (!SetColumnCriteria(m_query, row, text))
+            return;
     } else {
         return;
     }

@@ -50,7 +50,11 @@ public:
 
     QTreeWidget* tablesTree() const { return m_tree; }
     QTableWidget* criteriaGrid() const { return m_grid; }
+    // The query's structure: "UNIONS" holding "FIELDS" and "FROM".
+    QTreeWidget* queryTree() const { return m_structure; }
     QueryCanvas* canvas() const { return m_canvas; }
+    // The diagram of the sources, where objects are dropped.
+    QWidget* diagram() const;
 
 signals:
     void sqlUpdated();
@@ -60,6 +64,7 @@ private:
     void rebuild();
     void changed();
     void fillTree();
+    void fillStructure();
     void gridEdited(int row, int column);
     QString columnOf(int source, const QString& field) const;
 
@@ -71,6 +76,7 @@ private:
     QScrollArea* m_scroll;
     QueryCanvas* m_canvas;
     QTableWidget* m_grid;
+    QTreeWidget* m_structure;
     bool m_filling = false;
 };
 

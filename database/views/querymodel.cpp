@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
 
 namespace tavrin {
 
@@ -578,6 +579,70 @@ QStringList topLevelParts(const QString& condition)
     return parts;
 }
 
+QList<SqlToken> significantTokens(const QString& text)
+{
+    QList<SqlToken> tokens;
+    for (const SqlToken& token : tokenizeSql(text)) {
+        if (token.isSignificant())
+            tokens.append(token);
+    }
+    return tokens;
+}
+
+bool sameToken(const SqlToken& a, const SqlToken& b)
+{
+    if (isName(a) && isName(b))
+        return unquoted(a.text).compare(unquoted(b.text), Qt::CaseInsensitive) == 0;
+    return a.type == b.type && a.text.compare(b.text, Qt::CaseInsensitive) == 0;
+}
+
+// A dotted name of the tokens [from, to): its unquoted parts; empty when the tokens are anything else.
+QStringList dottedName(const QList<SqlToken>& tokens, qsizetype from, qsizetype to)
+{
+    QStringList parts;
+    for (qsizetype index = from; index < to; ++index) {
+        const bool namePlace = (index - from) % 2 == 0;
+        if (namePlace && isName(tokens.at(index)))
+            parts.append(unquoted(tokens.at(index).text));
+        else if (namePlace || !tokens.at(index).isSymbol("."))
+            return {};
+    }
+    return (to - from) % 2 == 1 ? parts : QStringList();
+}
+
+// A WHERE's top-level AND terms without their AND; nothing when it has a top-level OR.
+std::optional<QStringList> andTerms(const QString& where)
+{
+    QStringList terms = topLevelParts(where);
+    for (QString& term : terms) {
+        const QList<SqlToken> tokens = significantTokens(term);
+        if (tokens.isEmpty())
+            continue;
+        if (tokens.first().isWord("OR"))
+            return std::nullopt;
+        if (tokens.first().isWord("AND"))
+            term = term.mid(tokens.at(1 < tokens.size() ? 1 : 0).position).trimmed();
+    }
+    return terms;
+}
+
+// The rest of a term after the column's expression; nothing when the term does not start with it.
+std::optional<QString> afterExpression(const QString& term, const QString& expression)
+{
+    const QList<SqlToken> want = significantTokens(expression);
+    const QList<SqlToken> have = significantTokens(term);
+    if (want.isEmpty() || have.size() <= want.size())
+        return std::nullopt;
+    for (qsizetype index = 0; index < want.size(); ++index) {
+        if (!sameToken(want.at(index), have.at(index)))
+            return std::nullopt;
+    }
+    const SqlToken& next = have.at(want.size());
+    if (next.isSymbol(".") || next.isSymbol("("))
+        return std::nullopt;
+    return term.mid(next.position).trimmed();
+}
+
 QString joinName(QuerySource::JoinType join)
 {
     switch (join) {
@@ -670,6 +735,93 @@ QString QueryFormatter::format(const VisualQuery& query) const
 QString QueryFormatter::plain(const VisualQuery& query) const
 {
     return formatted(query, false);
+}
+
+QList<QueryLink> QueryLinks(const VisualQuery& query)
+{
+    const auto sourceOf = [&query](const QStringList& reference) {
+        for (int index = 0; index < query.sources.size(); ++index) {
+            const QStringList parts = nameParts(query.sources.at(index).reference());
+            if (parts.size() != reference.size())
+                continue;
+            bool same = true;
+            for (qsizetype part = 0; part < parts.size() && same; ++part)
+                same = parts.at(part).compare(reference.at(part), Qt::CaseInsensitive) == 0;
+            if (same)
+                return index;
+        }
+        return -1;
+    };
+    QList<QueryLink> links;
+    for (const QuerySource& source : query.sources) {
+        if (source.join == QuerySource::None || source.condition.isEmpty())
+            continue;
+        for (QString term : topLevelParts(source.condition)) {
+            QList<SqlToken> tokens = significantTokens(term);
+            if (!tokens.isEmpty() && (tokens.first().isWord("AND") || tokens.first().isWord("OR")))
+                tokens.removeFirst();
+            qsizetype equals = -1;
+            for (qsizetype index = 0; index < tokens.size(); ++index) {
+                if (tokens.at(index).isSymbol("="))
+                    equals = equals < 0 ? index : -2;
+            }
+            if (equals < 0)
+                continue;
+            const QStringList left = dottedName(tokens, 0, equals);
+            const QStringList right = dottedName(tokens, equals + 1, tokens.size());
+            if (left.size() < 2 || right.size() < 2)
+                continue;
+            const int from = sourceOf(left.mid(0, left.size() - 1));
+            const int to = sourceOf(right.mid(0, right.size() - 1));
+            if (from < 0 || to < 0 || from == to)
+                continue;
+            links.append({from, left.last(), to, right.last(), source.join});
+        }
+    }
+    return links;
+}
+
+QString ColumnCriteria(const VisualQuery& query, int column)
+{
+    if (column < 0 || column >= query.columns.size())
+        return {};
+    const std::optional<QStringList> terms = andTerms(query.where);
+    if (!terms)
+        return {};
+    for (const QString& term : *terms) {
+        if (const std::optional<QString> rest = afterExpression(term, query.columns.at(column).expression))
+            return *rest;
+    }
+    return {};
+}
+
+bool SetColumnCriteria(VisualQuery& query, int column, const QString& criteria)
+{
+    if (column < 0 || column >= query.columns.size())
+        return false;
+    std::optional<QStringList> terms = andTerms(query.where);
+    if (!terms)
+        return false;
+    const QString expression = query.columns.at(column).expression;
+    QStringList kept;
+    qsizetype place = -1;
+    for (const QString& term : std::as_const(*terms)) {
+        if (afterExpression(term, expression)) {
+            if (place < 0)
+                place = kept.size();
+            continue;
+        }
+        kept.append(term);
+    }
+    const QString condition = criteria.trimmed();
+    if (!condition.isEmpty()) {
+        // A term with an OR of its own keeps its meaning inside the AND chain.
+        const QString term = expression + u' ' + condition;
+        const bool hasOr = andTerms(term) == std::nullopt;
+        kept.insert(place < 0 ? kept.size() : place, hasOr ? u'(' + term + u')' : term);
+    }
+    query.where = kept.join(QStringLiteral(" AND "));
+    return true;
 }
 
 } // namespace tavrin

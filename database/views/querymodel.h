@@ -61,10 +61,15 @@ struct MetadataObject
 
 struct QueryMetadata
 {
+    QString database; // the name the tables tree shows above the groups
     QList<MetadataObject> objects;
     // The object whose name (or schema.name) matches, ignoring letter case and quotes; null: none.
     const MetadataObject* find(const QString& name) const;
-    void clear() { objects.clear(); }
+    void clear()
+    {
+        database.clear();
+        objects.clear();
+    }
 };
 
 // The last parse error the builder reported.
@@ -121,6 +126,27 @@ struct VisualQuery
     bool isEmpty() const { return columns.isEmpty() && sources.isEmpty(); }
     void clear() { *this = VisualQuery(); }
 };
+
+// A link between two sources of the query: a top-level "reference.field = reference.field" term of
+// a join's ON condition (either source may stand on either side).
+struct QueryLink
+{
+    int from = -1; // source index
+    QString fromField;
+    int to = -1;
+    QString toField;
+    QuerySource::JoinType join = QuerySource::Inner; // of the source whose condition holds it
+    bool operator==(const QueryLink&) const = default;
+};
+QList<QueryLink> QueryLinks(const VisualQuery& query);
+
+// The criteria grid's condition of an output column: the rest of the WHERE's first top-level AND term
+// that starts with the column's expression ("> 100" of "total > 100"). Empty when there is none, and
+// always when the WHERE has a top-level OR (it cannot be shown column by column).
+QString ColumnCriteria(const VisualQuery& query, int column);
+// Puts the column's condition into the WHERE in place of the terms that start with its expression;
+// empty criteria remove them. False (nothing changed) when the WHERE has a top-level OR.
+bool SetColumnCriteria(VisualQuery& query, int column, const QString& criteria);
 
 class QueryParser
 {

@@ -8,6 +8,7 @@
 using namespace tavrin;
 
 Q_DECLARE_METATYPE(TqbType)
+Q_DECLARE_METATYPE(QList<tavrin::QueryLink>)
 
 namespace {
 
@@ -44,6 +45,10 @@ private slots:
     void refused();
     void quoteAllIdentifiers();
     void metadataHelpers();
+    void links_data();
+    void links();
+    void criteria_data();
+    void criteria();
 };
 
 void TestQueryModel::roundTrip_data()
@@ -189,6 +194,91 @@ void TestQueryModel::metadataHelpers()
     QVERIFY(metadata.find("\"BIG ORDERS\""));
     QVERIFY(metadata.find("`Orders`"));
     QVERIFY(!metadata.find("invoices"));
+}
+
+void TestQueryModel::links_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QList<QueryLink>>("links");
+    using J = QuerySource;
+    QTest::newRow("either side, two pairs")
+        << "SELECT c.id FROM customers c INNER JOIN orders o ON o.customer_id = c.id AND c.name = o.id"
+        << QList<QueryLink>{{1, "customer_id", 0, "id", J::Inner}, {0, "name", 1, "id", J::Inner}};
+    QTest::newRow("quoted names with blanks, outer join")
+        << "SELECT 1 FROM orders LEFT JOIN \"Big Orders\" ON \"Big Orders\".\"the id\" = orders.id"
+        << QList<QueryLink>{{1, "the id", 0, "id", J::Left}};
+    QTest::newRow("no alias, letters otherwise")
+        << "SELECT 1 FROM customers RIGHT JOIN orders ON ORDERS.customer_id = Customers.id"
+        << QList<QueryLink>{{1, "customer_id", 0, "id", J::Right}};
+    QTest::newRow("not links") << "SELECT 1 FROM customers c JOIN orders o ON o.total > c.id AND o.id = 5 "
+                                  "AND lower(c.name) = o.id AND x.id = o.id AND o.id = o.customer_id"
+                               << QList<QueryLink>{};
+}
+
+void TestQueryModel::links()
+{
+    QFETCH(QString, sql);
+    QFETCH(QList<QueryLink>, links);
+    const QueryMetadata metadata = shopMetadata();
+    VisualQuery query;
+    TParserError error;
+    QVERIFY2(QueryParser(TqbType::qbSQLite, &metadata).parse(sql, &query, &error), qPrintable(error.ErrMsg));
+    const QList<QueryLink> found = QueryLinks(query);
+    QCOMPARE(found.size(), links.size());
+    for (qsizetype index = 0; index < links.size(); ++index) {
+        QCOMPARE(found.at(index).from, links.at(index).from);
+        QCOMPARE(found.at(index).fromField, links.at(index).fromField);
+        QCOMPARE(found.at(index).to, links.at(index).to);
+        QCOMPARE(found.at(index).toField, links.at(index).toField);
+        QCOMPARE(found.at(index).join, links.at(index).join);
+    }
+}
+
+void TestQueryModel::criteria_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("column"); // of "o.total, o.id, c.name"
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<QString>("newWhere"); // "-": refused, the WHERE stays
+    QTest::newRow("added") << "" << 0 << ""
+                           << "> 100"
+                           << "o.total > 100";
+    QTest::newRow("replaced in place") << "o.id = 1 AND o.total>5 AND c.name LIKE 'A%'" << 0 << ">5"
+                                       << "BETWEEN 1 AND 9"
+                                       << "o.id = 1 AND o.total BETWEEN 1 AND 9 AND c.name LIKE 'A%'";
+    QTest::newRow("removed") << "o.total > 5 AND o.id = 1" << 0 << "> 5"
+                             << ""
+                             << "o.id = 1";
+    QTest::newRow("a longer name is another column") << "o.id_x = 1 AND O.ID IN (1, 2)" << 1 << "IN (1, 2)"
+                                                     << "IS NULL"
+                                                     << "o.id_x = 1 AND o.id IS NULL";
+    QTest::newRow("own OR kept together") << "c.name <> 'x'" << 0 << ""
+                                          << "= 1 OR o.total = 2"
+                                          << "c.name <> 'x' AND (o.total = 1 OR o.total = 2)";
+    QTest::newRow("top-level OR refused") << "o.total > 1 OR o.id = 2" << 0 << ""
+                                          << "= 3"
+                                          << "-";
+    QTest::newRow("OR inside brackets is fine") << "(o.id = 1 OR o.id = 2) AND c.name = 'x'" << 2 << "= 'x'"
+                                                << "= 'y'"
+                                                << "(o.id = 1 OR o.id = 2) AND c.name = 'y'";
+}
+
+void TestQueryModel::criteria()
+{
+    QFETCH(QString, where);
+    QFETCH(int, column);
+    QFETCH(QString, shown);
+    QFETCH(QString, entered);
+    QFETCH(QString, newWhere);
+    VisualQuery query;
+    query.columns = {{"o.total", {}}, {"o.id", {}}, {"c.name", {}}};
+    query.where = where;
+    QCOMPARE(ColumnCriteria(query, column), shown);
+    QCOMPARE(SetColumnCriteria(query, column, entered), newWhere != u"-");
+    QCOMPARE(query.where, newWhere == u"-" ? where : newWhere);
+    if (newWhere != u"-" && !entered.isEmpty() && !entered.contains("OR"))
+        QCOMPARE(ColumnCriteria(query, column), entered);
 }
 
 QTEST_GUILESS_MAIN(TestQueryModel)

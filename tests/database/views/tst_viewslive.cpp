@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 
 using namespace tavrin;
@@ -269,6 +270,8 @@ void TestViewsLive::viewsAndCustomViews()
     builder.ExecuteClick();
     QVERIFY(builder.resultVisible());
     QCOMPARE(builder.DBGrid()->rowCount(), 1);
+    QVERIFY(builder.DBGrid()->editTriggers() == QAbstractItemView::NoEditTriggers);
+    QCOMPARE(builder.tsResult()->findChild<QToolBar*>("DBNavigator")->actions().size(), 4);
     builder.Pages()->setCurrentWidget(builder.tsSQL());
     builder.mmSQL()->setPlainText("SELECT * FROM nosuch");
     builder.ExecuteClick();
@@ -565,6 +568,29 @@ void TestViewsLive::loadAndSaveSql()
     QCOMPARE(QString::fromUtf8(written.readAll()), QStringLiteral("SELECT id FROM orders WHERE total > 1"));
     QCOMPARE(builder.action(QStringLiteral("actSaveSQLAs"))->shortcut(), QKeySequence(Qt::Key_F2));
     QCOMPARE(builder.action(QStringLiteral("actExecute"))->shortcut(), QKeySequence(Qt::Key_F9));
+
+    // The copy-settings toggle shows a drawn check box: ticked when on, unticked when off, with the
+    // background left see-through.
+    QAction* toggle = builder.action(QStringLiteral("btnCopySettings"));
+    builder.setCopySettings(true);
+    const int onImage = builder.copySettingsImage();
+    const QImage on = toggle->icon().pixmap(16, 16).toImage();
+    toggle->trigger();
+    QVERIFY(!builder.CopySettings());
+    const int offImage = builder.copySettingsImage();
+    const QImage off = toggle->icon().pixmap(16, 16).toImage();
+    QVERIFY(onImage != offImage);
+    QVERIFY(!on.isNull() && !off.isNull() && on != off);
+    QCOMPARE(builder.menuImages().at(offImage).pixmap(16, 16).toImage(), off);
+    for (const QImage& image : {on, off}) {
+        for (int x = 0; x < 16; ++x) {
+            for (int y = 0; y < 16; ++y)
+                QVERIFY(image.pixelColor(x, y).alpha() == 0 ||
+                        image.pixelColor(x, y).rgb() != QColor(Qt::magenta).rgb());
+        }
+    }
+    builder.setCopySettings(true);
+    QCOMPARE(builder.copySettingsImage(), onImage);
 
     // A text the builder cannot show keeps the switch to "Builder" from happening, with the warning.
     builder.Pages()->setCurrentWidget(builder.tsSQL());
