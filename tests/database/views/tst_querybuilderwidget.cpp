@@ -2,6 +2,7 @@
 // the links drawn between field rows, and conditions typed into the criteria grid.
 
 #include "database/views/querybuilderwidget.h"
+#include "shopmetadata.h"
 
 #include <QDropEvent>
 #include <QImage>
@@ -13,24 +14,6 @@
 using namespace tavrin;
 
 namespace {
-
-QueryMetadata shop()
-{
-    QueryMetadata metadata;
-    MetadataObject customers;
-    customers.name = QStringLiteral("customers");
-    customers.fields = {{"id", TFieldType::ftInteger, 0, true, "int"},
-                        {"name", TFieldType::ftString, 60, false, "varchar"}};
-    customers.relations = {{{"id"}, {}, "orders", {"customer_id"}}};
-    MetadataObject orders;
-    orders.name = QStringLiteral("orders");
-    orders.fields = {{"id", TFieldType::ftInteger, 0, true, "int"},
-                     {"customer_id", TFieldType::ftInteger, 0, false, "int"},
-                     {"total", TFieldType::ftBCD, 0, false, "decimal"}};
-    metadata.database = QStringLiteral("shop");
-    metadata.objects = {customers, orders};
-    return metadata;
-}
 
 QTreeWidgetItem* treeItem(QTreeWidget* tree, const QString& name)
 {
@@ -74,7 +57,7 @@ void TestQueryBuilderWidget::dragFromTheTree()
 {
     QueryBuilderWidget builder;
     builder.setSyntax(TqbType::qbSQLite, false);
-    builder.setMetadata(shop());
+    builder.setMetadata(shopMetadata());
     QVERIFY(builder.tablesTree()->dragEnabled());
     // The database node and the group captions are no objects.
     QCOMPARE(builder.tablesTree()->topLevelItem(0)->text(0), QStringLiteral("shop"));
@@ -104,7 +87,7 @@ void TestQueryBuilderWidget::linksAreDrawn()
 {
     QueryBuilderWidget builder;
     builder.setSyntax(TqbType::qbSQLite, false);
-    builder.setMetadata(shop());
+    builder.setMetadata(shopMetadata());
     builder.resize(900, 600);
     QVERIFY(builder.setSyncSQL(
         QStringLiteral("SELECT c.name FROM orders o LEFT JOIN customers c ON o.customer_id = c.id")));
@@ -138,7 +121,7 @@ void TestQueryBuilderWidget::criteriaColumn()
 {
     QueryBuilderWidget builder;
     builder.setSyntax(TqbType::qbSQLite, false);
-    builder.setMetadata(shop());
+    builder.setMetadata(shopMetadata());
     QVERIFY(builder.setSyncSQL(QStringLiteral("SELECT id, total FROM orders WHERE total > 5")));
     QTableWidget* grid = builder.criteriaGrid();
     QCOMPARE(grid->horizontalHeaderItem(4)->text(), QStringLiteral("Criteria"));

@@ -2,6 +2,7 @@
 // unknown objects and text outside the subset, and the metadata helpers.
 
 #include "database/views/querymodel.h"
+#include "shopmetadata.h"
 
 #include <QtTest/QTest>
 
@@ -9,30 +10,6 @@ using namespace tavrin;
 
 Q_DECLARE_METATYPE(TqbType)
 Q_DECLARE_METATYPE(QList<tavrin::QueryLink>)
-
-namespace {
-
-QueryMetadata shopMetadata()
-{
-    QueryMetadata metadata;
-    MetadataObject customers;
-    customers.name = QStringLiteral("customers");
-    customers.fields = {{"id", TFieldType::ftInteger, 0, true, "int"},
-                        {"name", TFieldType::ftString, 60, false, "varchar"}};
-    customers.relations = {{{"id"}, {}, "orders", {"customer_id"}}};
-    MetadataObject orders;
-    orders.name = QStringLiteral("orders");
-    orders.fields = {{"id", TFieldType::ftInteger, 0, true, "int"},
-                     {"customer_id", TFieldType::ftInteger, 0, false, "int"},
-                     {"total", TFieldType::ftBCD, 0, false, "decimal"}};
-    MetadataObject view;
-    view.kind = MetadataObject::View;
-    view.name = QStringLiteral("\"Big Orders\"");
-    metadata.objects = {customers, orders, view};
-    return metadata;
-}
-
-} // namespace
 
 class TestQueryModel : public QObject
 {

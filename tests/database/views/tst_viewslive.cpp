@@ -107,10 +107,28 @@ struct ViewsWindow
         return sql;
     }
 
+    // The custom view "Totals", the source of "Report1" and the project's security table.
+    void addUsedCustomView() const
+    {
+        QVERIFY(fen().LoadCustomView(QStringLiteral("Totals"),
+                                     QStringLiteral("SELECT id, name FROM customers"), false));
+        QVERIFY(fen().LoadReport(QStringLiteral("Report1"), QStringLiteral("Totals")));
+        fen().Project().setSecTbl(QStringLiteral("Totals"));
+    }
+
     ScriptedPrompter prompter;
     std::function<int(QDialog&)> answer;
     std::unique_ptr<TMainForm> form;
 };
+
+// The database's name list, spelt in upper case.
+void answerNamesInUpperCase(data::RecordingQueryRunner& recorded)
+{
+    recorded.answer(QStringLiteral("FROM sqlite_master m"),
+                    data::QueryResult::fromRows({"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"},
+                                                {{QVariant(), QVariant(), "CUSTOMERS", "TABLE"},
+                                                 {QVariant(), QVariant(), "TOTALS", "VIEW"}}));
+}
 
 } // namespace
 
@@ -391,10 +409,7 @@ void TestViewsLive::convertMovesEveryReference()
     const auto fen = window.fen();
     const auto project = fen.Project();
     const auto db = project.DB();
-    QVERIFY(fen.LoadCustomView(QStringLiteral("Totals"), QStringLiteral("SELECT id, name FROM customers"),
-                               false));
-    QVERIFY(fen.LoadReport(QStringLiteral("Report1"), QStringLiteral("Totals")));
-    project.setSecTbl(QStringLiteral("Totals"));
+    window.addUsedCustomView();
     project.setAuditTrailTable(QStringLiteral("Totals"));
     db.setUserLevelTbl(QStringLiteral("Totals"));
     db.setUserLevelPrivTbl(QStringLiteral("Totals"));
@@ -407,10 +422,7 @@ void TestViewsLive::convertMovesEveryReference()
 
     data::RecordingQueryRunner recorded(data::DbKind::SQLite, QStringLiteral("3.40.1"));
     recorded.answerExecute(QStringLiteral("CREATE VIEW \"Totals\" AS SELECT id, name FROM customers"), -1);
-    recorded.answer(QStringLiteral("FROM sqlite_master m"),
-                    data::QueryResult::fromRows({"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"},
-                                                {{QVariant(), QVariant(), "CUSTOMERS", "TABLE"},
-                                                 {QVariant(), QVariant(), "TOTALS", "VIEW"}}));
+    answerNamesInUpperCase(recorded);
     window.area().dmUniDac().setQueryRunner(&recorded);
     window.prompter.answerButton(DlgButton::Ok);
     window.select("Custom Views", "Totals");
@@ -445,10 +457,7 @@ void TestViewsLive::engineRefusals()
         return;
     const auto fen = window.fen();
     const auto project = fen.Project();
-    QVERIFY(fen.LoadCustomView(QStringLiteral("Totals"), QStringLiteral("SELECT id, name FROM customers"),
-                               false));
-    QVERIFY(fen.LoadReport(QStringLiteral("Report1"), QStringLiteral("Totals")));
-    project.setSecTbl(QStringLiteral("Totals"));
+    window.addUsedCustomView();
     window.area().BrowseData();
     ScriptedPrompter& prompter = window.prompter;
 
@@ -457,9 +466,7 @@ void TestViewsLive::engineRefusals()
     data::RecordingQueryRunner recorded(data::DbKind::SQLite, QStringLiteral("3.40.1"));
     recorded.answerExecute(QStringLiteral("CREATE VIEW"), -1);
     recorded.answerExecute(QStringLiteral("DROP VIEW"), -1);
-    recorded.answer(QStringLiteral("FROM sqlite_master m"),
-                    data::QueryResult::fromRows({"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"},
-                                                {{QVariant(), QVariant(), "TOTALS", "VIEW"}}));
+    answerNamesInUpperCase(recorded);
     window.area().dmUniDac().setQueryRunner(&recorded);
     window.select("Custom Views", "Totals");
     window.object("Totals").setTblType(QStringLiteral("LINKTABLE"));
