@@ -138,6 +138,8 @@ public:
 
     // Set while the database pane refills the fields grid or a row is dragged.
     bool fieldsGridBusy = false;
+    // Set while the code tab stores or clears an edited script; the trees keep their selection meanwhile.
+    bool FSavingEvent = false;
 
     // Sets the version group from the version text ("2023.7").
     void setVersion(const QString& versionText);

@@ -1,6 +1,8 @@
 #include "databasepane.h"
 #include "settingcommands.h"
 
+#include "widgets/guardedselectionmodel.h"
+
 #include "objecttreeimages.h"
 #include "treefinders.h"
 
@@ -54,7 +56,6 @@ namespace {
 constexpr int stateIconSize = 16;
 constexpr int stateIconGap = 2;
 constexpr int drawnDisabledRole = Qt::UserRole + 42;
-constexpr int eventScriptRole = Qt::UserRole + 43;
 
 // Repaints once at the end of a bulk change (the begin/end update of a tree or grid).
 class UpdatesOff
@@ -71,38 +72,6 @@ public:
 private:
     QWidget* m_widget;
     bool m_was;
-};
-
-// The tree's selection may move only where the pane's changing guard allows.
-class GuardedSelectionModel : public QItemSelectionModel
-{
-public:
-    GuardedSelectionModel(QAbstractItemModel* model, QObject* parent,
-                          std::function<bool(const QModelIndex&)> allow)
-        : QItemSelectionModel(model, parent), m_allow(std::move(allow))
-    {
-    }
-
-    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
-    {
-        if (index.isValid() && index != currentIndex() && !m_allow(index))
-            return;
-        QItemSelectionModel::setCurrentIndex(index, command);
-    }
-
-    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override
-    {
-        if (!selection.isEmpty()) {
-            const QModelIndex target = selection.indexes().value(0);
-            if (target.isValid() && target != currentIndex() && !m_allow(target))
-                return;
-        }
-        QItemSelectionModel::select(selection, command);
-    }
-    using QItemSelectionModel::select;
-
-private:
-    std::function<bool(const QModelIndex&)> m_allow;
 };
 
 // Draws an object node's generate state image in front of its image, and a
@@ -728,6 +697,9 @@ bool DatabasePane::TreeView1Changing(QTreeWidgetItem* node)
 {
     m_treeTag = 1;
     const ScopeExit reset([this] { m_treeTag = 0; });
+    // A script being stored belongs to the current table: it stays current until the store is done.
+    if (form().state().FSavingEvent)
+        return false;
     const int level = node ? nodeLevel(node) : 0;
     return level <= 1 || !form().state().fieldsGridBusy;
 }
@@ -1236,11 +1208,8 @@ void DatabasePane::UpdateEventsTree()
                         continue;
                     auto* forNode = new QTreeWidgetItem(node, {scripts.forKind});
                     for (const auto& script : scripts.scripts) {
-                        auto* leaf = new QTreeWidgetItem(forNode, {script.name});
-                        auto custom = std::make_shared<TCustomScript>(
-                            TCustomScript{group.type, code.type, scripts.id, script.name});
-                        leaf->setData(0, eventScriptRole, QVariant::fromValue(quintptr(custom.get())));
-                        m_eventScripts.append(custom);
+                        form().codeTab().attachScript(new QTreeWidgetItem(forNode, {script.name}),
+                                                      TCustomScript{group.type, code.type, scripts.id, script.name});
                     }
                 }
                 expandWithAllBelow(node);
@@ -1249,13 +1218,7 @@ void DatabasePane::UpdateEventsTree()
         // The scripts of the branches just replaced went with their nodes: only
         // those a node still holds are kept, so the list does not grow with
         // every change of object kind.
-        QSet<quintptr> held;
-        for (QTreeWidgetItemIterator it(events); *it; ++it)
-            if (const auto pointer = (*it)->data(0, eventScriptRole).value<quintptr>())
-                held.insert(pointer);
-        m_eventScripts.removeIf([&held](const std::shared_ptr<TCustomScript>& script) {
-            return !held.contains(quintptr(script.get()));
-        });
+        form().codeTab().dropDetachedScripts();
     }
     if (const std::optional<ObjectKind> listed = form().state().projectObjects.kindOf(current))
         events->setProperty("Tag", int(*listed));
@@ -1267,13 +1230,12 @@ void DatabasePane::UpdateEventsTree()
 
 const TCustomScript* DatabasePane::eventScriptOf(const QTreeWidgetItem* item) const
 {
-    if (!item)
-        return nullptr;
-    const auto pointer = item->data(0, eventScriptRole).value<quintptr>();
-    for (const auto& script : m_eventScripts)
-        if (quintptr(script.get()) == pointer)
-            return script.get();
-    return nullptr;
+    return form().codeTab().scriptOf(item);
+}
+
+int DatabasePane::eventScriptCount() const
+{
+    return form().codeTab().scriptCount();
 }
 
 // ---------------------------------------------------------------- commands

@@ -145,7 +145,7 @@ public:
     void UpdateEventsTree();
     const TCustomScript* eventScriptOf(const QTreeWidgetItem* item) const;
     // How many event scripts the tree's leaves hold.
-    int eventScriptCount() const { return int(m_eventScripts.size()); }
+    int eventScriptCount() const;
     void dxBarBtnSyncTableClick();
     void dxBarBtnPropertiesClick();
     void dxBarBtnUnloadTableClick();
@@ -180,7 +180,6 @@ private:
     QMenu* m_editMenu = nullptr;
     QHash<QString, QAction*> m_commands;
     QHash<QString, std::function<void()>> m_handlers;
-    QList<std::shared_ptr<TCustomScript>> m_eventScripts;
     std::function<int(QDialog&)> m_runDialog;
     std::function<std::optional<QString>(const QString&)> m_viewDefinition;
     QPointer<QTimer> m_popupTimer;

@@ -724,9 +724,9 @@ void TestMainForm::codeBaseBuildsEventsTree()
     QCOMPARE(leaf->text(0), QStringLiteral("Page_Unloaded"));
     const TCustomScript* script = form->codeTab().scriptOf(leaf);
     QVERIFY(script);
-    QCOMPARE(script->FScriptType, QStringLiteral("Server"));
-    QCOMPARE(script->FScriptCodeType, QStringLiteral("Global"));
-    QCOMPARE(script->FScriptID, QStringLiteral("g"));
+    QCOMPARE(script->ScriptType, QStringLiteral("Server"));
+    QCOMPARE(script->ScriptCodeType, QStringLiteral("Global"));
+    QCOMPARE(script->ScriptID, QStringLiteral("g"));
     QVERIFY(!form->codeTab().scriptOf(events->topLevelItem(0)));
 }
 

@@ -832,10 +832,10 @@ void TestDatabasePane::eventsTreeFollowsTheObjectKind()
                                          QStringLiteral("Row_Deleting"), false);
     const TCustomScript* script = m_window->pane->eventScriptOf(leaf);
     QVERIFY(script);
-    QCOMPARE(script->FScriptType, QStringLiteral("Server"));
-    QCOMPARE(script->FScriptCodeType, QStringLiteral("Table"));
-    QCOMPARE(script->FScriptID, QStringLiteral("table"));
-    QCOMPARE(script->FScriptName, QStringLiteral("Row_Deleting"));
+    QCOMPARE(script->ScriptType, QStringLiteral("Server"));
+    QCOMPARE(script->ScriptCodeType, QStringLiteral("Table"));
+    QCOMPARE(script->ScriptID, QStringLiteral("table"));
+    QCOMPARE(script->ScriptName, QStringLiteral("Row_Deleting"));
 
     // Another table keeps the branches as they are; a summary report gets its own.
     leaf->setText(0, QStringLiteral("marked"));
