@@ -1,5 +1,6 @@
 #include "codetabarea.h"
 
+#include "frmcoderepository.h"
 #include "guards.h"
 #include "mainform.h"
 #include "utilities.h"
@@ -194,6 +195,8 @@ void CodeTabArea::createCommands()
     repository->setToolTip(tr("Code Repository"));
     repository->setStatusTip(tr("Code Repository"));
     m_commands.insert(repository->objectName(), repository);
+    connect(repository, &QAction::triggered, this,
+            [this] { form().guarded([this] { dxBarBtnCodeRepositoryClick(); }); });
     QAction* copy = add("dxBarBtnCopy", tr("Copy"), tr("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
                         &CodeTabArea::dxBarBtnCopyClick);
     QAction* cut = add("dxBarBtnCut", tr("Cut"), tr("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X),
@@ -243,7 +246,7 @@ void CodeTabArea::LoadCodeBase()
                 auto* scriptsItem = new QTreeWidgetItem(codeItem, {scripts.forKind});
                 for (const TXMLScriptType& script : scripts.scripts)
                     attachScript(new QTreeWidgetItem(scriptsItem, {script.name}),
-                                 TCustomScript{group.type, code.type, scripts.id, script.name});
+                                 PlaceScript(group.type, code.type, scripts.id, script.name));
             }
         }
     }
@@ -775,6 +778,43 @@ QString CodeTabArea::RepeatForAllFields(const QString& text)
     if (!hasTable || !script || script->ScriptID.isEmpty())
         return text;
     return tavrin::RepeatForAllFields(text, hasTable, script->ScriptID, currentTableFields());
+}
+
+int CodeTabArea::repositoryKind(const QString& eventLanguage)
+{
+    if (eventLanguage == QLatin1String("JavaScript"))
+        return 1;
+    if (eventLanguage == QLatin1String("Template"))
+        return 2;
+    return 0;
+}
+
+TfrmCodeRepository* CodeTabArea::codeRepository() const
+{
+    return m_repository;
+}
+
+void CodeTabArea::dxBarBtnCodeRepositoryClick()
+{
+    if (m_repository) {
+        if (m_repository->isMinimized() || m_repository->isMaximized())
+            m_repository->showNormal();
+        if (m_repository->isVisible())
+            m_repository->raise();
+        else
+            m_repository->show();
+        return;
+    }
+    m_repository = new TfrmCodeRepository(form());
+    m_repository->setKind(repositoryKind(GetEventLang()));
+    // The tree tells the window of each leaf's kind after the selection is done.
+    connect(
+        this, &CodeTabArea::eventLanguageSelected, m_repository.data(),
+        [window = m_repository.data()](const QString& language) {
+            window->kindMessage(repositoryKind(language));
+        },
+        Qt::QueuedConnection);
+    m_repository->show();
 }
 
 void CodeTabArea::InsertCode(const QString& text)

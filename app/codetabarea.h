@@ -8,6 +8,7 @@
 #include "mainformarea.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -33,6 +34,7 @@ class QWidget;
 namespace tavrin {
 
 class CodeEditorPage;
+class TfrmCodeRepository;
 
 class CodeTabArea : public MainFormArea
 {
@@ -103,6 +105,11 @@ public:
     void dxBarBtnPasteClick();
     void dxBarBtnSelectAllClick();
     void dxBarBtnRepeatClick();
+    // Shows the one code repository window of the run, made on first use.
+    void dxBarBtnCodeRepositoryClick();
+    TfrmCodeRepository* codeRepository() const;
+    // The repository's kind of an event language: 1 JavaScript, 2 Template, 0 otherwise.
+    static int repositoryKind(const QString& eventLanguage);
     void smEventMouseUp(const QPoint& globalPosition);
     void smEventStatusChanged();
     QString RepeatForAllFields(const QString& text);
@@ -155,6 +162,7 @@ private:
     QString m_replaceText;
     std::function<std::unique_ptr<CodeEditorPage>()> m_pageFactory;
     std::unique_ptr<CodeEditorPage> m_page;
+    QPointer<TfrmCodeRepository> m_repository;
     std::shared_ptr<formats::aspcodebase::TXMLHelvanecodebaseType> m_codeBase;
     QHash<quintptr, std::shared_ptr<TCustomScript>> m_scripts;
 };

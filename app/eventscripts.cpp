@@ -33,6 +33,17 @@ QString withoutWhiteSpace(QString text)
 
 } // namespace
 
+TCustomScript PlaceScript(const QString& scriptType, const QString& codeType, const QString& scriptId,
+                          const QString& name)
+{
+    TCustomScript script;
+    script.ScriptType = scriptType;
+    script.ScriptCodeType = codeType;
+    script.ScriptID = scriptId;
+    script.ScriptName = name;
+    return script;
+}
+
 QString ObjectToJson(const TCustomScript& script)
 {
     QString json = QStringLiteral("{");

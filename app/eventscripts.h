@@ -25,6 +25,10 @@ struct TCustomScript
     QString Event;
 };
 
+// The script of a place of the events tree: its four keys, the rest empty.
+TCustomScript PlaceScript(const QString& scriptType, const QString& codeType, const QString& scriptId,
+                          const QString& name);
+
 // Compact JSON object of the eight members, in declaration order.
 QString ObjectToJson(const TCustomScript& script);
 // Fills a script from a JSON object; unknown members are ignored, missing ones

@@ -314,6 +314,12 @@ bool GenerationArea::fetchProjectFromGit()
     return true;
 }
 
+QString GenerationArea::editorPackageTarball()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/tavrin-editor-") +
+           QString::fromLatin1(EditorPackageVersion) + QStringLiteral(".tgz");
+}
+
 void GenerationArea::ensureEditorPackage()
 {
     const QString folder = form().state().workingFolder;
@@ -325,12 +331,19 @@ void GenerationArea::ensureEditorPackage()
         form().runCommand(QStringLiteral("npm"), {QStringLiteral("ls"), package}, folder);
     if (!listed.output.contains(QLatin1String("(empty)"), Qt::CaseInsensitive))
         return;
+    // Our own package, packed beside the program: a package of that name from
+    // the public registry could be anyone's.
+    const QString tarball = editorPackageTarball();
+    if (!QFileInfo(tarball).isFile()) {
+        form().prompter().error(
+            tr("The code editor package %1 is missing.").arg(QDir::toNativeSeparators(tarball)));
+        return;
+    }
     OverrideCursorScope wait;
     form().runCommand(QStringLiteral("npm"),
-                      {QStringLiteral("install"),
-                       package + QLatin1Char('@') + QString::fromLatin1(EditorPackageVersion),
-                       QStringLiteral("--loglevel"), QStringLiteral("http"), QStringLiteral("--no-fund"),
-                       QStringLiteral("--audit"), QStringLiteral("false")},
+                      {QStringLiteral("install"), tarball, QStringLiteral("--loglevel"),
+                       QStringLiteral("http"), QStringLiteral("--no-fund"), QStringLiteral("--audit"),
+                       QStringLiteral("false")},
                       folder, std::chrono::minutes(10));
 }
 

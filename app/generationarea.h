@@ -81,6 +81,8 @@ public:
     // Installs the editor package into the working folder when npm does not
     // list it; failures are quiet (the built-in editor still works).
     void ensureEditorPackage();
+    // The editor package packed beside the program.
+    static QString editorPackageTarball();
 
     // The template update worker: non-zero while it runs (-1 started at
     // start-up, 1 from the command).

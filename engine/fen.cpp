@@ -1068,16 +1068,4 @@ bool FEN::SyncProjectToGit(const QString&)
 
 // GenCheck and GenScript live in fengeneration.cpp.
 
-bool FEN::JsonToFile(const QString&)
-{
-    begin();
-    return notAvailableYet(QStringLiteral("Writing the project as JSON"));
-}
-
-bool FEN::ProjJsonToFile(const QString&)
-{
-    begin();
-    return notAvailableYet(QStringLiteral("Writing the project settings as JSON"));
-}
-
 } // namespace qelvo

@@ -368,6 +368,8 @@ cmake -S "$TAVRIN_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVR
     || tavrinDie "configuring $BUILD_DIR failed"
 cmake --build "$BUILD_DIR" --parallel "$TAVRIN_JOBS" || tavrinDie "the build failed"
 buildSeconds=$(elapsed "$buildStart")
+source "$TAVRIN_ROOT/scripts/editortools.sh"
+installEditorTools "$BUILD_DIR" "$TAVRIN_ROOT"
 
 # The style-sheet tools at the versions of the committed lock, installed again
 # only when the lock changed.

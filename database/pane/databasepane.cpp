@@ -1209,7 +1209,7 @@ void DatabasePane::UpdateEventsTree()
                     auto* forNode = new QTreeWidgetItem(node, {scripts.forKind});
                     for (const auto& script : scripts.scripts) {
                         form().codeTab().attachScript(new QTreeWidgetItem(forNode, {script.name}),
-                                                      TCustomScript{group.type, code.type, scripts.id, script.name});
+                                                      PlaceScript(group.type, code.type, scripts.id, script.name));
                     }
                 }
                 expandWithAllBelow(node);

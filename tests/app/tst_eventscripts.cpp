@@ -227,8 +227,8 @@ void TestEventScripts::repeatForAllFields()
 
 void TestEventScripts::statements()
 {
-    const TCustomScript script{QStringLiteral("Client"), QStringLiteral("Global"), QStringLiteral("g"),
-                               QStringLiteral("Startup")};
+    const TCustomScript script = PlaceScript(QStringLiteral("Client"), QStringLiteral("Global"),
+                                             QStringLiteral("g"), QStringLiteral("Startup"));
     const QString json = JsStringLiteral(ObjectToJson(script));
     QCOMPARE(editorjs::setModel(QStringLiteral("a\"\\\r\n`${b}"), QStringLiteral("javascript"), script, true),
              QStringLiteral("editor.setModel(\"a\\\"\\\\\\r\\n`${b}\", \"javascript\", ") + json +

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -400,8 +401,11 @@ void TestMainForm::onlineStartInstallsPinnedEditorAndStartsUpdate()
     form->FormShow();
     const QStringList calls = npmCalls();
     QVERIFY(calls.contains(QStringLiteral("ls @tavrin/editor")));
-    QVERIFY2(calls.contains(
-                 QStringLiteral("install @tavrin/editor@2023.7.0 --loglevel http --no-fund --audit false")),
+    QCOMPARE(GenerationArea::editorPackageTarball(),
+             QCoreApplication::applicationDirPath() + QStringLiteral("/tavrin-editor-2023.7.0.tgz"));
+    QVERIFY(QFileInfo(GenerationArea::editorPackageTarball()).isFile());
+    QVERIFY2(calls.contains(QStringLiteral("install ") + GenerationArea::editorPackageTarball() +
+                            QStringLiteral(" --loglevel http --no-fund --audit false")),
              qPrintable(calls.join(QLatin1Char('\n'))));
     QVERIFY(form->codeTab().webEditorShown());
     QCOMPARE(form->generation().templateUpdateMark(), -1);
