@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -70,6 +71,8 @@ void registerEditorScheme()
 
 namespace {
 
+Q_LOGGING_CATEGORY(editorPageLog, "tavrin.editorpage", QtWarningMsg)
+
 class FolderSchemeHandler : public QWebEngineUrlSchemeHandler
 {
 public:
@@ -119,6 +122,16 @@ public:
     }
 
 protected:
+    // The page has no business with dialogs of its own.
+    void javaScriptAlert(const QUrl&, const QString&) override {}
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
+                                  const QString& source) override
+    {
+        qCDebug(editorPageLog) << source << line << message;
+    }
+
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
     {
         switch (pageNavigationOf(url)) {
@@ -240,6 +253,13 @@ void WebCodeEditorPage::runScript(const QString& statement)
 {
     if (m_parts->page)
         m_parts->page->runJavaScript(statement);
+}
+
+void WebCodeEditorPage::evaluate(const QString& statement,
+                                 const std::function<void(const QVariant&)>& callback)
+{
+    if (m_parts->page)
+        m_parts->page->runJavaScript(statement, callback);
 }
 
 } // namespace tavrin

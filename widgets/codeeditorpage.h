@@ -71,6 +71,8 @@ public:
     bool created() const override;
     void create(QWidget* host, const QString& nodeModules, const QString& packagePath) override;
     void runScript(const QString& statement) override;
+    // Runs a statement and hands its value to the callback (for checks on the page).
+    void evaluate(const QString& statement, const std::function<void(const QVariant&)>& callback);
     QWidget* view() const;
 
 private:
