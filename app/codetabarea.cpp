@@ -6,6 +6,7 @@
 #include "utilities.h"
 
 #include "formats/aspcodebase.h"
+#include "platform/processrunner.h"
 #include "widgets/codeeditorpage.h"
 #include "widgets/guardedselectionmodel.h"
 
@@ -506,6 +507,8 @@ void CodeTabArea::TabEventsShow()
     if (webEditorShown() && !(m_page && m_page->created()) && !m_webWait->isActive()) {
         if (!m_page) {
             m_page = m_pageFactory();
+            // Links to other sites open in the user's browser.
+            m_page->opener = [this](const QUrl& url) { form().processRunner().openUrl(url.toString()); };
             connect(m_page.get(), &CodeEditorPage::messageReceived, this, [this](const QString& json) {
                 form().guarded([this, json] { webMessageReceived(json); });
             });
