@@ -1,5 +1,7 @@
 #include "eventscripts.h"
 
+#include "formats/aspcodebase.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -118,12 +120,7 @@ QString JsStringArray(const QStringList& texts)
 
 QString EventLanguage(const QString& scriptType)
 {
-    if (scriptType.compare(QLatin1String("Client"), Qt::CaseInsensitive) == 0 ||
-        scriptType.compare(QLatin1String("User"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("JavaScript");
-    if (scriptType.compare(QLatin1String("Template"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Template");
-    return QStringLiteral("C#");
+    return formats::aspcodebase::eventLanguage(scriptType);
 }
 
 QString PageLanguage(const QString& eventLanguage)

@@ -10,6 +10,7 @@
 #include "app/mainform.h"
 #include "app/templaterender.h"
 
+#include "codetabfixture.h"
 #include "platform/registrystore.h"
 #include "registeredengine.h"
 #include "scriptedprompter.h"
@@ -30,20 +31,6 @@ using namespace tavrin;
 using qelvo20::client::ScriptAddress;
 
 namespace {
-
-const QString general = QStringLiteral("Settings\\General");
-
-bool copyFolder(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 QByteArray fileBytes(const QString& path)
 {
@@ -136,8 +123,7 @@ void TestCodeEditors::initTestCase()
     m_project = QDir(m_scratch).filePath(QStringLiteral("sample/demo.lum"));
     QVERIFY(registeredengine::writeDemo(m_project).exitCode == 0);
     m_workingFolder = QDir(m_scratch).filePath(QStringLiteral("work/"));
-    QVERIFY(copyFolder(qEnvironmentVariable("TAVRIN_SOURCE_DIR") + QStringLiteral("/tests/data/formats/work"),
-                       m_workingFolder));
+    QVERIFY(codetabfixture::copySampleWorkingFolder(m_workingFolder));
     // The renderer as the template package would bring it.
     const QString ejs = qEnvironmentVariable("TAVRIN_TEST_EJS_BIN");
     if (!ejs.isEmpty())
@@ -150,12 +136,7 @@ void TestCodeEditors::init()
     m_prompter.clear();
     m_runDialog = nullptr;
     m_captions.clear();
-    auto& store = platform::RegistryStore::instance();
-    store.deleteKey(platform::RegRoot::CurrentUser, TMainForm::settingsPath());
-    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
-                      QStringLiteral("IsConnectedToInternet"), QStringLiteral("False"));
-    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
-                      QStringLiteral("GitPath"), m_workingFolder);
+    codetabfixture::resetSettings(m_workingFolder);
 }
 
 std::unique_ptr<TMainForm> TestCodeEditors::makeForm()
@@ -163,19 +144,11 @@ std::unique_ptr<TMainForm> TestCodeEditors::makeForm()
     MainFormServices services;
     services.prompter = &m_prompter;
     services.engineFactory = m_factory.get();
-    services.webEngineAvailable = [] { return false; };
-    services.systemOnline = [] { return false; };
-    services.exitProgram = [](int) {};
     services.runDialog = [this](QDialog& dialog) {
         m_captions.append(dialog.windowTitle());
         return m_runDialog ? m_runDialog(dialog) : int(QDialog::Rejected);
     };
-    auto form = std::make_unique<TMainForm>(services);
-    const QString file = QDir(m_scratch).filePath(QStringLiteral("run/demo.lum"));
-    QFile::remove(file);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile::copy(m_project, file);
-    form->OpenProjFile(file, 0);
+    auto form = codetabfixture::openWindow(services, m_project, m_scratch);
     form->currentSelection()->selectTable(QStringLiteral("Orders"));
     form->currentSelection()->selectField(QStringLiteral("OrderDate"));
     m_prompter.clear();

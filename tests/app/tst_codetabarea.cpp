@@ -7,6 +7,7 @@
 #include "app/enginefactory.h"
 #include "app/mainform.h"
 
+#include "codetabfixture.h"
 #include "platform/registrystore.h"
 #include "recordingeditorpage.h"
 #include "registeredengine.h"
@@ -28,19 +29,6 @@ using qelvo20::client::ScriptAddress;
 namespace {
 
 const QString general = QStringLiteral("Settings\\General");
-
-bool copyFolder(const QString& from, const QString& to)
-{
-    QDir source(from);
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 QTreeWidgetItem* node(QTreeWidget* tree, const QStringList& path)
 {
@@ -118,20 +106,14 @@ void TestCodeTabArea::initTestCase()
     const registeredengine::ToolRun sample = registeredengine::writeDemo(m_project);
     QVERIFY2(sample.exitCode == 0, qPrintable(sample.errors));
     m_workingFolder = QDir(m_scratch).filePath(QStringLiteral("work/"));
-    QVERIFY(copyFolder(qEnvironmentVariable("TAVRIN_SOURCE_DIR") + QStringLiteral("/tests/data/formats/work"),
-                       m_workingFolder));
+    QVERIFY(codetabfixture::copySampleWorkingFolder(m_workingFolder));
     m_factory = std::make_unique<ComEngineFactory>();
 }
 
 void TestCodeTabArea::init()
 {
     m_prompter.clear();
-    auto& store = platform::RegistryStore::instance();
-    store.deleteKey(platform::RegRoot::CurrentUser, TMainForm::settingsPath());
-    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
-                      QStringLiteral("IsConnectedToInternet"), QStringLiteral("False"));
-    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
-                      QStringLiteral("GitPath"), m_workingFolder);
+    codetabfixture::resetSettings(m_workingFolder);
 }
 
 std::unique_ptr<TMainForm> TestCodeTabArea::makeForm(bool web)
@@ -139,23 +121,13 @@ std::unique_ptr<TMainForm> TestCodeTabArea::makeForm(bool web)
     MainFormServices services;
     services.prompter = &m_prompter;
     services.engineFactory = m_factory.get();
-    services.webEngineAvailable = [] { return false; };
-    services.systemOnline = [] { return false; };
-    services.exitProgram = [](int) {};
-    auto form = std::make_unique<TMainForm>(services);
+    m_page = nullptr;
+    auto form = codetabfixture::openWindow(services, m_project, m_scratch);
     form->codeTab().setEditorPageFactory([this] {
         auto page = std::make_unique<RecordingEditorPage>();
         m_page = page.get();
         return page;
     });
-    m_page = nullptr;
-    // A fresh copy of the sample project each time: stored scripts do not leak between tests.
-    const QString file = QDir(m_scratch).filePath(QStringLiteral("run/demo.lum"));
-    QFile::remove(file);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!QFile::copy(m_project, file))
-        qWarning() << "no project copy";
-    form->OpenProjFile(file, 0);
     if (web) {
         form->codeTab().showWebEditor();
         form->codeTab().TabEventsShow();
