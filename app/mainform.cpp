@@ -1354,7 +1354,7 @@ void TMainForm::ShowAgainMessage(int id, MsgKind kind, const QString& text)
 
 void TMainForm::HelpContentsItemClick()
 {
-    processRunner().openUrl(m_state.version.documentationBase + QStringLiteral("index.html"));
+    OpenHelpFile(processRunner(), m_state.version.documentationBase, QString());
 }
 
 void TMainForm::OpenHelpFile(const QString& page)

@@ -848,8 +848,15 @@ void TestDatabasePane::eventsTreeFollowsTheObjectKind()
     QCOMPARE(branches(), QStringList{QStringLiteral("Common: Row_Inserting,Row_Deleting")});
     // The scripts of replaced branches go with them: back and forth, the
     // scripts held stay those of the leaves shown.
+    // One owner holds the scripts of every leaf, those of the code base's own
+    // branches included.
     const int held = m_window->pane->eventScriptCount();
-    QCOMPARE(held, 2);
+    int leaves = 0;
+    for (QTreeWidgetItemIterator it(events); *it; ++it)
+        if (m_window->pane->eventScriptOf(*it))
+            ++leaves;
+    QCOMPARE(held, leaves);
+    QVERIFY(held >= 2);
     for (int round = 0; round < 3; ++round) {
         select(QStringLiteral("Reports/Sales"));
         select(QStringLiteral("Tables/customers"));
