@@ -288,7 +288,13 @@ void TfrmCodeEditor::done(int result)
     QDialog::done(result);
 }
 
-void TfrmCodeEditor::MoveLine(QsciScintilla& editor, int delta)
+namespace {
+
+// Changes the lines of a list editor around its cursor line: the change gives
+// the line and column the cursor goes to, or nothing to leave the text as it is.
+void changeLines(
+    QsciScintilla& editor,
+    const std::function<std::optional<std::pair<int, int>>(QStringList&, int line, int index)>& change)
 {
     int line = 0;
     int index = 0;
@@ -296,27 +302,34 @@ void TfrmCodeEditor::MoveLine(QsciScintilla& editor, int delta)
     QStringList lines = editor.text().split(QLatin1Char('\n'));
     if (line < 0 || line >= lines.size())
         return;
-    const int target = std::clamp(line + delta, 0, int(lines.size()) - 1);
-    if (target == line)
+    const std::optional<std::pair<int, int>> cursor = change(lines, line, index);
+    if (!cursor)
         return;
-    lines.move(line, target);
     editor.setText(lines.join(QLatin1Char('\n')));
-    editor.setCursorPosition(target, index);
+    editor.setCursorPosition(cursor->first, cursor->second);
     editor.setModified(true);
+}
+
+} // namespace
+
+void TfrmCodeEditor::MoveLine(QsciScintilla& editor, int delta)
+{
+    changeLines(editor,
+                [delta](QStringList& lines, int line, int index) -> std::optional<std::pair<int, int>> {
+                    const int target = std::clamp(line + delta, 0, int(lines.size()) - 1);
+                    if (target == line)
+                        return std::nullopt;
+                    lines.move(line, target);
+                    return std::pair{target, index};
+                });
 }
 
 void TfrmCodeEditor::DeleteLine(QsciScintilla& editor)
 {
-    int line = 0;
-    int index = 0;
-    editor.getCursorPosition(&line, &index);
-    QStringList lines = editor.text().split(QLatin1Char('\n'));
-    if (line < 0 || line >= lines.size())
-        return;
-    lines.removeAt(line);
-    editor.setText(lines.join(QLatin1Char('\n')));
-    editor.setCursorPosition(std::min(line, int(lines.size()) - 1), 0);
-    editor.setModified(true);
+    changeLines(editor, [](QStringList& lines, int line, int) -> std::optional<std::pair<int, int>> {
+        lines.removeAt(line);
+        return std::pair{std::min(line, int(lines.size()) - 1), 0};
+    });
 }
 
 } // namespace tavrin
