@@ -152,9 +152,7 @@ TfrmCodeEditor::TfrmCodeEditor(TMainForm& form, QWidget* parent) : QDialog(paren
     layout->addWidget(m_pages, 1);
     layout->addWidget(buttons);
 
-    onHelp = [this] {
-        OpenHelpFile(m_form.processRunner(), m_form.state().version.documentationBase, QString());
-    };
+    onHelp = [this] { m_form.OpenHelpFile(QString()); };
     setListPagesVisible(false);
     SetLanguage(TpsLanguage::psHTML);
     LoadFormPlacement(m_form.settings(), placementKey, *this);

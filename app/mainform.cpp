@@ -1354,7 +1354,7 @@ void TMainForm::ShowAgainMessage(int id, MsgKind kind, const QString& text)
 
 void TMainForm::HelpContentsItemClick()
 {
-    OpenHelpFile(processRunner(), m_state.version.documentationBase, QString());
+    processRunner().openUrl(m_state.version.documentationBase + QStringLiteral("index.html"));
 }
 
 void TMainForm::OpenHelpFile(const QString& page)

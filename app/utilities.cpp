@@ -413,10 +413,4 @@ CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& 
     return output;
 }
 
-void OpenHelpFile(platform::ProcessRunner& runner, const QString& documentationBase, const QString& page)
-{
-    runner.openUrl(page.isEmpty() ? documentationBase + QStringLiteral("index.html")
-                                  : documentationBase + QStringLiteral("#/") + page);
-}
-
 } // namespace tavrin

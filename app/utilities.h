@@ -126,7 +126,4 @@ CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& 
                                 const QStringList& arguments, const QString& folder,
                                 std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
-// Opens a page of the program's help (its start page for an empty page) in the user's browser.
-void OpenHelpFile(platform::ProcessRunner& runner, const QString& documentationBase, const QString& page);
-
 } // namespace tavrin
