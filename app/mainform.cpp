@@ -158,6 +158,8 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
+    for (MainFormArea* area : findChildren<MainFormArea*>(Qt::FindDirectChildrenOnly))
+        area->detachFromWindow();
     FormDestroy();
 }
 

@@ -21,6 +21,11 @@ public:
     // calls this before it goes.
     virtual void cancelAndJoinWorkers() {}
 
+    // Cuts the area's connections that would call back into the window: the
+    // window calls this first in its destructor, because its widgets are hidden
+    // and deleted after the window's own part is gone.
+    virtual void detachFromWindow() {}
+
 private:
     TMainForm& m_form;
 };

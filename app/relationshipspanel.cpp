@@ -207,7 +207,7 @@ RelationshipsPanel::RelationshipsPanel(TMainForm& form) : MainFormArea(form)
         QWidget* old = dock->widget();
         dock->setWidget(m_widget);
         delete old;
-        connect(dock->toggleViewAction(), &QAction::toggled, this, [this](bool shown) {
+        m_dockToggled = connect(dock->toggleViewAction(), &QAction::toggled, this, [this](bool shown) {
             if (!shown)
                 runGuarded(this->form().prompter(), [this] { dpRelationshipsClose(); });
         });
@@ -421,6 +421,11 @@ void RelationshipsPanel::dpRelationshipsClose()
 {
     if (QAction* button = form().command(QStringLiteral("dxBarBtnRelationships")))
         button->setChecked(false);
+}
+
+void RelationshipsPanel::detachFromWindow()
+{
+    disconnect(m_dockToggled);
 }
 
 void RelationshipsPanel::dxBarBtnEditRelationshipsClick()

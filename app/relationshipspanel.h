@@ -86,6 +86,8 @@ public:
     void dxBarBtnRelationshipsClick();
     void dpRelationshipsClose();
 
+    void detachFromWindow() override;
+
 private:
     ObjectTreeEngine* engine() const;
     void swapWith(int row, int other);
@@ -104,6 +106,8 @@ private:
     QAction* m_modify;
     TblRelationship m_table;
     bool m_filling = false;
+    // The dock hides while the window is destroyed; this connection must not outlive the window.
+    QMetaObject::Connection m_dockToggled;
 };
 
 } // namespace tavrin

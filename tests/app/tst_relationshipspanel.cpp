@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QGraphicsView>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -74,6 +75,7 @@ private slots:
     void tickedFlagIsInTheEngine();
     void movesSwapSeqAndStopAtTheEnds();
     void panelFollowsTheButton();
+    void shownWindowGoesWithThePanelShown();
     void dialogOffersLoadedObjectsByKind();
     void modifyWithoutChangesKeepsEverything_data();
     void modifyWithoutChangesKeepsEverything();
@@ -223,6 +225,21 @@ void TestRelationshipsPanel::panelFollowsTheButton()
     QVERIFY(dock->isVisible());
     dock->close();
     QVERIFY(!button->isChecked());
+}
+
+void TestRelationshipsPanel::shownWindowGoesWithThePanelShown()
+{
+    // The window's widgets hide as it is destroyed, the panel's dock among
+    // them: that hiding must not reach back into the window's freed part.
+    open(QStringLiteral("SQLITE"));
+    QDockWidget* dock = m_window->form->dpRelationships();
+    m_window->form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->form.get()));
+    QVERIFY(dock->isVisible());
+    QVERIFY(m_window->form->command(QStringLiteral("dxBarBtnRelationships"))->isChecked());
+    const QPointer<QDockWidget> watched(dock);
+    m_window.reset();
+    QVERIFY(watched.isNull());
 }
 
 void TestRelationshipsPanel::dialogOffersLoadedObjectsByKind()

@@ -147,7 +147,6 @@ void TestGridsLive::sqliteLoadsOnFirstClick()
                                                    true);
         window.form->PageControl1()->setCurrentWidget(fields.TabFields());
         QVERIFY(window.form->grab().toImage().save(scratch.filePath(QStringLiteral("grids_fields.png"))));
-        window.form->hide();
     }
     fen = {};
 }

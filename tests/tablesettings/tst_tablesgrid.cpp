@@ -354,7 +354,6 @@ void TestTablesGrid::tableOptionsPanel()
     QVERIFY(panel->isVisible());
     panel->close();
     QVERIFY(!button->isChecked());
-    window()->form->hide();
 }
 
 void TestTablesGrid::sortEditor()

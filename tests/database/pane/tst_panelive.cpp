@@ -123,7 +123,6 @@ void TestPaneLive::loadedSchemaShowsInThePane()
         QVERIFY(!picture.isNull());
         QVERIFY(picture.save(QDir(panetest::scratchFolder())
                                  .filePath(QStringLiteral("pane_%1.png").arg(schematest::kindName(kind)))));
-        window.form->hide();
     }
     fen = {};
 }

@@ -515,7 +515,6 @@ void TestDatabaseTab::checkConnectionInfo()
     }
     if (editor == QLatin1String("FileOpenEdit") && shown.endsWith(QLatin1String("does not exist.")))
         QCOMPARE(tab.FileOpenEdit()->lineEdit()->selectedText(), QStringLiteral("/no/such/file.db"));
-    m_fixture.form->hide();
 }
 
 void TestDatabaseTab::tabDatabaseShow_data()
