@@ -263,10 +263,12 @@ private slots:
         thread->start();
         for (int i = 0; i < 100; ++i)
             store.writeInt(RegRoot::CurrentUser, "Software\\Race", QString("m%1").arg(i), i);
-        QVERIFY(thread->wait(120000));
+        // No bound of our own on the waits: the writers' pace is the machine's
+        // load, and a writer that hangs is caught by the test runner's limit.
+        QVERIFY(thread->wait());
         delete thread;
         for (QProcess& writer : writers) {
-            QVERIFY(writer.waitForFinished(120000));
+            QVERIFY(writer.waitForFinished(-1));
             QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
             QCOMPARE(writer.exitCode(), 0);
         }

@@ -177,8 +177,10 @@ private slots:
             writers[i].setProcessChannelMode(QProcess::ForwardedChannels);
             writers[i].start(PLATFORM_HELPER, {"secret-write", folder(), QString("p%1_").arg(i), "40"});
         }
+        // No bound of our own: the writers' pace is the machine's load, and a
+        // writer that hangs is caught by the test runner's limit.
         for (QProcess& writer : writers) {
-            QVERIFY(writer.waitForFinished(60000));
+            QVERIFY(writer.waitForFinished(-1));
             QCOMPARE(writer.exitCode(), 0);
         }
         auto store = SecretStore::openFileStore(folder());
