@@ -21,6 +21,7 @@ set(PLATFORM_SOURCES ${PLATFORM_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/secretstore.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/xmlcheck.h
   ${CMAKE_CURRENT_SOURCE_DIR}/xmlcheck.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/opensslexit.cpp
 )
 
 # libsodium for the cipher; QtKeychain (over Qt D-Bus) for the system keyring.
@@ -28,3 +29,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_package(Qt6Keychain REQUIRED)
 list(APPEND PLATFORM_LIBRARIES PkgConfig::SODIUM Qt6Keychain::Qt6Keychain)
+
+# OpenSSL's start-up, so that its exit handler never races Qt's network threads.
+find_package(OpenSSL REQUIRED)
+list(APPEND PLATFORM_LIBRARIES OpenSSL::Crypto)

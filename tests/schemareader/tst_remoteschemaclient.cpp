@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -17,6 +18,11 @@
 #include <QTest>
 
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(orlenta::RemoteConnection)
 
@@ -510,12 +516,18 @@ void TestRemoteSchemaClient::refusesFileUrlsWithoutARequest()
 
 void TestRemoteSchemaClient::refusedConnectionShowsNoPassword()
 {
-    quint16 port = 0;
-    {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        port = closed.serverPort();
-    }
+    // A port bound but never listening refuses every connection, and no other
+    // program can take it while the test runs (a port merely freed can be).
+    const int bound = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(bound >= 0);
+    const auto closeBound = qScopeGuard([bound] { ::close(bound); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(bound, reinterpret_cast<sockaddr*>(&address), length) == 0);
+    QVERIFY(::getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const quint16 port = ntohs(address.sin_port);
     RemoteConnection connection =
         mysqlShop(QStringLiteral("http://alice:UrlS3cret@127.0.0.1:%1/schema.php").arg(port));
     connection.password = QStringLiteral("QueryS3cret");
