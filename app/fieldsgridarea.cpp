@@ -166,6 +166,8 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
 
     m_multiSelectMenu = new QMenu(m_grid);
     m_multiSelectMenu->setObjectName(QStringLiteral("FieldGridMultiSelectPopupMenu"));
+    m_setFieldProp = m_multiSelectMenu->addAction(tr("Set field properties..."));
+    m_setFieldProp->setObjectName(QStringLiteral("dxBarBtnSetFieldProp"));
     m_editCustomField = m_multiSelectMenu->addAction(tr("Edit Custom Field"));
     m_editCustomField->setObjectName(QStringLiteral("dxBarBtnEditACustomField"));
     m_deleteCustomFields = m_multiSelectMenu->addAction(tr("Delete Custom Field(s)"));
@@ -1000,6 +1002,7 @@ void FieldsGridArea::FieldGridMultiSelectPopupMenuPopup()
         const auto sql = engine ? engine->fieldValue(table, field, QStringLiteral("FldSQL")) : std::nullopt;
         onlyCustom = onlyCustom && sql && !sql->toString().isEmpty();
     }
+    m_setFieldProp->setEnabled(!selected.isEmpty());
     m_deleteCustomFields->setEnabled(onlyCustom);
     m_editCustomField->setEnabled(onlyCustom && selected.size() == 1);
 }

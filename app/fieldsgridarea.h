@@ -49,6 +49,7 @@ public:
     QMenu* FieldGridMultiSelectPopupMenu() const { return m_multiSelectMenu; }
     QAction* dxBarBtnEditACustomField() const { return m_editCustomField; }
     QAction* dxBarBtnDeleteCustomFields() const { return m_deleteCustomFields; }
+    QAction* dxBarBtnSetFieldProp() const { return m_setFieldProp; }
     // Enables the menu's commands for the selection: only custom fields, one of them to edit.
     void FieldGridMultiSelectPopupMenuPopup();
     // The field names of the selected rows, in selection order.
@@ -157,6 +158,7 @@ private:
     QMenu* m_multiSelectMenu;
     QAction* m_editCustomField;
     QAction* m_deleteCustomFields;
+    QAction* m_setFieldProp;
     QStringList m_autoUpdateValues;
     std::array<int, std::size_t(FieldColumn::Count)> m_index{};
     bool m_reportMode = false;

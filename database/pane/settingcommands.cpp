@@ -13,6 +13,7 @@
 #include "app/utilities.h"
 
 #include <QAction>
+#include <QDir>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -122,6 +123,8 @@ SettingCommands::SettingCommands(TMainForm& form) : MainFormArea(form)
             [this] { this->form().guarded([this] { dxBarBtnEditACustomFieldClick(); }); });
     connect(fields.dxBarBtnDeleteCustomFields(), &QAction::triggered, this,
             [this] { this->form().guarded([this] { dxBarBtnDeleteCustomFieldsClick(); }); });
+    connect(fields.dxBarBtnSetFieldProp(), &QAction::triggered, this,
+            [this] { this->form().guarded([this] { dxBarBtnSetFieldPropClick(); }); });
 }
 
 DatabasePane& SettingCommands::pane() const
@@ -250,6 +253,35 @@ void SettingCommands::dxBarBtnDeleteCustomFieldsClick()
     if (!refused.isEmpty())
         form().prompter().error(refused.join(QStringLiteral("\r\n")));
     syncObjectSilently();
+}
+
+void SettingCommands::dxBarBtnSetFieldPropClick()
+{
+    TfrmSetting dialog(form(), nullptr);
+    const TfrmSetting::Registration registration(&dialog);
+    dialog.setWindowTitle(QStringLiteral("Set Field Properties for Selected Fields"));
+    dialog.Help = QStringLiteral("fieldsetup.html");
+    dialog.LoadFromFile(QDir(form().state().workingFolder).filePath(QStringLiteral("src/field.xml")), true);
+    dialog.vgSetting()->setHeaderWidth(std::max(300, dialog.vgSetting()->headerWidth()));
+    if (!run(dialog))
+        return;
+    ObjectTreeEngine& fen = engine();
+    const QString table = pane().currentTableName();
+    if (table.isEmpty() || !fen.tableExists(table))
+        return;
+    const QStringList fields = form().fieldsGrid().selectedFieldNames();
+    // A definition with one section has no category rows, so every editor row is looked at;
+    // only the rows the user ticked as changed are written.
+    for (const VerticalGridRow row : dialog.vgSetting()->editorRows()) {
+        if (VerticalGrid::headerImage(row) <= settingImage::Unchecked)
+            continue;
+        QVariant value = VerticalGrid::value(row);
+        if (VerticalGrid::tag(row) == settingTag::Integer && VerticalGrid::valueText(row).isEmpty())
+            value = 0;
+        for (const QString& field : fields)
+            fen.setFieldValue(table, field, VerticalGrid::rowName(row), value);
+    }
+    form().fieldsGrid().ShowFieldGrid(fen.tableText(table, QStringLiteral("TblName")), false);
 }
 
 // ---------------------------------------------------------------- custom files

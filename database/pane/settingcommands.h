@@ -40,6 +40,8 @@ public:
     void dxBarBtnEditACustomFieldClick();
     void dxBarBtnDeleteCustomFieldClick();
     void dxBarBtnDeleteCustomFieldsClick();
+    // The fields grid's "Set field properties...": the dialog's changed rows go to every selected field.
+    void dxBarBtnSetFieldPropClick();
 
     void dxBarBtnAddFileClick();
     void dxBarBtnEditFileClick();

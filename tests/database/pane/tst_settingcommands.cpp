@@ -10,6 +10,7 @@
 
 #include "app/fieldsgridarea.h"
 #include "app/frmsetting.h"
+#include "app/utilities.h"
 #include "database/data/dmunidac.h"
 #include "database/pane/clientobjecttreeengine.h"
 #include "database/pane/databasepane.h"
@@ -77,6 +78,7 @@ private slots:
     void editCustomField();
     void deleteCustomFields();
     void multiSelectMenu();
+    void setFieldProperties();
     void customFiles();
     void copySettings();
 
@@ -348,6 +350,61 @@ void TestSettingCommands::multiSelectMenu()
     answer({{{QStringLiteral("FldSQL"), QStringLiteral("3")}}});
     fields.dxBarBtnEditACustomField()->trigger();
     QCOMPARE(m_engine->fieldValue("customers", "Two", "FldSQL"), QVariant(QStringLiteral("3")));
+}
+
+void TestSettingCommands::setFieldProperties()
+{
+    const QString working = m_scratch + QStringLiteral("/working/");
+    QDir().mkpath(working + QStringLiteral("src"));
+    QFile definition(working + QStringLiteral("src/field.xml"));
+    QVERIFY(definition.open(QIODevice::WriteOnly));
+    definition.write(R"(<?xml version="1.0"?>
+<vy-setting name="Field Properties">
+  <section name="Common">
+    <setting name="Caption" id="FldCaption"/>
+    <setting name="Column width" id="FldColumnWidth" type="INTEGER" min="0"/>
+    <setting name="Required" id="FldReq" type="Boolean"/>
+  </section>
+  <section name="Search">
+    <setting name="Quick search" id="FldBasicSearch" type="Boolean"/>
+  </section>
+</vy-setting>
+)");
+    definition.close();
+    m_fixture.form->state().workingFolder = working;
+    QVERIFY(m_engine->setFieldValue("orders", "total", "FldColumnWidth", 7));
+    QVERIFY(m_engine->setFieldValue("orders", "NAME", "FldReq", true));
+    selectNode(group::Tables, QStringLiteral("orders"));
+    FieldsGridArea& fields = m_fixture.form->fieldsGrid();
+    QTreeWidget* grid = fields.tlFields();
+    grid->clearSelection();
+    for (const QString& field :
+         {QStringLiteral("id"), QStringLiteral("customer_id"), QStringLiteral("total")})
+        grid->findItems(field, Qt::MatchExactly).value(0)->setSelected(true);
+    fields.FieldGridMultiSelectPopupMenuPopup();
+    QVERIFY(fields.dxBarBtnSetFieldProp()->isEnabled());
+
+    // Cancel writes nothing; OK writes the changed rows (an emptied integer as 0) to the three fields.
+    answer({{{QStringLiteral("FldCaption"), QStringLiteral("Cancelled")}}, true});
+    fields.dxBarBtnSetFieldProp()->trigger();
+    QVERIFY(m_engine->fieldValue("orders", "id", "FldCaption") != QVariant(QStringLiteral("Cancelled")));
+    answer({{{QStringLiteral("FldCaption"), QStringLiteral("Shown")},
+             {QStringLiteral("FldColumnWidth"), QString()},
+             {QStringLiteral("FldBasicSearch"), QStringLiteral("True")}}});
+    fields.dxBarBtnSetFieldProp()->trigger();
+    QCOMPARE(m_fixture.prompter.messages(), QStringList{});
+    for (const char* field : {"id", "customer_id", "total"}) {
+        QCOMPARE(m_engine->fieldValue("orders", field, "FldCaption")->toString(), QStringLiteral("Shown"));
+        QCOMPARE(m_engine->fieldValue("orders", field, "FldColumnWidth")->toInt(), 0);
+        QVERIFY(TextToBool(m_engine->fieldValue("orders", field, "FldBasicSearch")->toString()));
+        QVERIFY(!TextToBool(m_engine->fieldValue("orders", field, "FldReq")->toString()));
+        QTreeWidgetItem* row = grid->findItems(QLatin1String(field), Qt::MatchExactly).value(0);
+        QCOMPARE(row->text(fields.column(FieldColumn::colCaption)), QStringLiteral("Shown"));
+        QCOMPARE(row->text(fields.column(FieldColumn::colWidth)), QStringLiteral("0"));
+    }
+    // The field left out of the selection keeps its values.
+    QVERIFY(m_engine->fieldValue("orders", "NAME", "FldCaption")->toString() != QStringLiteral("Shown"));
+    QVERIFY(TextToBool(m_engine->fieldValue("orders", "NAME", "FldReq")->toString()));
 }
 
 void TestSettingCommands::customFiles()
