@@ -426,7 +426,7 @@ void TablesGridArea::UpdateTableGridChecks()
 {
     m_grid->setUpdatesEnabled(false);
     for (const TableColumnInfo& info : columns())
-        if (isGroupToggleColumn(info.id) && column(info.id) >= 0)
+        if ((isGroupToggleColumn(info.id) || info.id == TableColumn::colDefault) && column(info.id) >= 0)
             UpdateTableGroupCheck(column(info.id));
     m_grid->setUpdatesEnabled(true);
 }
@@ -818,6 +818,7 @@ void TablesGridArea::clickObjectRow(QTreeWidgetItem* row, TableColumn id, TableC
                         setCell(groupRow->child(child), id, false);
             }
         }
+        UpdateTableGroupCheck(column(id));
         return;
     }
     case TableClickPlan::Kind::Toggle:
@@ -851,6 +852,7 @@ void TablesGridArea::tlTablesFocusedNodeChanged(QTreeWidgetItem* row)
         e->setCurrentTable(rowName(row));
         form().UpdateStatusBar(false);
     }
+    form().inspectors().LoadTableSettings();
     const DatabasePane::ChangeHandlerDetached detached(pane);
     QTreeWidgetItem* root = pane.rootNode();
     if (!root)

@@ -173,7 +173,7 @@ void TestTablesGrid::clicks_data()
         << QStringList{"Orders.TblDefault=T", "Notes.TblDefault=F"} << "Notes"
         << "colDefault"
         << QStringList{"Notes.TblDefault=T", "Orders.TblDefault=F", "cell:Orders.colDefault=F",
-                       "cell:Notes.colDefault=T"}
+                       "cell:Notes.colDefault=T", "cell:Tables.colDefault=-"}
         << QStringList{};
     QTest::newRow("Multi-Update without a field: notice 29")
         << QStringList{"Lines.TblMultiUpdate=F", "Lines.LineID.FldMultiUpdate=F",
