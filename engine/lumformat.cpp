@@ -416,14 +416,19 @@ bool ProjectReader::fail(const QString& reason)
 
 bool ProjectReader::attributes(QList<QPair<QString, QString>>* result)
 {
-    QSet<QString> seen;
-    for (const QXmlStreamAttribute& attribute : m_reader.attributes()) {
-        QString name = attribute.name().toString();
-        QString value = attribute.value().toString();
+    const QXmlStreamAttributes all = m_reader.attributes();
+    result->reserve(all.size());
+    // Elements hold a few dozen attributes at most: comparing with the ones before is cheaper than
+    // hashing every name, and a set takes over only for an element with very many.
+    constexpr qsizetype linearLimit = 32;
+    QSet<QStringView> seen;
+    for (const QXmlStreamAttribute& attribute : all) {
+        QStringView name = attribute.name();
+        QString value;
         if (name.endsWith(b64Suffix)) {
             name.chop(b64Suffix.size());
-            const auto decoded =
-                QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            const auto decoded = QByteArray::fromBase64Encoding(attribute.value().toLatin1(),
+                                                                QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 return fail(QStringLiteral("attribute %1 of element %2 is not valid base64")
                                 .arg(name, elementName()));
@@ -432,11 +437,24 @@ bool ProjectReader::attributes(QList<QPair<QString, QString>>* result)
                 return fail(QStringLiteral("attribute %1 of element %2 does not hold UTF-8 text")
                                 .arg(name, elementName()));
             value = *text;
+        } else {
+            value = attribute.value().toString();
         }
-        if (seen.contains(name))
+        bool repeated = false;
+        if (all.size() <= linearLimit) {
+            for (const auto& earlier : std::as_const(*result)) {
+                if (earlier.first == name) {
+                    repeated = true;
+                    break;
+                }
+            }
+        } else {
+            repeated = seen.contains(name);
+            seen.insert(name);
+        }
+        if (repeated)
             return fail(QStringLiteral("attribute %1 appears twice on element %2").arg(name, elementName()));
-        seen.insert(name);
-        result->append({name, value});
+        result->append({name.toString(), std::move(value)});
     }
     return true;
 }
@@ -868,16 +886,32 @@ bool write(const FENProject& project, SecretKeyProvider& keys, const QString& pr
 LumReadResult read(const QByteArray& data, SecretKeyProvider& keys, const QString& projectFile)
 {
     // A project file nests a few levels (project, database, table, field, setting).
-    if (const auto problem = platform::checkXmlDocument(data, 32)) {
+    const auto refusal = [&data]() -> std::optional<LumReadResult> {
+        const auto problem = platform::checkXmlDocument(data, 32);
+        if (!problem)
+            return std::nullopt;
         LumReadResult refused;
         refused.error = QStringLiteral("line %1, column %2: the file %3")
                             .arg(problem->line)
                             .arg(problem->column)
                             .arg(problem->message);
         return refused;
+    };
+    // The reader takes no element deeper than a setting and stops at the first one it does not expect,
+    // so a file it reads whole cannot nest too deep: the depth pass, a second parse of the whole file,
+    // is only needed to name the refusal of a file the reader turned down. A file with NUL bytes (or
+    // in a wide encoding) keeps the check first.
+    if (data.contains('\0')) {
+        if (auto refused = refusal())
+            return *refused;
     }
     ProjectReader reader(data, keys, projectFile);
-    return reader.read();
+    LumReadResult result = reader.read();
+    if (!result.project) {
+        if (auto refused = refusal())
+            return *refused;
+    }
+    return result;
 }
 
 } // namespace LumFormat
