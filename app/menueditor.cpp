@@ -5,9 +5,13 @@
 #include "guards.h"
 #include "mainform.h"
 #include "menumodel.h"
+#include "optionsarea.h"
 #include "utilities.h"
 
 #include "database/pane/databasepane.h"
+
+#include <QStackedWidget>
+#include <QTabWidget>
 
 namespace tavrin {
 
@@ -94,6 +98,13 @@ void TMainForm::ShowPropertyEditor(int group)
     if (!multiLanguage) {
         prompter().error(tr("Multi-Language is not enabled. It must be enabled if you want to use "
                             "Multi-Language Property Editor to set the properties."));
+        // Show the user where the option is: the general page of the ASP.NET options.
+        m_pcMain->setCurrentWidget(m_tsSettings);
+        m_pageControl2->setCurrentWidget(m_options->TabASP());
+        m_options->pcOptions()->setCurrentIndex(0);
+        if (auto* option = m_options->TabASP()->findChild<QWidget*>(QStringLiteral("chkMultiLang"));
+            option && option->isEnabled())
+            option->setFocus();
         return;
     }
     // The captions editor that this opens is part of the table settings, which are not in this build yet.

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -327,6 +329,13 @@ void TestMenuEditor::multiLanguageNeedsTheProjectOption()
     QCOMPARE(asked.first().message.text,
              QStringLiteral("Multi-Language is not enabled. It must be enabled if you want to use "
                             "Multi-Language Property Editor to set the properties."));
+    // The window then shows where the option is.
+    TMainForm& form = *m_window->form;
+    QCOMPARE(form.pcMain()->currentWidget(), form.tsSettings());
+    QCOMPARE(form.PageControl2()->tabText(form.PageControl2()->currentIndex()), QStringLiteral("ASP.NET"));
+    auto* options = form.PageControl2()->currentWidget()->findChild<QTabWidget*>(QStringLiteral("pcOptions"));
+    QVERIFY(options);
+    QCOMPARE(options->tabText(options->currentIndex()), QStringLiteral("General Options"));
 }
 
 QTEST_MAIN(TestMenuEditor)
