@@ -92,8 +92,10 @@ TfrmRelationships::TfrmRelationships(const QList<RelationshipObject>& objects,
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    // The help page of the table set-up.
-    buttons->button(QDialogButtonBox::Help)->setProperty("helpPage", QStringLiteral("tablesetup.html"));
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
+        if (openHelp)
+            openHelp(QStringLiteral("tablesetup.html"));
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolbar);

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QPointF>
 
+#include <functional>
+
 class QAction;
 class QGraphicsScene;
 class QGraphicsView;
@@ -40,6 +42,8 @@ public:
     void GetRelationships(QList<TRelationship>& list) const;
     // Shows the dialog modally through the runner (tests answer instead of a person); true on OK.
     bool Execute(const std::function<int(QDialog&)>& runDialog);
+    // Opens a page of the help; the Help button asks for the table set-up page.
+    std::function<void(const QString& page)> openHelp;
 
     RelationshipDiagram& diagram() { return m_diagram; }
     QTreeWidget* tvTables() const { return m_tables; }

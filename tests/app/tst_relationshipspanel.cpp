@@ -8,9 +8,11 @@
 #include "database/pane/objecttreeimages.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QGraphicsView>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -81,6 +83,7 @@ private slots:
     void modifyWithoutChangesKeepsEverything();
     void modifyPutsTheDiagramIntoTheEngine();
     void refusedReAddIsReportedAndTheOldStays();
+    void helpOpensTheTableSetUpPage();
 
 private:
     void open(const QString& databaseType, std::shared_ptr<ClientObjectTreeEngine> engine = {});
@@ -370,6 +373,18 @@ void TestRelationshipsPanel::refusedReAddIsReportedAndTheOldStays()
         QCOMPARE(after.at(line).left(after.at(line).lastIndexOf(u'#')),
                  expected.at(line).left(expected.at(line).lastIndexOf(u'#')));
     QCOMPARE(gridRows(panel()).size(), 2);
+}
+
+void TestRelationshipsPanel::helpOpensTheTableSetUpPage()
+{
+    TfrmRelationships dialog({}, [](const QString&) { return std::optional<QStringList>(); });
+    QStringList opened;
+    dialog.openHelp = [&opened](const QString& page) { opened.append(page); };
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    buttons->button(QDialogButtonBox::Help)->click();
+    QCOMPARE(opened, QStringList{QStringLiteral("tablesetup.html")});
+    QVERIFY(!dialog.isVisible());
 }
 
 QTEST_MAIN(TestRelationshipsPanel)
