@@ -758,8 +758,11 @@ void TMainForm::FormCreate()
         m_options->pcOptions()->setCurrentIndex(0);
         if (auto* hint = m_database->TabDatabase()->findChild<QLabel*>(QStringLiteral("lciDbPathHint")))
             hint->setText(tr("(relative to wwwroot)"));
-        command(QStringLiteral("dxBarBtnCode"))->setText(tr("ASP.NET Settings"));
-        command(QStringLiteral("dxBarBtnCodeGeneral"))->setText(tr("ASP.NET General Settings"));
+        for (const auto& [name, caption] : {std::pair{"dxBarBtnCode", "ASP.NET Settings"},
+                                            {"dxBarBtnCodeGeneral", "ASP.NET General Settings"}}) {
+            command(QString::fromLatin1(name))->setText(tr(caption));
+            command(QString::fromLatin1(name))->setToolTip(tr(caption));
+        }
         command(QStringLiteral("dxBarBtnAddPackage"))->setText(tr("NuGet &Packages"));
         command(QStringLiteral("dxBarBtnComposer"))->setVisible(false);
     });

@@ -197,6 +197,10 @@ void TestMainForm::windowLayout()
              QKeySequence(Qt::CTRL | Qt::Key_F9));
     QCOMPARE(form->command(QStringLiteral("dxBarBtnHPage"))->text(), QStringLiteral("Tavrin &Home Page"));
     QCOMPARE(form->command(QStringLiteral("dxBarBtnGen"))->text(), QStringLiteral("Generate ASP.NET"));
+    for (const char* name : {"dxBarBtnGen", "dxBarBtnCode", "dxBarBtnCodeGeneral"}) // caption and hint alike
+        QCOMPARE(form->command(QString::fromLatin1(name))->toolTip(),
+                 form->command(QString::fromLatin1(name))->text());
+    QCOMPARE(form->command(QStringLiteral("dxBarBtnCode"))->text(), QStringLiteral("ASP.NET Settings"));
     QCOMPARE(form->command(QStringLiteral("dxBarBtnAddPackage"))->text(), QStringLiteral("NuGet &Packages"));
     QVERIFY(!form->command(QStringLiteral("dxBarBtnComposer"))->isVisible());
     for (const char* name :
