@@ -58,6 +58,13 @@ protected:
 
 } // namespace
 
+QPixmap imageOf(const TvyImageLists& lists, int list, int index)
+{
+    if (list < 0 || list >= lists.size() || index < 0 || index >= lists.at(list).size())
+        return {};
+    return lists.at(list).at(index);
+}
+
 TvyTextScrollPanel::TvyTextScrollPanel(QWidget* parent) : QTextBrowser(parent)
 {
     setReadOnly(true);
@@ -157,12 +164,13 @@ TvyMessageBoxForm* TvyMessageBoxDlg::createForm(const QString& caption, const QS
     form->setWindowTitle(title);
     form->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     form->setSizeGripEnabled(false);
-    if (Color.isValid() || !BackgroundImage.isNull()) {
+    const QPixmap background = imageOf(ImageList, ListIndex, ImageIndex);
+    if (Color.isValid() || !background.isNull()) {
         QPalette palette = form->palette();
         if (Color.isValid())
             palette.setColor(QPalette::Window, Color);
-        if (!BackgroundImage.isNull())
-            palette.setBrush(QPalette::Window, QBrush(BackgroundImage));
+        if (!background.isNull())
+            palette.setBrush(QPalette::Window, QBrush(background));
         form->setPalette(palette);
         form->setAutoFillBackground(true);
     }
@@ -173,7 +181,9 @@ TvyMessageBoxForm* TvyMessageBoxDlg::createForm(const QString& caption, const QS
 
     auto* messageRow = new QHBoxLayout;
     messageRow->setSpacing(MessageSpacing * 2);
-    const QIcon icon = CustomGlyph ? CustomGlyphImage : iconForKind(messageKind);
+    const QIcon icon = CustomGlyph
+                           ? QIcon(imageOf(CustomGlyphImageList, CustomGlyphListIndex, CustomGlyphImageIndex))
+                           : iconForKind(messageKind);
     if (!icon.isNull() && !HTMLViewer) {
         form->m_iconLabel = new QLabel(form);
         form->m_iconLabel->setPixmap(icon.pixmap(32, 32));

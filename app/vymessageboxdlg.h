@@ -36,6 +36,10 @@ public:
     explicit TvyTextScrollPanel(QWidget* parent = nullptr);
 };
 
+using TvyImageLists = QList<QList<QPixmap>>;
+// The picture at list, index; a null pixmap when either is out of range.
+QPixmap imageOf(const TvyImageLists& lists, int list, int index);
+
 // The dialog one Execute builds; kept as a class of its own so that tests can
 // inspect and drive it without running it modally.
 class TvyMessageBoxForm : public QDialog
@@ -115,9 +119,15 @@ public:
     Qt::Alignment CaptionAlignment = Qt::AlignLeft;
     Qt::Alignment MessageAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     QColor Color; // dialog colour; invalid: the palette's
-    bool CustomGlyph = false;
-    QIcon CustomGlyphImage;  // shown instead of the kind's icon when CustomGlyph is on
-    QPixmap BackgroundImage; // drawn behind the message when set
+    // Images come from image lists of several lists: the list index picks the
+    // list, the image index the picture in it; indexes out of range give none.
+    bool CustomGlyph = false; // the glyph below replaces the kind's icon
+    TvyImageLists CustomGlyphImageList;
+    int CustomGlyphListIndex = 0;
+    int CustomGlyphImageIndex = 0;
+    TvyImageLists ImageList; // background of the message area
+    int ListIndex = 0;
+    int ImageIndex = 0;
     TvyPosition Position = TvyPosition::Center;
     TvyRelatePos RelatePos = TvyRelatePos::Screen;
     int BoxLeft = 0;

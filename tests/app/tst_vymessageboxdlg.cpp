@@ -34,7 +34,9 @@ private slots:
     void positionsInTheReference();
     void messageDlgPosOpensAtThePoint();
     void relatesToTheMainWindow();
+    void customGlyphReplacesTheKindsIcon_data();
     void customGlyphReplacesTheKindsIcon();
+    void backgroundFromTheImageList();
 };
 
 void TestVyMessageBoxDlg::captionFallsBackToTheProgramTitle()
@@ -113,18 +115,60 @@ void TestVyMessageBoxDlg::relatesToTheMainWindow()
     QCOMPARE(ownerless.referenceRect(), QGuiApplication::primaryScreen()->geometry());
 }
 
+void TestVyMessageBoxDlg::customGlyphReplacesTheKindsIcon_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QColor>("shown"); // invalid: no icon at all
+    QTest::newRow("first list") << 0 << 1 << QColor(Qt::green);
+    QTest::newRow("second list") << 1 << 0 << QColor(Qt::blue);
+    QTest::newRow("index past the list") << 1 << 1 << QColor();
+    QTest::newRow("no such list") << 2 << 0 << QColor();
+    QTest::newRow("negative index") << 0 << -1 << QColor();
+}
+
 void TestVyMessageBoxDlg::customGlyphReplacesTheKindsIcon()
 {
+    QFETCH(int, list);
+    QFETCH(int, index);
+    QFETCH(QColor, shown);
+    const auto filled = [](Qt::GlobalColor colour) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(colour);
+        return pixmap;
+    };
     TvyMessageBoxDlg dialog;
-    QPixmap glyph(16, 16);
-    glyph.fill(Qt::red);
     dialog.CustomGlyph = true;
-    dialog.CustomGlyphImage = QIcon(glyph);
-    // Even a custom kind, which has no icon of its own, shows the glyph.
+    dialog.CustomGlyphImageList = {{filled(Qt::red), filled(Qt::green)}, {filled(Qt::blue)}};
+    dialog.CustomGlyphListIndex = list;
+    dialog.CustomGlyphImageIndex = index;
+    // Even a custom kind, which has no icon of its own, shows the glyph; the
+    // kind's icon never stands in for a missing glyph.
+    std::unique_ptr<TvyMessageBoxForm> form(
+        dialog.createForm(QString(), QStringLiteral("Look."), {}, {}, int(MsgKind::Error), 0));
+    if (!shown.isValid()) {
+        QVERIFY(!form->iconLabel());
+        return;
+    }
+    QVERIFY(form->iconLabel());
+    QCOMPARE(form->iconLabel()->pixmap().toImage().pixelColor(8, 8), shown);
+}
+
+void TestVyMessageBoxDlg::backgroundFromTheImageList()
+{
+    TvyMessageBoxDlg dialog;
+    QPixmap picture(8, 8);
+    picture.fill(Qt::yellow);
+    dialog.ImageList = {{}, {picture}};
+    dialog.ListIndex = 1;
+    dialog.ImageIndex = 0;
     std::unique_ptr<TvyMessageBoxForm> form(
         dialog.createForm(QString(), QStringLiteral("Look."), {}, {}, int(MsgKind::Custom), 0));
-    QVERIFY(form->iconLabel());
-    QCOMPARE(form->iconLabel()->pixmap().toImage().pixelColor(8, 8), QColor(Qt::red));
+    QCOMPARE(form->palette().brush(QPalette::Window).texture().toImage().pixelColor(4, 4),
+             QColor(Qt::yellow));
+    dialog.ListIndex = 0; // an empty list: the usual background
+    form.reset(dialog.createForm(QString(), QStringLiteral("Look."), {}, {}, int(MsgKind::Custom), 0));
+    QVERIFY(form->palette().brush(QPalette::Window).texture().isNull());
 }
 
 void TestVyMessageBoxDlg::yesNoCancelWithDefaultNo()
