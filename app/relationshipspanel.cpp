@@ -446,6 +446,7 @@ void RelationshipsPanel::dxBarBtnEditRelationshipsClick()
         relationshipObjects(objects, *fen, [&pane](const QString& name) { return pane.IsLoaded(name); }),
         fields, &form());
     dialog.SetCaption(table);
+    dialog.openHelp = [this](const QString& page) { form().OpenHelpFile(page); };
 
     // A relationship whose partner is not loaded has no link the diagram could show: it is kept as it
     // stands instead of being lost on OK.

@@ -13,6 +13,7 @@
 #include <QGraphicsView>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -377,14 +378,32 @@ void TestRelationshipsPanel::refusedReAddIsReportedAndTheOldStays()
 
 void TestRelationshipsPanel::helpOpensTheTableSetUpPage()
 {
-    TfrmRelationships dialog({}, [](const QString&) { return std::optional<QStringList>(); });
-    QStringList opened;
-    dialog.openHelp = [&opened](const QString& page) { opened.append(page); };
-    auto* buttons = dialog.findChild<QDialogButtonBox*>();
-    QVERIFY(buttons);
-    buttons->button(QDialogButtonBox::Help)->click();
-    QCOMPARE(opened, QStringList{QStringLiteral("tablesetup.html")});
-    QVERIFY(!dialog.isVisible());
+    // The desktop's URL opener is a script that notes what it was asked to open.
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/opened\"\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", (bin.path() + u':').toLocal8Bit() + path);
+
+    open(QStringLiteral("SQLITE"));
+    select(QStringLiteral("employees"));
+    m_window->runDialog = [](QDialog& shown) {
+        auto* buttons = shown.findChild<QDialogButtonBox*>();
+        if (buttons)
+            buttons->button(QDialogButtonBox::Help)->click();
+        return int(QDialog::Rejected);
+    };
+    panel().dxBarBtnEditRelationships()->trigger();
+    qputenv("PATH", path);
+    QFile opened(bin.filePath(QStringLiteral("opened")));
+    QTRY_VERIFY(opened.exists());
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(opened.readAll()).trimmed(),
+             m_window->form->state().version.documentationBase + QStringLiteral("#/tablesetup.html"));
 }
 
 QTEST_MAIN(TestRelationshipsPanel)
