@@ -44,32 +44,12 @@ GenerationArea::GenerationArea(TMainForm& form) : MainFormArea(form)
     m_destEdit->setObjectName(QStringLiteral("BrowEditDestFolder"));
     m_clearFolder = new QCheckBox(tr("Clear project folder first"), m_tab);
     m_clearFolder->setObjectName(QStringLiteral("chkClearFolder"));
-    // Clearing the folder by its generation log comes with the clearing work;
-    // until then the option is not offered.
-    m_clearFolder->setVisible(false);
     m_vgTheme = new QTreeWidget(m_tab);
     m_vgTheme->setObjectName(QStringLiteral("vgTheme"));
     m_vgTheme->setHeaderLabels({tr("Theme variable"), tr("Name")});
     m_vgTheme->setRootIsDecorated(false);
     m_vgTheme->header()->setStretchLastSection(true);
-    auto* layout = new QFormLayout(m_tab);
-    layout->addRow(tr("Template"), m_templateEdit);
-    layout->addRow(tr("Project folder"), m_destEdit);
-    layout->addRow(m_clearFolder);
-    layout->addRow(m_generate);
-    layout->addRow(m_vgTheme);
-    const auto write = [this](void (qelvo20::client::EngineProject::*setter)(const QString&) const,
-                              QLineEdit* edit) {
-        connect(edit, &QLineEdit::editingFinished, this, [this, setter, edit] {
-            this->form().guarded([&] {
-                const qelvo20::client::EngineApp& fen = this->form().state().fen;
-                if (fen && fen.ProjInit())
-                    (fen.Project().*setter)(edit->text());
-            });
-        });
-    };
-    write(&qelvo20::client::EngineProject::setTemplate, m_templateEdit);
-    write(&qelvo20::client::EngineProject::setDestination, m_destEdit);
+    buildGenerateTab();
     connect(m_generate, &QPushButton::clicked, this,
             [this] { this->form().guarded([this] { BtnGenerateClick(true); }); });
     m_runner = new CommandRunner(
@@ -159,6 +139,10 @@ void GenerationArea::connectCommands()
                              whenSetUp(&GenerationArea::dxBarBtnGenerateAllClick));
     form().setCommandHandler(QStringLiteral("dxBarBtnGenerateLast"),
                              whenSetUp(&GenerationArea::dxBarBtnGenerateLastClick));
+    connect(form().PageControl2(), &QTabWidget::currentChanged, this, [this] {
+        if (form().PageControl2()->currentWidget() == m_tab)
+            form().guarded([this] { TabGenerateShow(); });
+    });
     // F3 on the object tree or the tables grid: the object's properties.
     auto* properties = new QShortcut(QKeySequence(Qt::Key_F3), &form(), nullptr, nullptr, Qt::WindowShortcut);
     properties->setObjectName(QStringLiteral("FormShortCutF3"));
@@ -179,12 +163,7 @@ void GenerationArea::connectCommands()
 
 void GenerationArea::LoadGenerateTab()
 {
-    const qelvo20::client::EngineApp& fen = form().state().fen;
-    if (!fen || !fen.ProjInit())
-        return;
-    const qelvo20::client::EngineProject project = fen.Project();
-    m_templateEdit->setText(project.Template());
-    m_destEdit->setText(project.Destination());
+    TabGenerateShow();
 }
 
 QString GenerationArea::FillThemeVariables(const QString& text) const

@@ -10,6 +10,8 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
+class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 class QThread;
@@ -41,6 +43,34 @@ public:
     QLineEdit* TemplateOpenEdit() const { return m_templateEdit; }
     QLineEdit* BrowEditDestFolder() const { return m_destEdit; }
     QCheckBox* chkClearFolder() const { return m_clearFolder; }
+    QCheckBox* chkbxBrowse() const { return m_browse; }
+    QCheckBox* chkPublish() const { return m_publish; }
+    QCheckBox* chkbxLowercase() const { return m_lowercase; }
+    QLineEdit* edTestingURL() const { return m_testingUrl; }
+    QLineEdit* edStartPage() const { return m_startPage; }
+    QLineEdit* EditOutFileExt() const { return m_outFileExt; }
+    QComboBox* cbOutputFileName() const { return m_outputFileName; }
+    // The web server choice: 0 "HTTP.sys", 1 "Other".
+    int rgWebServerIndex() const;
+    void setRgWebServerIndex(int index);
+    // A layout item of the tab (lciTemplate, lciTestingURL, ...).
+    QWidget* layoutItem(const QString& name) const;
+
+    // The tab's loading and its change handlers.
+    void TabGenerateShow();
+    void TemplateOpenEditChange();
+    void BrowEditDestFolderChange();
+    void EditOutFileExtChange();
+    void cbOutputFileNameChange();
+    void chkbxLowercaseClick();
+    void edStartPageChange();
+    void chkClearFolderClick();
+    void chkPublishClick();
+    void rgWebServerChange();
+    void chkbxBrowseClick();
+    void edTestingURLChange();
+    // The folder dialog of a folder box (or of another sender).
+    void ExeBrowDestFolderDlg(QLineEdit* sender);
     QTreeWidget* vgTheme() const { return m_vgTheme; }
     const QList<ThemeRow>& themeRows() const { return m_themeRows; }
 
@@ -100,6 +130,8 @@ public:
     void cancelAndJoinWorkers() override;
 
 private:
+    void buildGenerateTab();
+    void enableTestingUrl();
     // Fetches the remote of the project file into status panel 0; false (with
     // the engine's reason on the panel and the remote commands) when it failed.
     bool fetchProjectFromGit();
@@ -109,6 +141,16 @@ private:
     QLineEdit* m_templateEdit;
     QLineEdit* m_destEdit;
     QCheckBox* m_clearFolder;
+    QCheckBox* m_browse = nullptr;
+    QCheckBox* m_publish = nullptr;
+    QCheckBox* m_lowercase = nullptr;
+    QCheckBox* m_restore = nullptr;
+    QLineEdit* m_appRoot = nullptr;
+    QLineEdit* m_testingUrl = nullptr;
+    QLineEdit* m_startPage = nullptr;
+    QLineEdit* m_outFileExt = nullptr;
+    QComboBox* m_outputFileName = nullptr;
+    QButtonGroup* m_webServer = nullptr;
     QTreeWidget* m_vgTheme;
     QList<ThemeRow> m_themeRows;
     TProgressForm* m_progressForm = nullptr;

@@ -39,6 +39,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -1359,7 +1360,7 @@ void TMainForm::ShowAgainMessage(int id, MsgKind kind, const QString& text)
 
 void TMainForm::HelpContentsItemClick()
 {
-    processRunner().openUrl(m_state.version.documentationBase + QStringLiteral("index.html"));
+    OpenUrl(m_state.version.documentationBase + QStringLiteral("index.html"));
 }
 
 void TMainForm::OpenHelpFile(const QString& page)
@@ -1381,7 +1382,34 @@ void TMainForm::dxBarBtnDeleteSettingClick()
 
 void TMainForm::dxBarBtnHPageClick()
 {
-    processRunner().openUrl(QString::fromLatin1(homePageAddress));
+    OpenUrl(QString::fromLatin1(homePageAddress));
+}
+
+bool TMainForm::OpenUrl(const QString& target)
+{
+    const QString text = target.trimmed();
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    QString reason;
+    bool opened = false;
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        opened = processRunner().openUrl(text, &reason);
+    } else {
+        // A document: a path, or a file address of one; it must exist, so no
+        // text is ever handed on to be started as a program.
+        const QString path = scheme == QLatin1String("file") ? url.toLocalFile() : text;
+        const QFileInfo info(path);
+        if (!path.isEmpty() && QDir::isAbsolutePath(path) && info.isDir())
+            opened = processRunner().openFolder(path, &reason);
+        else if (!path.isEmpty() && QDir::isAbsolutePath(path) && info.isFile())
+            opened = processRunner().openFile(path, &reason);
+        else
+            reason = QStringLiteral("Only web addresses and existing files or folders can be opened, not \"") +
+                     text + QStringLiteral("\".");
+    }
+    if (!opened)
+        prompter().error(reason);
+    return opened;
 }
 
 QString TMainForm::aboutText() const

@@ -218,6 +218,9 @@ public:
     // parentheses), date and version separated by TAB; empty for a null entry.
     static QString FormatCommitLine(const qelvo20::client::EngineCommitItem& entry);
     bool IsValidProjectName(const QString& name);
+    // Opens a web address in the browser, or an existing file or folder with
+    // its default program; anything else is refused with a message.
+    bool OpenUrl(const QString& target);
     QString GetDocumentsFolder() const;
     QString GetDefaultProjectsFolder() const;
 

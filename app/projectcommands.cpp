@@ -264,7 +264,7 @@ void TMainForm::OpenProjFile(const QString& fileName, int sync)
                                           "Do you want to view the report of synchronization?"),
                            MsgKind::Information, {DlgButton::Yes, DlgButton::No});
         if (answer == DlgButton::Yes)
-            processRunner().openUrl(QUrl::fromLocalFile(QFileInfo(syncLog).absoluteFilePath()).toString());
+            OpenUrl(QUrl::fromLocalFile(QFileInfo(syncLog).absoluteFilePath()).toString());
     }
     m_generation->LoadGenerateTab();
     m_generation->ApplyGitSettings();

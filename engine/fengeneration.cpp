@@ -347,6 +347,8 @@ QString FEN::GenScript()
     const QJsonObject work{
         {QStringLiteral("project"), m_project->ProjVar()},
         {QStringLiteral("destination"), QDir::cleanPath(QDir::fromNativeSeparators(destination))},
+        // The local port the generated site listens on (the template's launch settings).
+        {QStringLiteral("httpSysPort"), GetV(QStringLiteral("HttpSysPort")).toString().trimmed()},
         {QStringLiteral("items"), items},
         {QStringLiteral("objects"), objects}};
 

@@ -1,7 +1,9 @@
 #include "generaterun.h"
 
+#include "buildpublish.h"
 #include "commandrunner.h"
 #include "databasearea.h"
+#include "folderclearing.h"
 #include "formats/theme.h"
 #include "generate.h"
 #include "generationarea.h"
@@ -10,6 +12,7 @@
 #include "mainform.h"
 #include "progressfrm.h"
 #include "stylesheets.h"
+#include "utilities.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -18,12 +21,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -416,6 +422,12 @@ void GenerationRun::runSteps(bool withDialog)
         prompter.error(problem);
         return;
     }
+    // 10.
+    if ((m_area.chkbxBrowse()->isChecked() || m_area.chkPublish()->isChecked()) &&
+        !m_form.IsInternetAvailable()) {
+        prompter.error(QStringLiteral("To browser and/or publish project, please connect to the internet."));
+        return;
+    }
     // 11.
     if (withDialog) {
         QPushButton* button = m_area.BtnGenerate();
@@ -425,10 +437,39 @@ void GenerationRun::runSteps(bool withDialog)
         if (!dialog.Execute())
             return;
     }
-    generateAfterProgressWindow();
+    // 12.
+    if (!m_area.layoutItem(QStringLiteral("lciClearFolder"))->isHidden() &&
+        m_area.chkClearFolder()->isChecked())
+        clearProjectFolder(destination);
+    if (!generateAfterProgressWindow())
+        return;
+    // 29.
+    const QPointer<TMainForm> alive(&m_form);
+    QCoreApplication::processEvents();
+    if (alive && !m_area.ProgressForm() && m_area.chkbxBrowse()->isChecked())
+        browseStep();
 }
 
-void GenerationRun::generateAfterProgressWindow()
+void GenerationRun::clearProjectFolder(const QString& folder)
+{
+    const bool toRecycleBin = TextToBool(
+        m_form.readSetting(generalSection, QStringLiteral("MoveToRecycleBin"), QStringLiteral("False")));
+    {
+        OverrideCursorScope wait;
+        m_form.setStatusPanel(4, QStringLiteral("Clearing folder, please wait..."), -1);
+        const auto clearPanel = qScopeGuard([this] {
+            m_form.setStatusPanel(4, QString(), -1);
+            QCoreApplication::processEvents();
+        });
+        QCoreApplication::processEvents();
+        QString reason;
+        if (!ClearOutputFolder(folder, toRecycleBin, &reason))
+            throw std::runtime_error(reason.toStdString());
+    }
+    removeAssetFolders(folder, toRecycleBin);
+}
+
+bool GenerationRun::generateAfterProgressWindow()
 {
     const qelvo20::client::EngineApp& fen = m_form.state().fen;
     // 13.
@@ -482,18 +523,18 @@ void GenerationRun::generateAfterProgressWindow()
     project = fen.Project();
     if (!project.ProjErr().trimmed().isEmpty()) {
         console(project.ProjErr(), TFontType::ftError);
-        return;
+        return false;
     }
     // 18.
     CheckGenerationCancelled();
     // 19.
     if (script.isEmpty()) {
         console(QStringLiteral("Failed to create generation script."), TFontType::ftError);
-        return;
+        return false;
     }
     if (!QFileInfo::exists(script)) {
         console(script + QStringLiteral(" not found."), TFontType::ftError);
-        return;
+        return false;
     }
     // 20.
     console(QStringLiteral("Starting generation..."), TFontType::ftNormal);
@@ -523,7 +564,7 @@ void GenerationRun::generateAfterProgressWindow()
     // 23.
     if (progress->Aborted) {
         m_area.SetNoProgress();
-        return;
+        return false;
     }
     // 24.
     deleteStaleProjectFiles();
@@ -535,10 +576,20 @@ void GenerationRun::generateAfterProgressWindow()
         console(QStringLiteral("Generation completed with error(s), please scroll up (if necessary) to check "
                                "error(s) highlighted in red."),
                 TFontType::ftWarning);
-        return;
+        return false;
     }
     console(QStringLiteral("Generation completed successfully."), TFontType::ftSuccess);
-    // 27.4 (building and publishing come with their own work).
+    // 27.
+    const bool browse = m_area.chkbxBrowse()->isChecked();
+    const bool publish = m_area.chkPublish()->isChecked();
+    if (browse || publish)
+        console(QStringLiteral("The project will now be built") +
+                    (publish ? QStringLiteral(" and published") : QString()) + QLatin1Char('.'),
+                TFontType::ftNormal);
+    if (publish && !publishFolderCheck())
+        return false;
+    if (browse || publish)
+        BuildAndPublish();
     if (!progress->HasError) {
         waitAlive(closeDelayMs);
         if (m_area.ProgressForm() == progress) {
@@ -546,6 +597,7 @@ void GenerationRun::generateAfterProgressWindow()
             m_area.setProgressForm(nullptr);
         }
     }
+    return true;
 }
 
 void GenerationRun::deleteStaleProjectFiles()
@@ -773,6 +825,177 @@ void GenerationRun::styleSheetStep()
     compileSpecial(QString::fromLatin1(BootstrapScssId), themes + QStringLiteral("/bootstrap/bootstrap.scss"),
                    themes + QStringLiteral("/bootstrap"));
     compileSpecial(QString::fromLatin1(AdminLteScssId), themes + QStringLiteral("/adminlte.scss"), themes);
+}
+
+} // namespace tavrin
+
+namespace tavrin {
+
+namespace {
+
+// Whether something accepts connections on the port of this machine.
+bool portAnswers(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    const bool answered = socket.waitForConnected(1000);
+    socket.abort();
+    return answered;
+}
+
+QString projectFolderOf(const QLineEdit* edit)
+{
+    const QString text = edit->text().trimmed();
+    return text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/');
+}
+
+} // namespace
+
+bool GenerationRun::publishFolderCheck()
+{
+    const QString projectFolder = projectFolderOf(m_area.BrowEditDestFolder());
+    QString folder = m_form.state().fen.GetV(QStringLiteral("PublishOutputFolder")).toString().trimmed();
+    if (folder.isEmpty())
+        folder = projectFolder + QStringLiteral("bin");
+    // A relative folder is taken from the project folder, not from wherever the program runs.
+    folder = QDir::cleanPath(QDir(projectFolder).absoluteFilePath(folder));
+    if (!QFileInfo::exists(folder + QStringLiteral("/approot")) &&
+        !QFileInfo::exists(folder + QStringLiteral("/output")))
+        return true;
+    const QString refusal = refuseToClearPublishFolder(folder, projectFolder);
+    if (!refusal.isEmpty()) {
+        console(refusal, TFontType::ftError);
+        return false;
+    }
+    const QFileInfo info(folder);
+    const QString shown = info.isSymLink() ? info.absoluteFilePath() : info.canonicalFilePath();
+    const DlgButton answer =
+        m_form.prompter().ask(QStringLiteral("Output folder ") + shown +
+                                  QStringLiteral(" is not empty, it will be cleared first. ") +
+                                  QStringLiteral("If the web application is running, stop it first and then "
+                                                 "click OK to continue."),
+                              MsgKind::Information, DlgButtons{DlgButton::Ok, DlgButton::Cancel});
+    if (answer != DlgButton::Ok)
+        return false;
+    OverrideCursorScope wait;
+    // A linked output folder loses its link, never what it points at.
+    if (info.isSymLink())
+        QFile::remove(info.absoluteFilePath());
+    else
+        QDir(shown).removeRecursively();
+    return true;
+}
+
+bool GenerationRun::BuildAndPublish()
+{
+    const qelvo20::client::EngineApp& fen = m_form.state().fen;
+    const auto text = [&fen](const char* name) {
+        return fen.GetV(QString::fromLatin1(name)).toString().trimmed();
+    };
+    const QString folder = projectFolderOf(m_area.BrowEditDestFolder());
+    const bool publish = m_area.chkPublish()->isChecked();
+    const PublishSettings settings{text("PublishOutput"), text("PublishConfiguration"),
+                                   text("PublishFramework"), text("PublishRuntime")};
+    const QList<QStringList> steps =
+        buildSteps(GetProjectVarBool(QStringLiteral("UseHttpsRedirection"), false), publish, settings);
+    // build.bat stays in the project folder as the record of the commands, for
+    // the user to run where a batch file runs. Here no command interpreter
+    // reads it: each step goes to dotnet as an argument list, in the project
+    // folder, one after the other through the command runner, so its output
+    // fills the console, a value is never split or run as a command, and an
+    // exit code other than 0 stops the build at that step.
+    QFile script(folder + QStringLiteral("build.bat"));
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate) || script.write(buildScript(steps)) < 0 ||
+        !script.flush())
+        console(QStringLiteral("Failed to write ") + script.fileName() + QStringLiteral(": ") +
+                    script.errorString(),
+                TFontType::ftError);
+    script.close();
+    TProgressForm* progress = m_area.ProgressForm();
+    bool succeeded = !consoleHasError();
+    for (const QStringList& step : steps) {
+        if (!succeeded || (progress && progress->Aborted))
+            break;
+        const QString command = QStringLiteral("dotnet ") + step.join(QLatin1Char(' '));
+        const std::optional<platform::ProcessResult> result =
+            m_area.runner().ExecuteThreadAndWait(QStringLiteral("dotnet"), step, folder);
+        if (!result) {
+            console(QStringLiteral("Another command is still running; ") + command +
+                        QStringLiteral(" was not started."),
+                    TFontType::ftError);
+            succeeded = false;
+        } else if (!result->started) {
+            console(QStringLiteral("Failed to start ") + command + QStringLiteral(": ") + result->errorText,
+                    TFontType::ftError);
+            succeeded = false;
+        } else if (result->crashed || result->exitCode != 0) {
+            console(command + QStringLiteral(" ended with exit code %1.").arg(result->exitCode),
+                    TFontType::ftError);
+            succeeded = false;
+        }
+    }
+    const bool ran = !m_area.runner().OneThreadIsRunning();
+    if (publish) {
+        if (ran && succeeded && !consoleHasError())
+            console(QStringLiteral("Project has been published to ") +
+                        (settings.output.isEmpty() ? folder + QStringLiteral("bin") : settings.output) +
+                        QLatin1Char('.'),
+                    TFontType::ftSuccess);
+        else
+            console(QStringLiteral("Failed to publish project."), TFontType::ftError);
+    }
+    return ran;
+}
+
+void GenerationRun::browseStep()
+{
+    const qelvo20::client::EngineApp& fen = m_form.state().fen;
+    const QString folder = m_area.BrowEditDestFolder()->text().trimmed();
+    QString address;
+    if (!m_area.layoutItem(QStringLiteral("lciTestingWebServer"))->isHidden() &&
+        m_area.rgWebServerIndex() == 0) {
+        const bool watch = GetProjectVarBool(QStringLiteral("UseDotnetWatch"), false);
+        QString reason;
+        qint64 pid = 0;
+        // A detached start gives the site a session and process group of its
+        // own, so it outlives the program and can be stopped as one group.
+        if (!m_form.processRunner().startDetached(
+                QStringLiteral("dotnet"),
+                watch ? QStringList{QStringLiteral("watch"), QStringLiteral("run")}
+                      : QStringList{QStringLiteral("run")},
+                folder, {}, &reason, &pid)) {
+            m_form.prompter().error(reason);
+            return;
+        }
+        sitePid = pid;
+        if (watch)
+            return;
+        // The site is ready when its port answers; counting dotnet processes
+        // would also count every other dotnet of the user.
+        const int port = httpSysPort(fen.GetV(QStringLiteral("HttpSysPort")).toString());
+        const QPointer<GenerationRun> alive(this);
+        bool ready = portAnswers(port);
+        for (int poll = 0; poll < browsePolls && !ready; ++poll) {
+            waitAlive(browsePollMs);
+            if (!alive)
+                return;
+            ready = portAnswers(port);
+        }
+        if (!ready)
+            return;
+        address = siteAddress(port, fen.GetV(QStringLiteral("AreaName")).toString());
+    } else {
+        address = m_area.edTestingURL()->text().trimmed();
+        if (address.isEmpty())
+            return;
+        if (!isWebAddress(address)) {
+            m_form.prompter().error(
+                QStringLiteral("The testing root URL \"") + address +
+                QStringLiteral("\" is not a web address (http or https); it is not opened."));
+            return;
+        }
+    }
+    m_form.OpenUrl(address);
 }
 
 } // namespace tavrin

@@ -53,14 +53,25 @@ public:
 
     // How long the window stays after a run without errors (ms).
     int closeDelayMs = 2000;
+    // The browse step's polls for the started site: how many, and how far apart (ms).
+    int browsePolls = 20;
+    int browsePollMs = 3000;
+    // The process of the site the last browse step started (0: none); it runs
+    // in a process group of its own and outlives the run.
+    qint64 sitePid = 0;
 
 private:
     void runSteps(bool withDialog);
     bool checkUploadFolder();
     bool checkSecurity();
     void readViewDefinitions();
-    void generateAfterProgressWindow();
+    // Steps 13 to 28; true when the run went through building without stopping.
+    bool generateAfterProgressWindow();
     void deleteStaleProjectFiles();
+    void clearProjectFolder(const QString& folder);
+    bool publishFolderCheck();
+    bool BuildAndPublish();
+    void browseStep();
     void styleSheetStep();
     bool CompileScss(const QString& source, bool compress, bool itemRtl, const QString& loadPaths,
                      const QString& css);

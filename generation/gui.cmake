@@ -3,6 +3,8 @@
 set(generation_dir ${PROJECT_SOURCE_DIR}/generation)
 list(APPEND TAVRIN_GUI_SOURCES
   ${generation_dir}/colorconvert.cpp ${generation_dir}/colorconvert.h
+  ${generation_dir}/buildpublish.cpp ${generation_dir}/buildpublish.h
+  ${generation_dir}/folderclearing.cpp ${generation_dir}/folderclearing.h
   ${generation_dir}/commandrunner.cpp ${generation_dir}/commandrunner.h
   ${generation_dir}/consoleline.cpp ${generation_dir}/consoleline.h
   ${generation_dir}/generate.cpp ${generation_dir}/generate.h

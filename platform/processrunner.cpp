@@ -232,4 +232,16 @@ bool ProcessRunner::openFolder(const QString& path, QString* errorText)
                          errorText);
 }
 
+bool ProcessRunner::openFile(const QString& path, QString* errorText)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile()) {
+        if (errorText)
+            *errorText = QStringLiteral("The file \"%1\" does not exist.").arg(path);
+        return false;
+    }
+    return startDetached(QStringLiteral("xdg-open"), {QDir::cleanPath(file.absoluteFilePath())}, {}, {},
+                         errorText);
+}
+
 } // namespace platform

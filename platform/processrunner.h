@@ -87,6 +87,8 @@ public:
 
     // Opens an existing folder in the user's file manager (through xdg-open).
     virtual bool openFolder(const QString& path, QString* errorText = nullptr);
+    // Opens an existing file with its default program (through xdg-open).
+    virtual bool openFile(const QString& path, QString* errorText = nullptr);
 
     // As capture, with standard output and standard error read through one
     // channel: stdOut holds both, in the order the program wrote them.

@@ -1,5 +1,7 @@
 #include "sampleproject.h"
 
+#include <QStandardPaths>
+
 #include "fen.h"
 #include "platform/com/runtime.h"
 
@@ -167,6 +169,9 @@ bool SampleProject::buildProject(const QString& database, const QString& project
                   QStringLiteral("product_id"), QStringLiteral("name"));
     relate(*sample, QStringLiteral("customers"), QStringLiteral("orders"), QStringLiteral("customer_id"));
     relate(*sample, QStringLiteral("orders"), QStringLiteral("order_lines"), QStringLiteral("order_id"));
+    // The template folder that the run command installs into the working folder.
+    sample->setTemplate(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                        QStringLiteral("/Tavrin2023/templates/aspnetcore"));
     if (!fen.Save(project)) {
         *error = fen.ProjErr();
         return false;

@@ -128,11 +128,26 @@ function main() {
     else content = fs.readFileSync(item.source);
     fs.mkdirSync(path.dirname(target), { recursive: true });
     fs.writeFileSync(target, content);
-    log.push(path.relative(root, target));
+    log.push(target);
     done++;
     console.log(`  ${item.file}`);
     progress(Math.floor((done * 100) / work.items.length));
   }
+  // The launch settings give the site its local port: the project's, else 5000.
+  const portText = String(work.httpSysPort || "").trim();
+  const port = /^\d+$/.test(portText) && Number(portText) > 0 && Number(portText) <= 65535 ? Number(portText) : 5000;
+  const launch = path.join(root, "Properties", "launchSettings.json");
+  fs.mkdirSync(path.dirname(launch), { recursive: true });
+  fs.writeFileSync(
+    launch,
+    JSON.stringify(
+      { profiles: { [work.project || "site"]: { commandName: "Project", applicationUrl: `http://localhost:${port}` } } },
+      null,
+      2
+    ) + "\n"
+  );
+  log.push(launch);
+  // Absolute paths, one a line: clearing the folder later removes exactly these.
   if (log.length) fs.appendFileSync(path.join(root, "Tavrin.log"), log.join("\n") + "\n");
   if (work.items.length === 0) progress(100);
   console.log(`${done} file(s) written${refused ? `, ${refused} refused` : ""}.`);

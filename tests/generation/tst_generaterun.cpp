@@ -11,6 +11,7 @@
 #include "generation/generaterun.h"
 #include "generation/progressfrm.h"
 #include "platform/messagedelivery.h"
+#include "platform/processrunner.h"
 #include "platform/registrystore.h"
 #include "registeredengine.h"
 #include "scriptedprompter.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -29,12 +31,15 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
 #include <memory>
+#include <signal.h>
+#include <unistd.h>
 
 using namespace tavrin;
 using namespace qelvo20::client;
@@ -77,6 +82,28 @@ bool writeText(const QString& path, const QByteArray& text, bool executable = fa
                                QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 }
 
+// Real processes, except that what the window opens is only recorded.
+class RecordingOpener : public platform::ProcessRunner
+{
+public:
+    bool openUrl(const QString& url, QString*) override
+    {
+        opened.append(url);
+        return true;
+    }
+    bool openFolder(const QString& path, QString*) override
+    {
+        opened.append(path);
+        return true;
+    }
+    bool openFile(const QString& path, QString*) override
+    {
+        opened.append(path);
+        return true;
+    }
+    QStringList opened;
+};
+
 class TestEngineFactory : public EngineFactory
 {
 public:
@@ -110,8 +137,31 @@ private slots:
     void consoleTakesEngineLinesAndRunnerIsExclusive();
     void coreScriptRefusesPathsOutside();
     void readsViewDefinitions();
+    void buildPublishBrowseEndToEnd();
+    void buildAndBrowse_data();
+    void buildAndBrowse();
+    void publishFolderCheck_data();
+    void publishFolderCheck();
+    void clearFolderBeforeTheRun();
+    void generateTabDefaults_data();
+    void generateTabDefaults();
+    void generateTabBindings();
+    void testingUrlEnabling_data();
+    void testingUrlEnabling();
+    void prefixRefusesForbiddenCharacters_data();
+    void prefixRefusesForbiddenCharacters();
+    void syncReportOpensThroughOpenUrl();
 
 private:
+    // Runs the generation and keeps every console line, also of a window that closes.
+    QStringList runWatched(bool withDialog = false);
+    // The dotnet calls made in the folder: their arguments, tab-joined.
+    QStringList dotnetCalls(const QString& folder) const;
+    void goOnline();
+    void stopSite();
+    QString m_dotnetLog;
+    RecordingOpener m_opener;
+
     std::unique_ptr<TMainForm> openSample();
     EngineApp fen() const { return m_form->state().fen; }
     EngineTable table(const QString& name) const { return fen().Project().DB().TableItem(name); }
@@ -212,6 +262,15 @@ void TestGenerateRun::init()
     qputenv("PATH", m_path);
     qputenv("TAVRIN_DOTNET_VERSION", "7.0.400");
     qunsetenv("TAVRIN_CORE_FAULT");
+    m_opener.opened.clear();
+    m_dotnetLog = m_scratch + QStringLiteral("/dotnet-") + QString::fromLatin1(QTest::currentTestFunction()) +
+                  QStringLiteral(".log");
+    QFile::remove(m_dotnetLog);
+    qputenv("TAVRIN_DOTNET_LOG", m_dotnetLog.toLocal8Bit());
+    for (const char* name :
+         {"TAVRIN_DOTNET_BUILD_OUTPUT", "TAVRIN_DOTNET_BUILD_EXIT", "TAVRIN_DOTNET_PUBLISH_OUTPUT",
+          "TAVRIN_DOTNET_PUBLISH_EXIT", "TAVRIN_DOTNET_DEVCERTS_OUTPUT", "TAVRIN_DOTNET_DEVCERTS_EXIT"})
+        qunsetenv(name);
     auto& store = platform::RegistryStore::instance();
     store.deleteKey(platform::RegRoot::CurrentUser, TMainForm::settingsPath());
     store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
@@ -226,7 +285,60 @@ void TestGenerateRun::init()
 
 void TestGenerateRun::cleanup()
 {
+    stopSite();
     m_form.reset();
+}
+
+void TestGenerateRun::stopSite()
+{
+    if (!m_form)
+        return;
+    qint64& pid = m_form->generation().run().sitePid;
+    if (pid <= 0)
+        return;
+    // The site runs in a process group of its own; the whole group goes.
+    const pid_t group = ::getpgid(pid_t(pid));
+    if (group > 1)
+        ::kill(-group, SIGTERM);
+    ::kill(pid_t(pid), SIGTERM);
+    pid = 0;
+}
+
+QStringList TestGenerateRun::runWatched(bool withDialog)
+{
+    QStringList lines;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (const TProgressForm* progress = m_form->generation().ProgressForm())
+            lines = progress->lines();
+    });
+    watch.start(5);
+    m_form->generation().BtnGenerateClick(withDialog);
+    watch.stop();
+    if (const TProgressForm* progress = m_form->generation().ProgressForm())
+        lines = progress->lines();
+    return lines;
+}
+
+QStringList TestGenerateRun::dotnetCalls(const QString& folder) const
+{
+    QStringList calls;
+    const QString wanted = QDir::cleanPath(folder);
+    for (const QString& line : readText(m_dotnetLog).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab > 0 && QDir::cleanPath(line.left(tab)) == wanted)
+            calls.append(line.mid(tab + 1));
+    }
+    return calls;
+}
+
+void TestGenerateRun::goOnline()
+{
+    auto& store = platform::RegistryStore::instance();
+    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
+                      QStringLiteral("IsConnectedToInternet"), QStringLiteral("True"));
+    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
+                      QStringLiteral("CheckInternetConnection"), QStringLiteral("False"));
 }
 
 std::unique_ptr<TMainForm> TestGenerateRun::openSample()
@@ -234,6 +346,7 @@ std::unique_ptr<TMainForm> TestGenerateRun::openSample()
     MainFormServices services;
     services.prompter = &m_prompter;
     services.engineFactory = &m_factory;
+    services.processRunner = &m_opener;
     services.webEngineAvailable = [] { return true; };
     services.systemOnline = [] { return false; };
     services.exitProgram = [](int) {};
@@ -783,7 +896,421 @@ void TestGenerateRun::coreScriptRefusesPathsOutside()
              qPrintable(printed));
     QVERIFY(!QFileInfo::exists(m_scratch + QStringLiteral("/out/escaped.txt")));
     QVERIFY(QFileInfo::exists(out + QStringLiteral("/inside.txt")));
-    QCOMPARE(readText(out + QStringLiteral("/Tavrin.log")), QStringLiteral("inside.txt\n"));
+    // Absolute paths, as clearing the folder reads them; the launch settings come with every run.
+    QCOMPARE(readText(out + QStringLiteral("/Tavrin.log")),
+             out + QStringLiteral("/inside.txt\n") + out +
+                 QStringLiteral("/Properties/launchSettings.json\n"));
+}
+
+void TestGenerateRun::buildPublishBrowseEndToEnd()
+{
+    {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), 8080);
+        if (probe.waitForConnected(500))
+            QSKIP("something else answers on port 8080 of this machine");
+    }
+    goOnline();
+    const QString published = m_scratch + QStringLiteral("/published site");
+    fen().SetV(QStringLiteral("HttpSysPort"), QStringLiteral("8080"));
+    fen().SetV(QStringLiteral("AreaName"), QStringLiteral("admin"));
+    fen().SetV(QStringLiteral("PublishOutput"), published + QLatin1Char('/'));
+    GenerationArea& area = m_form->generation();
+    area.chkPublish()->setChecked(true);
+    area.chkbxBrowse()->setChecked(true);
+    area.setRgWebServerIndex(0);
+    area.run().closeDelayMs = 10;
+    area.run().browsePollMs = 200;
+    area.run().browsePolls = 100;
+
+    const QStringList lines = runWatched();
+    QVERIFY2(m_prompter.messages().isEmpty(), qPrintable(m_prompter.messages().join('\n')));
+    QVERIFY2(lines.contains(QStringLiteral("The project will now be built and published.")),
+             qPrintable(lines.join('\n')));
+    QVERIFY2(
+        lines.contains(QStringLiteral("Project has been published to ") + published + QStringLiteral("/.")),
+        qPrintable(lines.join('\n')));
+    QVERIFY(!area.ProgressForm());
+    const QStringList calls = dotnetCalls(outFolder());
+    QCOMPARE(calls.mid(0, 3), (QStringList{QStringLiteral("--info"), QStringLiteral("build"),
+                                           QStringLiteral("publish\t-o\t") + published}));
+    QVERIFY(calls.contains(QStringLiteral("run")));
+    QVERIFY(readText(outFolder() + QStringLiteral("/build.bat"))
+                .contains(QStringLiteral("dotnet publish -o \"") + published + QStringLiteral("\"\r\n")));
+    QCOMPARE(m_opener.opened, QStringList{QStringLiteral("http://localhost:8080/admin")});
+    QVERIFY(area.run().sitePid > 0);
+}
+
+void TestGenerateRun::buildAndBrowse_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("browse");
+    QTest::addColumn<bool>("publish");
+    QTest::addColumn<QString>("variables"); // name=value;... of project variables
+    QTest::addColumn<int>("server");
+    QTest::addColumn<QString>("testingUrl");
+    QTest::addColumn<QByteArray>("buildOutput");
+    QTest::addColumn<QByteArray>("buildExit");
+    QTest::addColumn<QStringList>("calls"); // dotnet calls in the project folder after --info
+    QTest::addColumn<QString>("line");      // a console line that must show
+    QTest::addColumn<QString>("message");   // the one message box, if any
+    QTest::addColumn<QStringList>("opened");
+    const QString other = QStringLiteral("http://localhost:1/app");
+    QTest::newRow("offline with browse")
+        << false << true << false << QString() << 1 << other << QByteArray() << QByteArray() << QStringList()
+        << QString() << "To browser and/or publish project, please connect to the internet." << QStringList();
+    QTest::newRow("browse only") << true << true << false << QString() << 1 << other << QByteArray()
+                                 << QByteArray() << QStringList{"build"} << "The project will now be built."
+                                 << QString() << QStringList{other};
+    QTest::newRow("browse with the certificate")
+        << true << true << false << "UseHttpsRedirection=True" << 1 << QString() << QByteArray()
+        << QByteArray() << QStringList{"build", "dev-certs\thttps\t--trust"} << QString() << QString()
+        << QStringList();
+    QTest::newRow("publish, empty configuration")
+        << true << false << true << "PublishConfiguration=" << 0 << QString() << QByteArray() << QByteArray()
+        << QStringList{"build", "publish"} << "Project has been published to OUT/bin." << QString()
+        << QStringList();
+    QTest::newRow("configuration stays one argument")
+        << true << false << true << "PublishConfiguration=Release;rm x|PublishFramework=net7.0" << 0
+        << QString() << QByteArray() << QByteArray()
+        << QStringList{"build", "publish\t-c\tRelease;rm x\t-f\tnet7.0"} << QString() << QString()
+        << QStringList();
+    QTest::newRow("compiler error") << true << true << true << QString() << 1 << other
+                                    << QByteArray("Program.cs(3,10): error CS1002: ; expected")
+                                    << QByteArray("0") << QStringList{"build", "publish"}
+                                    << "Failed to publish project." << QString() << QStringList();
+    QTest::newRow("build exits 1") << true << true << true << QString() << 1 << other << QByteArray()
+                                   << QByteArray("1") << QStringList{"build"} << "Failed to publish project."
+                                   << QString() << QStringList();
+    QTest::newRow("watch opens nothing")
+        << true << true << false << "UseDotnetWatch=True" << 0 << other << QByteArray() << QByteArray()
+        << QStringList{"build", "watch\trun"} << QString() << QString() << QStringList();
+    QTest::newRow("other with an empty address")
+        << true << true << false << QString() << 1 << QString() << QByteArray() << QByteArray()
+        << QStringList{"build"} << QString() << QString() << QStringList();
+    QTest::newRow("script address refused")
+        << true << true << false << QString() << 1 << "javascript:alert(1)" << QByteArray() << QByteArray()
+        << QStringList{"build"} << QString()
+        << "The testing root URL \"javascript:alert(1)\" is not a web address (http or https); it is not "
+           "opened."
+        << QStringList();
+    QTest::newRow("file path refused")
+        << true << true << false << QString() << 1 << "/usr/bin/xterm" << QByteArray() << QByteArray()
+        << QStringList{"build"} << QString()
+        << "The testing root URL \"/usr/bin/xterm\" is not a web address (http or "
+           "https); it is not opened."
+        << QStringList();
+}
+
+void TestGenerateRun::buildAndBrowse()
+{
+    QFETCH(bool, online);
+    QFETCH(bool, browse);
+    QFETCH(bool, publish);
+    QFETCH(QString, variables);
+    QFETCH(int, server);
+    QFETCH(QString, testingUrl);
+    QFETCH(QByteArray, buildOutput);
+    QFETCH(QByteArray, buildExit);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, line);
+    QFETCH(QString, message);
+    QFETCH(QStringList, opened);
+    if (online)
+        goOnline();
+    for (const QString& pair : variables.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        fen().SetV(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    qputenv("TAVRIN_DOTNET_BUILD_OUTPUT", buildOutput);
+    qputenv("TAVRIN_DOTNET_BUILD_EXIT", buildExit.isEmpty() ? QByteArray("0") : buildExit);
+    GenerationArea& area = m_form->generation();
+    area.chkbxBrowse()->setChecked(browse);
+    area.chkPublish()->setChecked(publish);
+    area.setRgWebServerIndex(server);
+    area.edTestingURL()->setText(testingUrl);
+    area.run().closeDelayMs = 10;
+
+    const QStringList lines = runWatched();
+    QCOMPARE(m_prompter.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!calls.isEmpty())
+        calls.prepend(QStringLiteral("--info"));
+    // A detached start writes its call when it gets to it.
+    QTRY_COMPARE_WITH_TIMEOUT(dotnetCalls(outFolder()), calls, 10000);
+    if (!line.isEmpty()) {
+        line.replace(QStringLiteral("OUT"), outFolder());
+        QVERIFY2(lines.contains(line) || lines.contains(QStringLiteral("Error: ") + line),
+                 qPrintable(lines.join('\n')));
+    }
+    const bool failed = !buildOutput.isEmpty() || buildExit == "1";
+    QCOMPARE(bool(area.ProgressForm()), failed);
+    if (failed)
+        QVERIFY(area.ProgressForm()->HasError);
+    QCOMPARE(m_opener.opened, opened);
+}
+
+void TestGenerateRun::publishFolderCheck_data()
+{
+    QTest::addColumn<QString>("folder"); // BIN, OUT, HOME
+    QTest::addColumn<QString>("sub");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("OK clears bin") << "BIN"
+                                   << "approot" << int(DlgButton::Ok) << true << true;
+    QTest::newRow("Cancel keeps bin") << "BIN"
+                                      << "output" << int(DlgButton::Cancel) << true << false;
+    QTest::newRow("project folder refused") << "OUT"
+                                            << "approot" << int(DlgButton::Ok) << false << false;
+    QTest::newRow("home refused") << "HOME"
+                                  << "output" << int(DlgButton::Ok) << false << false;
+}
+
+void TestGenerateRun::publishFolderCheck()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, sub);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, cleared);
+    goOnline();
+    const QString out = outFolder();
+    const QString target = folder == QLatin1String("BIN")   ? out + QStringLiteral("/bin")
+                           : folder == QLatin1String("OUT") ? out
+                                                            : QDir::homePath();
+    if (folder != QLatin1String("BIN"))
+        fen().SetV(QStringLiteral("PublishOutputFolder"), target);
+    QVERIFY(writeText(target + QLatin1Char('/') + sub + QStringLiteral("/app.dll"), "old"));
+    GenerationArea& area = m_form->generation();
+    area.chkPublish()->setChecked(true);
+    area.run().closeDelayMs = 10;
+    m_prompter.answerButton(DlgButton(answer));
+
+    const QStringList lines = runWatched();
+    const QString question = QStringLiteral("Output folder ") + QFileInfo(target).canonicalFilePath();
+    QCOMPARE(m_prompter.messages().size(), asked ? 1 : 0);
+    if (asked)
+        QVERIFY2(m_prompter.messages().first().startsWith(question),
+                 qPrintable(m_prompter.messages().join('\n')));
+    else
+        QVERIFY2(lines.join('\n').contains(QStringLiteral("it is not cleared")),
+                 qPrintable(lines.join('\n')));
+    QCOMPARE(QFileInfo::exists(target + QLatin1Char('/') + sub + QStringLiteral("/app.dll")), !cleared);
+    QCOMPARE(dotnetCalls(out).contains(QStringLiteral("build")), cleared);
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/Program.cs")));
+}
+
+void TestGenerateRun::clearFolderBeforeTheRun()
+{
+    const QString out = outFolder();
+    m_form->generation().run().closeDelayMs = 10;
+    m_form->generation().BtnGenerateClick(false);
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/Views/customers/List.cshtml")));
+    // A page the template no longer writes, a file of the user's, an asset
+    // folder with a link out, and the restore file of the build.
+    const QString stale = out + QStringLiteral("/Views/gone/List.cshtml");
+    QVERIFY(writeText(stale, "stale"));
+    QVERIFY(writeText(out + QStringLiteral("/Tavrin.log"),
+                      readText(out + QStringLiteral("/Tavrin.log")).toUtf8() + stale.toUtf8() + "\n"));
+    QVERIFY(writeText(out + QStringLiteral("/mine.txt"), "mine"));
+    QVERIFY(writeText(m_scratch + QStringLiteral("/keep.js"), "keep"));
+    QVERIFY(writeText(out + QStringLiteral("/wwwroot/ckeditor/ckeditor.js"), "ck"));
+    QFile::remove(out + QStringLiteral("/wwwroot/ckeditor/link.js"));
+    QVERIFY(QFile::link(m_scratch + QStringLiteral("/keep.js"),
+                        out + QStringLiteral("/wwwroot/ckeditor/link.js")));
+    QVERIFY(writeText(out + QStringLiteral("/obj/project.assets.json"), "{}"));
+
+    QVERIFY(!m_form->generation().layoutItem(QStringLiteral("lciClearFolder"))->isHidden());
+    m_form->generation().chkClearFolder()->setChecked(true);
+    QCOMPARE(fen().GetV(QStringLiteral("ClearFolder")).toString(), QStringLiteral("1"));
+    m_form->generation().BtnGenerateClick(false);
+    QVERIFY2(m_prompter.messages().isEmpty(), qPrintable(m_prompter.messages().join('\n')));
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/Views/customers/List.cshtml")));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/mine.txt")));
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/wwwroot/ckeditor")));
+    QCOMPARE(readText(m_scratch + QStringLiteral("/keep.js")), QStringLiteral("keep"));
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/obj/project.assets.json")));
+    // The log lists this run's files once each.
+    const QString log = readText(out + QStringLiteral("/Tavrin.log"));
+    QCOMPARE(log.count(out + QStringLiteral("/Program.cs\n")), 1);
+    QVERIFY(!log.contains(stale));
+    m_form->generation().chkClearFolder()->setChecked(false);
+    QCOMPARE(fen().GetV(QStringLiteral("ClearFolder")).toString(), QStringLiteral("0"));
+}
+
+void TestGenerateRun::generateTabDefaults_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("shown"); // DEFAULT: the WebSites folder
+    QTest::newRow("empty") << ""
+                           << "DEFAULT/Sample/";
+    QTest::newRow("the bare default") << "DEFAULT"
+                                      << "DEFAULT/Sample/";
+    QTest::newRow("the default in other letters") << "DEFAULT-UPPER/"
+                                                  << "DEFAULT/Sample/";
+    QTest::newRow("any other folder") << "/srv/sites/x/"
+                                      << "/srv/sites/x/";
+}
+
+void TestGenerateRun::generateTabDefaults()
+{
+    QFETCH(QString, destination);
+    QFETCH(QString, shown);
+    const QString websites = m_form->GetDocumentsFolder() + QStringLiteral("WebSites");
+    destination.replace(QStringLiteral("DEFAULT-UPPER"), websites.toUpper());
+    destination.replace(QStringLiteral("DEFAULT"), websites);
+    shown.replace(QStringLiteral("DEFAULT"), websites);
+    fen().Project().setDestination(destination);
+    fen().Project().setTemplate(QStringLiteral("%HOME%/templates/aspnetcore"));
+    m_form->generation().TabGenerateShow();
+    QCOMPARE(m_form->generation().BrowEditDestFolder()->text(), shown);
+    QCOMPARE(fen().Project().Destination(), shown);
+    QCOMPARE(fen().Project().Template(), QDir::homePath() + QStringLiteral("/templates/aspnetcore"));
+    QCOMPARE(m_form->generation().TemplateOpenEdit()->text(), fen().Project().Template());
+}
+
+void TestGenerateRun::generateTabBindings()
+{
+    GenerationArea& area = m_form->generation();
+    fen().Project().SetV(QStringLiteral("Publish"), true);
+    fen().Project().SetV(QStringLiteral("AutoBrowse"), true);
+    fen().Project().SetV(QStringLiteral("AutoBrowseURL"), QStringLiteral("http://localhost:9/x"));
+    fen().Project().SetV(QStringLiteral("StartPage"), QStringLiteral("Home"));
+    fen().Project().SetV(QStringLiteral("TestWebServer"), 2);
+    fen().Project().SetV(QStringLiteral("OutputNameType"), QStringLiteral("Suffix"));
+    fen().Project().SetV(QStringLiteral("OutputNameExt"), QStringLiteral("_x"));
+    fen().SetV(QStringLiteral("ClearFolder"), 1);
+    area.TabGenerateShow();
+    QVERIFY(area.chkPublish()->isChecked());
+    QVERIFY(area.chkbxBrowse()->isChecked());
+    QVERIFY(area.chkClearFolder()->isChecked());
+    QCOMPARE(area.edTestingURL()->text(), QStringLiteral("http://localhost:9/x"));
+    QCOMPARE(area.edStartPage()->text(), QStringLiteral("Home"));
+    QCOMPARE(area.rgWebServerIndex(), 1);
+    QCOMPARE(area.cbOutputFileName()->currentIndex(), 3);
+    QCOMPARE(area.EditOutFileExt()->text(), QStringLiteral("_x"));
+    QVERIFY(area.BtnGenerate()->isEnabled());
+    // The hidden parts of the tab stay hidden.
+    for (const char* name : {"lcgOutputFilename", "lciAppRoot", "lciRestore"})
+        QVERIFY2(area.layoutItem(QString::fromLatin1(name))->isHidden(), name);
+    // Each change is written at once.
+    area.edStartPage()->setText(QStringLiteral("Index"));
+    area.chkPublish()->setChecked(false);
+    area.chkbxLowercase()->setChecked(true);
+    area.cbOutputFileName()->setCurrentIndex(1);
+    area.edTestingURL()->setText(QStringLiteral("  http://localhost:9/y "));
+    area.BrowEditDestFolder()->setText(QStringLiteral("/srv/site/"));
+    QCOMPARE(fen().Project().GetV(QStringLiteral("StartPage")).toString(), QStringLiteral("Index"));
+    QCOMPARE(fen().Project().GetV(QStringLiteral("Publish")).toBool(), false);
+    QCOMPARE(fen().Project().GetV(QStringLiteral("OutputNameLCase")).toBool(), true);
+    QCOMPARE(fen().Project().GetV(QStringLiteral("OutputNameType")).toString(), QStringLiteral("Prefix"));
+    QCOMPARE(fen().Project().GetV(QStringLiteral("AutoBrowseURL")).toString(),
+             QStringLiteral("http://localhost:9/y"));
+    QCOMPARE(fen().Project().GetV(QStringLiteral("AppRootFolder")).toString(), QStringLiteral("/srv/site/"));
+    QCOMPARE(fen().Project().Destination(), QStringLiteral("/srv/site/"));
+    // The folder dialogs, through the prompter.
+    m_prompter.answerText(QStringLiteral("/srv/other"));
+    area.ExeBrowDestFolderDlg(area.BrowEditDestFolder());
+    QCOMPARE(fen().Project().Destination(), QStringLiteral("/srv/other"));
+    m_prompter.answerCancel();
+    area.ExeBrowDestFolderDlg(area.TemplateOpenEdit());
+    QCOMPARE(m_prompter.asked().size(), 2);
+    QCOMPARE(m_prompter.asked().at(0).caption, QStringLiteral("Select project folder"));
+    QCOMPARE(m_prompter.asked().at(1).caption, QStringLiteral("Select template folder"));
+}
+
+void TestGenerateRun::testingUrlEnabling_data()
+{
+    QTest::addColumn<bool>("browse");
+    QTest::addColumn<int>("server");
+    QTest::addColumn<bool>("serverHidden");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("other and browse") << true << 1 << false << true;
+    QTest::newRow("HTTP.sys and browse") << true << 0 << false << false;
+    QTest::newRow("other without browse") << false << 1 << false << false;
+    QTest::newRow("server hidden, HTTP.sys, browse") << true << 0 << true << true;
+    QTest::newRow("server hidden, no browse") << false << 0 << true << false;
+}
+
+void TestGenerateRun::testingUrlEnabling()
+{
+    QFETCH(bool, browse);
+    QFETCH(int, server);
+    QFETCH(bool, serverHidden);
+    QFETCH(bool, enabled);
+    GenerationArea& area = m_form->generation();
+    area.layoutItem(QStringLiteral("lciTestingWebServer"))->setHidden(serverHidden);
+    area.setRgWebServerIndex(server);
+    area.chkbxBrowse()->setChecked(!browse);
+    area.chkbxBrowse()->setChecked(browse);
+    QCOMPARE(area.layoutItem(QStringLiteral("lciTestingURL"))->isEnabled(), enabled);
+    QCOMPARE(fen().Project().GetV(QStringLiteral("TestWebServer")).toInt(), server + 1);
+    area.TabGenerateShow();
+    QCOMPARE(area.layoutItem(QStringLiteral("lciTestingURL"))->isEnabled(), enabled);
+
+    // The testing address is used whatever the choice holds when the choice is hidden.
+    if (!serverHidden || !browse)
+        return;
+    goOnline();
+    area.edTestingURL()->setText(QStringLiteral("http://localhost:1/hidden"));
+    area.run().closeDelayMs = 10;
+    area.BtnGenerateClick(false);
+    QCOMPARE(m_opener.opened, QStringList{QStringLiteral("http://localhost:1/hidden")});
+}
+
+void TestGenerateRun::prefixRefusesForbiddenCharacters_data()
+{
+    QTest::addColumn<QString>("character");
+    for (const char* character : {"\\", "/", ":", "*", "?", "\"", "<", ">", "|"})
+        QTest::newRow(character) << QString::fromLatin1(character);
+}
+
+void TestGenerateRun::prefixRefusesForbiddenCharacters()
+{
+    QFETCH(QString, character);
+    GenerationArea& area = m_form->generation();
+    area.EditOutFileExt()->setText(QStringLiteral("ok_"));
+    QCOMPARE(fen().Project().GetV(QStringLiteral("OutputNameExt")).toString(), QStringLiteral("ok_"));
+    area.EditOutFileExt()->setText(QStringLiteral("bad") + character);
+    QCOMPARE(m_prompter.messages(),
+             QStringList{QStringLiteral("Prefix/Infix/Suffix cannot contain \\ / : * ? \" < > |")});
+    QCOMPARE(fen().Project().GetV(QStringLiteral("OutputNameExt")).toString(), QStringLiteral("ok_"));
+    QCOMPARE(area.EditOutFileExt()->text(), QStringLiteral("ok_"));
+    QCOMPARE(area.EditOutFileExt()->cursorPosition(), 3);
+}
+
+void TestGenerateRun::syncReportOpensThroughOpenUrl()
+{
+    // The sample saved with automatic synchronisation, then opened again after
+    // the database gained a table.
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        QSKIP("the sqlite3 shell is missing");
+    const QString database = QFileInfo(m_sample).dir().filePath(QStringLiteral("sample.db"));
+    const auto sql = [&database](const QString& statement) {
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {database, statement});
+        return shell.waitForFinished(30000) && shell.exitCode() == 0;
+    };
+    QVERIFY(sql(QStringLiteral("CREATE TABLE sync_extra (id INTEGER PRIMARY KEY)")));
+    const auto drop = qScopeGuard([&sql] { sql(QStringLiteral("DROP TABLE sync_extra")); });
+    fen().Project().SetV(QStringLiteral("AutoSync"), true);
+    const QString copy = m_scratch + QStringLiteral("/autosync.lum");
+    QFile::remove(copy);
+    QVERIFY(fen().Save(copy));
+    m_prompter.clear();
+    m_prompter.answerButton(DlgButton::Yes);
+    m_form->OpenProjFile(copy, 1);
+    const QString report = fen().Project().GetV(QStringLiteral("SyncLog")).toString();
+    QVERIFY2(!report.isEmpty(), qPrintable(m_prompter.messages().join('\n')));
+    QCOMPARE(m_opener.opened, QStringList{QFileInfo(report).absoluteFilePath()});
+    // Anything else than a web address or an existing document is refused.
+    m_opener.opened.clear();
+    m_prompter.clear();
+    for (const QString& refused : {QStringLiteral("javascript:alert(1)"), QStringLiteral("xterm"),
+                                   m_scratch + QStringLiteral("/missing.html")})
+        QVERIFY(!m_form->OpenUrl(refused));
+    QCOMPARE(m_prompter.messages().size(), 3);
+    QVERIFY(m_form->OpenUrl(QStringLiteral("https://example.test/a")));
+    QCOMPARE(m_opener.opened, QStringList{QStringLiteral("https://example.test/a")});
 }
 
 // Generated views without a statement read it from the database when the project synchronises
