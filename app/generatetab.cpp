@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
@@ -179,20 +180,24 @@ void GenerationArea::setRgWebServerIndex(int index)
         button->setChecked(true);
 }
 
-void GenerationArea::TabGenerateShow()
+void GenerationArea::TabGenerateShow(bool store)
 {
     const qelvo20::client::EngineApp& fen = form().state().fen;
     if (!fen || !fen.ProjInit())
         return;
     const qelvo20::client::EngineProject project = fen.Project();
+    m_quiet = !store;
+    const auto loud = qScopeGuard([this] { m_quiet = false; });
     // 1, 2.
-    if (project.Template().isEmpty())
-        project.setTemplate(
-            form().readSetting(QStringLiteral("Settings\\Project"), QStringLiteral("Template")));
-    if (project.Template().contains(QLatin1Char('%')))
-        project.setTemplate(expandEnvironment(project.Template()));
+    QString templateFolder = project.Template();
+    if (templateFolder.isEmpty())
+        templateFolder = form().readSetting(QStringLiteral("Settings\\Project"), QStringLiteral("Template"));
+    if (templateFolder.contains(QLatin1Char('%')))
+        templateFolder = expandEnvironment(templateFolder);
+    if (store && templateFolder != project.Template())
+        project.setTemplate(templateFolder);
     // 3.
-    m_templateEdit->setText(project.Template());
+    m_templateEdit->setText(templateFolder);
     m_destEdit->setText(project.Destination());
     // 4.
     const QString defaultFolder = form().GetDocumentsFolder() + QStringLiteral("WebSites");
@@ -201,7 +206,8 @@ void GenerationArea::TabGenerateShow()
     if (destination.isEmpty() || withSlash(destination).toUpper() == withSlash(defaultFolder).toUpper()) {
         m_destEdit->setText(withSlash(defaultFolder) +
                             (projectOpen ? form().state().projectName + QLatin1Char('/') : QString()));
-        project.setDestination(m_destEdit->text());
+        if (store)
+            project.setDestination(m_destEdit->text());
     }
     // 5.
     const QString type = project.GetV(QStringLiteral("OutputNameType")).toString();
@@ -248,10 +254,10 @@ void GenerationArea::enableTestingUrl()
 namespace {
 
 // The project of the window, when one is set up; the handlers write nothing otherwise.
-std::optional<qelvo20::client::EngineProject> boundProject(const TMainForm& form)
+std::optional<qelvo20::client::EngineProject> boundProject(const TMainForm& form, bool quiet)
 {
     const qelvo20::client::EngineApp& fen = form.state().fen;
-    if (!fen || !fen.ProjInit())
+    if (quiet || !fen || !fen.ProjInit())
         return std::nullopt;
     return fen.Project();
 }
@@ -260,13 +266,13 @@ std::optional<qelvo20::client::EngineProject> boundProject(const TMainForm& form
 
 void GenerationArea::TemplateOpenEditChange()
 {
-    if (const auto project = boundProject(form()))
+    if (const auto project = boundProject(form(), m_quiet))
         project->setTemplate(m_templateEdit->text());
 }
 
 void GenerationArea::BrowEditDestFolderChange()
 {
-    if (const auto project = boundProject(form())) {
+    if (const auto project = boundProject(form(), m_quiet)) {
         project->setDestination(m_destEdit->text());
         project->SetV(QStringLiteral("AppRootFolder"), m_destEdit->text());
     }
@@ -274,7 +280,7 @@ void GenerationArea::BrowEditDestFolderChange()
 
 void GenerationArea::EditOutFileExtChange()
 {
-    const auto project = boundProject(form());
+    const auto project = boundProject(form(), m_quiet);
     if (!project)
         return;
     static const QRegularExpression forbidden(QStringLiteral(R"([\\/:*?"<>|])"));
@@ -293,38 +299,38 @@ void GenerationArea::cbOutputFileNameChange()
     const int index = m_outputFileName->currentIndex();
     layoutItem(QStringLiteral("lciPrefixSuffix"))->setEnabled(index > 0);
     static const char* const types[] = {"Original", "Prefix", "Infix", "Suffix"};
-    if (const auto project = boundProject(form()); project && index >= 0 && index < 4)
+    if (const auto project = boundProject(form(), m_quiet); project && index >= 0 && index < 4)
         project->SetV(QStringLiteral("OutputNameType"), QString::fromLatin1(types[index]));
 }
 
 void GenerationArea::chkbxLowercaseClick()
 {
-    if (const auto project = boundProject(form()))
+    if (const auto project = boundProject(form(), m_quiet))
         project->SetV(QStringLiteral("OutputNameLCase"), m_lowercase->isChecked());
 }
 
 void GenerationArea::edStartPageChange()
 {
-    if (const auto project = boundProject(form()))
+    if (const auto project = boundProject(form(), m_quiet))
         project->SetV(QStringLiteral("StartPage"), m_startPage->text());
 }
 
 void GenerationArea::chkClearFolderClick()
 {
     // An integer, not a Boolean, so that the project file keeps 1 or 0.
-    if (boundProject(form()))
+    if (boundProject(form(), m_quiet))
         form().state().fen.SetV(QStringLiteral("ClearFolder"), m_clearFolder->isChecked() ? 1 : 0);
 }
 
 void GenerationArea::chkPublishClick()
 {
-    if (const auto project = boundProject(form()))
+    if (const auto project = boundProject(form(), m_quiet))
         project->SetV(QStringLiteral("Publish"), m_publish->isChecked());
 }
 
 void GenerationArea::rgWebServerChange()
 {
-    const auto project = boundProject(form());
+    const auto project = boundProject(form(), m_quiet);
     if (!project)
         return;
     const int index = rgWebServerIndex();
@@ -336,7 +342,7 @@ void GenerationArea::rgWebServerChange()
 
 void GenerationArea::chkbxBrowseClick()
 {
-    const auto project = boundProject(form());
+    const auto project = boundProject(form(), m_quiet);
     if (!project)
         return;
     project->SetV(QStringLiteral("AutoBrowse"), m_browse->isChecked());
@@ -345,7 +351,7 @@ void GenerationArea::chkbxBrowseClick()
 
 void GenerationArea::edTestingURLChange()
 {
-    if (const auto project = boundProject(form()))
+    if (const auto project = boundProject(form(), m_quiet))
         project->SetV(QStringLiteral("AutoBrowseURL"), m_testingUrl->text().trimmed());
 }
 

@@ -163,7 +163,7 @@ void GenerationArea::connectCommands()
 
 void GenerationArea::LoadGenerateTab()
 {
-    TabGenerateShow();
+    TabGenerateShow(false);
 }
 
 QString GenerationArea::FillThemeVariables(const QString& text) const

@@ -56,8 +56,10 @@ public:
     // A layout item of the tab (lciTemplate, lciTestingURL, ...).
     QWidget* layoutItem(const QString& name) const;
 
-    // The tab's loading and its change handlers.
-    void TabGenerateShow();
+    // The tab's loading and its change handlers. Without store, the controls
+    // only show the engine's values (as after opening a project, which must
+    // not change it); showing the tab stores its defaults.
+    void TabGenerateShow(bool store = true);
     void TemplateOpenEditChange();
     void BrowEditDestFolderChange();
     void EditOutFileExtChange();
@@ -82,7 +84,7 @@ public:
     bool isGenerating() const;
     // Connects the generation commands; the window calls it once its commands exist.
     void connectCommands();
-    // Template and project folder of the open project on the tab.
+    // The tab's controls with the open project's values, nothing written.
     void LoadGenerateTab();
     // Replaces the {Name} placeholders by the project's theme values.
     QString FillThemeVariables(const QString& text) const;
@@ -151,6 +153,8 @@ private:
     QLineEdit* m_outFileExt = nullptr;
     QComboBox* m_outputFileName = nullptr;
     QButtonGroup* m_webServer = nullptr;
+    // Set while the controls are filled without writing to the engine.
+    bool m_quiet = false;
     QTreeWidget* m_vgTheme;
     QList<ThemeRow> m_themeRows;
     TProgressForm* m_progressForm = nullptr;
