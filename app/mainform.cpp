@@ -1365,7 +1365,7 @@ void TMainForm::HelpContentsItemClick()
 
 void TMainForm::OpenHelpFile(const QString& page)
 {
-    processRunner().openUrl(m_state.version.documentationBase + QStringLiteral("#/") + page);
+    OpenUrl(m_state.version.documentationBase + QStringLiteral("#/") + page);
 }
 
 void TMainForm::dxBarBtnDeleteSettingClick()
