@@ -4,9 +4,7 @@
 // and a hidden one.
 
 #include "fixturebuilder.h"
-
-#include <QCoreApplication>
-#include <QTextStream>
+#include "fixturetool.h"
 
 using qelvo::FieldKind;
 using qelvo::FixtureBuilder;
@@ -77,23 +75,9 @@ void build(qelvo::FEN& fen, const QString& databaseType)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
-    QTextStream errors(stderr);
-    if (arguments.size() != 3) {
-        errors << "Usage: menufixture <file.lum> <database type>\n";
-        return 2;
-    }
-    try {
-        qelvo::FEN fen;
-        build(fen, arguments.at(2));
-        if (!fen.Save(arguments.at(1))) {
-            errors << fen.ProjErr() << '\n';
-            return 1;
-        }
-    } catch (const std::exception& error) {
-        errors << error.what() << '\n';
-        return 1;
-    }
-    return 0;
+    return tavrin::test::runFixtureTool(
+        argc, argv, 2, "menufixture <file.lum> <database type>", [](const QStringList& arguments) {
+            tavrin::test::saveFixtureProject(arguments.at(1),
+                                             [&arguments](qelvo::FEN& fen) { build(fen, arguments.at(2)); });
+        });
 }

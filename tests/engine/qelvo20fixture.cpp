@@ -2,24 +2,12 @@
 // engine only through the COM runtime (and must not link it) have a realistic project to load.
 
 #include "fixturebuilder.h"
-
-#include <QCoreApplication>
-#include <QTextStream>
+#include "fixturetool.h"
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
-    QTextStream errors(stderr);
-    if (arguments.size() != 2) {
-        errors << "Usage: qelvo20fixture <file.lum>\n";
-        return 2;
-    }
-    qelvo::FEN fen;
-    qelvo::FixtureBuilder::buildStandardProject(fen);
-    if (!fen.Save(arguments.at(1))) {
-        errors << fen.ProjErr() << '\n';
-        return 1;
-    }
-    return 0;
+    return tavrin::test::runFixtureTool(
+        argc, argv, 1, "qelvo20fixture <file.lum>", [](const QStringList& arguments) {
+            tavrin::test::saveFixtureProject(arguments.at(1), qelvo::FixtureBuilder::buildStandardProject);
+        });
 }

@@ -4,9 +4,7 @@
 // a MySQL project whose fields carry only native types, so that the grid names them itself.
 
 #include "fixturebuilder.h"
-
-#include <QCoreApplication>
-#include <QTextStream>
+#include "fixturetool.h"
 
 using qelvo::FieldKind;
 using qelvo::FixtureBuilder;
@@ -104,29 +102,9 @@ void buildMySql(qelvo::FEN& fen)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
-    QTextStream errors(stderr);
-    if (arguments.size() != 3) {
-        errors << "Usage: gridfixture <file.lum> <mysql.lum>\n";
-        return 2;
-    }
-    try {
-        qelvo::FEN fen;
-        build(fen);
-        if (!fen.Save(arguments.at(1))) {
-            errors << fen.ProjErr() << '\n';
-            return 1;
-        }
-        qelvo::FEN mySql;
-        buildMySql(mySql);
-        if (!mySql.Save(arguments.at(2))) {
-            errors << mySql.ProjErr() << '\n';
-            return 1;
-        }
-    } catch (const std::exception& failure) {
-        errors << failure.what() << '\n';
-        return 1;
-    }
-    return 0;
+    return tavrin::test::runFixtureTool(argc, argv, 2, "gridfixture <file.lum> <mysql.lum>",
+                                        [](const QStringList& arguments) {
+                                            tavrin::test::saveFixtureProject(arguments.at(1), build);
+                                            tavrin::test::saveFixtureProject(arguments.at(2), buildMySql);
+                                        });
 }

@@ -4,9 +4,7 @@
 // does not show, objects with error texts, unsupported fields and a table that is not loaded.
 
 #include "fixturebuilder.h"
-
-#include <QCoreApplication>
-#include <QTextStream>
+#include "fixturetool.h"
 
 using qelvo::FieldKind;
 using qelvo::FixtureBuilder;
@@ -127,23 +125,7 @@ void build(qelvo::FEN& fen)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
-    QTextStream errors(stderr);
-    if (arguments.size() != 2) {
-        errors << "Usage: panefixture <file.lum>\n";
-        return 2;
-    }
-    try {
-        qelvo::FEN fen;
-        build(fen);
-        if (!fen.Save(arguments.at(1))) {
-            errors << fen.ProjErr() << '\n';
-            return 1;
-        }
-    } catch (const std::exception& failure) {
-        errors << failure.what() << '\n';
-        return 1;
-    }
-    return 0;
+    return tavrin::test::runFixtureTool(
+        argc, argv, 1, "panefixture <file.lum>",
+        [](const QStringList& arguments) { tavrin::test::saveFixtureProject(arguments.at(1), build); });
 }
