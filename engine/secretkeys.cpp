@@ -40,14 +40,14 @@ std::optional<SecretKey> DefaultSecretKeyProvider::userKey(bool create, QString*
         if (stored) {
             const QByteArray bytes = QByteArray::fromBase64(stored->toLatin1());
             if (bytes.size() == secretKeyLength)
-                return SecretKey{QStringLiteral("user"), bytes};
+                return SecretKey{QStringLiteral("user"), bytes, {}};
         }
         if (!create)
             return std::nullopt;
         // A missing or unusable key is replaced: what it sealed could not be opened anyway.
         const QByteArray fresh = SecretCipher::randomKeyBytes();
         secrets().write(userKeySecretName(), QString::fromLatin1(fresh.toBase64()));
-        return SecretKey{QStringLiteral("user"), fresh};
+        return SecretKey{QStringLiteral("user"), fresh, {}};
     } catch (const std::exception& e) {
         *error = QString::fromUtf8(e.what());
         return std::nullopt;

@@ -355,7 +355,7 @@ void tst_LumFormat::teamKeySealedTheOldWayOpensAndIsResealed()
     QVERIFY2(TeamKeys::store(*keys.store, registry, QStringLiteral("old.lum"), passphrase, &error),
              qPrintable(error));
     const QString oldSeal = SecretCipher::seal(
-        dbPassword, SecretKey{QStringLiteral("team"), SecretCipher::keyBytesFromText(passphrase)},
+        dbPassword, SecretKey{QStringLiteral("team"), SecretCipher::keyBytesFromText(passphrase), {}},
         QStringLiteral("DBPwd"), &error);
     QVERIFY2(oldSeal.startsWith(QStringLiteral("$sealed1$team$")), qPrintable(error));
     const QString file = m_folder + QStringLiteral("/old.lum");
