@@ -32,6 +32,29 @@ constexpr int customViewErrorImage = 79;
 constexpr int offerViewFlag = 42;
 
 const QString viewsGroup = QStringLiteral("Views");
+
+// The project object that the pane's current node names, with the node and the project's database;
+// no object when nothing is selected or the project does not know the name.
+struct CurrentObject
+{
+    QTreeWidgetItem* node = nullptr;
+    QString name;
+    qelvo20::client::EngineDatabase database;
+    qelvo20::client::EngineTable object;
+};
+
+CurrentObject currentObject(DatabasePane& pane, const AppState& state)
+{
+    CurrentObject current;
+    current.node = pane.TreeView1()->currentItem();
+    if (!current.node)
+        return current;
+    current.name = current.node->text(0);
+    current.database = state.fen.Project().DB();
+    if (current.database)
+        current.object = current.database.TableItem(current.name);
+    return current;
+}
 const QString customViewsGroup = QStringLiteral("Custom Views");
 
 QString groupOfKind(ObjectKind kind)
@@ -203,17 +226,16 @@ void DatabaseArea::dxBarBtnAddViewClick()
 void DatabaseArea::dxBarBtnEditCustomViewClick()
 {
     DatabasePane& pane = DatabasePane::of(form());
-    QTreeWidgetItem* node = pane.TreeView1()->currentItem();
-    if (!node)
-        return;
-    const QString oldName = node->text(0);
     AppState& state = form().state();
     const BookmarkScope bookmark(state.bookmarks, pane.selection());
-    const auto fen = state.fen;
-    const auto database = fen.Project().DB();
-    const auto object = database ? database.TableItem(oldName) : qelvo20::client::EngineTable();
-    if (!object)
+    const CurrentObject selected = currentObject(pane, state);
+    if (!selected.object)
         return;
+    QTreeWidgetItem* node = selected.node;
+    const QString& oldName = selected.name;
+    const auto fen = state.fen;
+    const auto& database = selected.database;
+    const auto& object = selected.object;
     const bool isView = object.TblType() == u"VIEW";
     QString statement;
     TfrmQueryBuilder& builder = frmQueryBuilder();
@@ -297,17 +319,15 @@ void DatabaseArea::dxBarBtnEditCustomViewClick()
 void DatabaseArea::dxBarBtnConvertCustomViewClick()
 {
     DatabasePane& pane = DatabasePane::of(form());
-    QTreeWidgetItem* node = pane.TreeView1()->currentItem();
-    if (!node)
-        return;
-    const QString oldName = node->text(0);
     AppState& state = form().state();
+    const CurrentObject selected = currentObject(pane, state);
+    if (!selected.object)
+        return;
+    const QString& oldName = selected.name;
     const auto fen = state.fen;
     const auto project = fen.Project();
-    const auto database = project.DB();
-    const auto object = database ? database.TableItem(oldName) : qelvo20::client::EngineTable();
-    if (!object)
-        return;
+    const auto& database = selected.database;
+    const auto& object = selected.object;
     const QString error = object.TblCustomError().trimmed();
     if (!error.isEmpty()) {
         form().prompter().error(
