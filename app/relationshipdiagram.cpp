@@ -1,17 +1,11 @@
 #include "relationshipdiagram.h"
 
+#include "platform/delimitedtext.h"
 #include <algorithm>
 
 namespace tavrin {
 
 namespace {
-
-bool needsQuotes(const QString& item)
-{
-    return item.isEmpty() || std::any_of(item.begin(), item.end(), [](QChar c) {
-               return c.unicode() <= u' ' || c == u',' || c == u'"';
-           });
-}
 
 int lineIndex(const QStringList& lines, const QString& name)
 {
@@ -30,52 +24,12 @@ QString doubleQuoted(const QString& name)
 
 QString toCommaText(const QStringList& items)
 {
-    QStringList parts;
-    for (const QString& item : items)
-        parts.append(needsQuotes(item) ? doubleQuoted(item) : item);
-    return parts.join(u',');
+    return platform::joinDelimited(items);
 }
 
 QStringList fromCommaText(const QString& text)
 {
-    QStringList result;
-    qsizetype at = 0;
-    const qsizetype length = text.size();
-    const auto skipBlanks = [&] {
-        while (at < length && text.at(at).unicode() <= u' ')
-            ++at;
-    };
-    skipBlanks();
-    while (at < length) {
-        QString item;
-        if (text.at(at) == u'"') {
-            ++at;
-            while (at < length) {
-                if (text.at(at) == u'"') {
-                    if (at + 1 < length && text.at(at + 1) == u'"') {
-                        item.append(u'"');
-                        at += 2;
-                        continue;
-                    }
-                    ++at;
-                    break;
-                }
-                item.append(text.at(at++));
-            }
-        } else {
-            while (at < length && text.at(at) != u',' && text.at(at).unicode() > u' ')
-                item.append(text.at(at++));
-        }
-        result.append(item);
-        skipBlanks();
-        if (at < length && text.at(at) == u',') {
-            ++at;
-            skipBlanks();
-            if (at >= length)
-                result.append(QString());
-        }
-    }
-    return result;
+    return platform::splitDelimited(text);
 }
 
 RelationshipDiagram::RelationshipDiagram(FieldSource fields) : m_fields(std::move(fields)) {}

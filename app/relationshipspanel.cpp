@@ -261,9 +261,9 @@ void RelationshipsPanel::LoadRelationships()
             record.Seq = position;
             record.MasterFields = toCommaText(values.masterFields);
             record.DetailFields = toCommaText(values.detailFields);
+            // Filling the list is reading: the rows are not posted, so nothing goes back to the
+            // engine until the user edits a row.
             m_table.records.append(record);
-            // Posting the row writes its position back as the relationship's Seq.
-            tblRelationshipAfterPost(record);
         }
     }
     refreshGrid();

@@ -1,61 +1,18 @@
 #include "fentable.h"
 
 #include "fenproject.h"
+#include "platform/delimitedtext.h"
 
 namespace qelvo {
 
 QString toCommaText(const QStringList& items)
 {
-    QStringList parts;
-    for (const QString& item : items) {
-        const bool needsQuotes = std::any_of(item.begin(), item.end(),
-                                             [](QChar c) { return c <= u' ' || c == u',' || c == u'"'; });
-        if (needsQuotes) {
-            QString quoted = item;
-            quoted.replace(u'"', QStringLiteral("\"\""));
-            parts.append(u'"' + quoted + u'"');
-        } else {
-            parts.append(item);
-        }
-    }
-    return parts.join(u',');
+    return platform::joinDelimited(items);
 }
 
 QStringList fromCommaText(const QString& text)
 {
-    QStringList items;
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n) {
-        QString item;
-        if (text[i] == u'"') {
-            ++i;
-            while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        item.append(u'"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item.append(text[i++]);
-            }
-            while (i < n && text[i] != u',')
-                ++i;
-        } else {
-            while (i < n && text[i] != u',')
-                item.append(text[i++]);
-        }
-        items.append(item);
-        if (i < n && text[i] == u',') {
-            ++i;
-            if (i == n)
-                items.append(QString());
-        }
-    }
-    return items;
+    return platform::splitDelimited(text);
 }
 
 FENTable::FENTable(const ProjectContextPtr& context)

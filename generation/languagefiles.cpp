@@ -1,5 +1,7 @@
 #include "languagefiles.h"
 
+#include "platform/delimitedtext.h"
+
 #include "mainform.h"
 
 #include <QDir>
@@ -45,27 +47,9 @@ QList<TLangProp> GetLanguageFiles(TMainForm& form)
                 project.setDefaultLanguageFile(names.first());
         }
         if (project.MultiLanguage()) {
-            // Comma text: names holding a comma or blank come in double quotes.
-            QString item;
-            bool quoted = false;
-            const QString text = project.LanguageFiles();
-            for (qsizetype i = 0; i <= text.size(); ++i) {
-                const QChar c = i < text.size() ? text[i] : QChar(u',');
-                if (c == u'"') {
-                    if (quoted && i + 1 < text.size() && text[i + 1] == u'"') {
-                        item += c;
-                        ++i;
-                    } else {
-                        quoted = !quoted;
-                    }
-                } else if (c == u',' && !quoted) {
-                    if (!item.trimmed().isEmpty())
-                        selected.append(item.trimmed());
-                    item.clear();
-                } else {
-                    item += c;
-                }
-            }
+            for (const QString& name : platform::splitDelimited(project.LanguageFiles()))
+                if (!name.isEmpty())
+                    selected.append(name);
         } else {
             selected.append(project.DefaultLanguageFile());
         }

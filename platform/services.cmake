@@ -20,6 +20,8 @@ set(PLATFORM_SOURCES ${PLATFORM_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/secretstore.h
   ${CMAKE_CURRENT_SOURCE_DIR}/secretstore.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/xmlcheck.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/delimitedtext.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/delimitedtext.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/xmlcheck.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/opensslexit.cpp
 )

@@ -1,6 +1,7 @@
 #include "fieldtypes.h"
 
 #include "app/utilities.h"
+#include "platform/delimitedtext.h"
 
 #include <QHash>
 #include <QList>
@@ -408,57 +409,12 @@ QString DecodeListValue(const QString& text)
 
 QStringList splitKeyList(const QString& keyList)
 {
-    QStringList names;
-    QString name;
-    bool quoted = false;
-    bool any = false;
-    for (qsizetype i = 0; i < keyList.size(); ++i) {
-        const QChar c = keyList.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < keyList.size() && keyList.at(i + 1) == QLatin1Char('"')) {
-                    name += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                name += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-            any = true;
-        } else if (c == QLatin1Char(',')) {
-            names.append(name);
-            name.clear();
-            any = false;
-        } else {
-            name += c;
-            any = true;
-        }
-    }
-    if (any || !name.isEmpty() || keyList.endsWith(QLatin1Char(',')))
-        names.append(name);
-    return names;
+    return platform::splitDelimited(keyList);
 }
 
 QString joinKeyList(const QStringList& names)
 {
-    QStringList parts;
-    for (const QString& name : names) {
-        const bool needsQuotes =
-            name.isEmpty() || std::any_of(name.begin(), name.end(), [](QChar c) {
-                return c <= QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('"');
-            });
-        if (!needsQuotes) {
-            parts.append(name);
-            continue;
-        }
-        QString inner = name;
-        inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        parts.append(QLatin1Char('"') + inner + QLatin1Char('"'));
-    }
-    return parts.join(QLatin1Char(','));
+    return platform::joinDelimited(names);
 }
 
 QString addKeyField(const QString& keyList, const QString& name)

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 
 #include <climits>
 
@@ -34,6 +36,10 @@ enum Role
     UncheckedRole,
     HeightRole,
     DropDownRole,
+    EditableListRole,
+    ButtonsRole,
+    NullInactiveRole,
+    GreyedRole,
 };
 
 constexpr int CaptionColumn = 0;
@@ -50,24 +56,34 @@ public:
                           const QModelIndex& index) const override
     {
         VerticalGridRow row = m_grid->itemFromIndex(index);
-        if (!row || index.column() != ValueColumn || VerticalGrid::isCategory(row))
+        if (!row || index.column() < ValueColumn || VerticalGrid::isCategory(row))
             return nullptr;
-        QWidget* created = makeEditor(parent, row);
+        if (VerticalGrid::editor(row).kind == RowEditorKind::Combo)
+            emit m_grid->dropDownShowing(row);
+        QWidget* created = makeEditor(parent, row, index.column() - ValueColumn);
         m_grid->rememberEditor(created);
         return created;
     }
 
-    QWidget* makeEditor(QWidget* parent, VerticalGridRow row) const
+    QWidget* makeEditor(QWidget* parent, VerticalGridRow row, int record) const
     {
         const RowEditor editor = VerticalGrid::editor(row);
+        const bool typedPosts = m_grid->postOnKeyRelease() && !editor.readOnly;
         switch (editor.kind) {
         case RowEditorKind::Combo: {
             auto* combo = new QComboBox(parent);
+            combo->setEditable(editor.editableList);
             combo->addItems(editor.items);
             combo->setMaxVisibleItems(editor.dropDownRows);
             // Immediate post: a choice is the value at once.
-            connect(combo, &QComboBox::activated, combo,
-                    [this, row, combo] { m_grid->setValue(row, combo->currentText()); });
+            connect(combo, &QComboBox::activated, combo, [this, row, combo, record] {
+                m_grid->postTyped(row, record, combo->currentText(), false);
+            });
+            if (typedPosts && combo->lineEdit())
+                connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
+                        [this, row, record](const QString& text) {
+                            m_grid->postTyped(row, record, text, false);
+                        });
             return combo;
         }
         case RowEditorKind::Font:
@@ -75,6 +91,10 @@ public:
         case RowEditorKind::Spin: {
             auto* spin = new QSpinBox(parent);
             spin->setRange(editor.minimum.value_or(INT_MIN), editor.maximum.value_or(INT_MAX));
+            // Only whole numbers in range come out of valueChanged, so typing posts nothing else.
+            if (typedPosts)
+                connect(spin, &QSpinBox::valueChanged, spin,
+                        [this, row, record](int value) { m_grid->setValue(row, value, record); });
             return spin;
         }
         case RowEditorKind::Memo: {
@@ -87,20 +107,54 @@ public:
             return nullptr; // toggled by clicking the check state
         case RowEditorKind::Masked:
         case RowEditorKind::Text: {
-            auto* line = new QLineEdit(parent);
+            QWidget* host = parent;
+            QWidget* box = nullptr;
+            if (editor.kind == RowEditorKind::Text && editor.buttons > 0) {
+                box = new QWidget(parent);
+                box->setAutoFillBackground(true);
+                host = box;
+            }
+            auto* line = new QLineEdit(host);
             line->setReadOnly(editor.readOnly);
             if (editor.kind == RowEditorKind::Masked)
                 line->setEchoMode(QLineEdit::Password);
-            return line;
+            if (typedPosts)
+                connect(line, &QLineEdit::textEdited, line, [this, row, record](const QString& text) {
+                    m_grid->postTyped(row, record, text, false);
+                });
+            if (!box)
+                return line;
+            auto* layout = new QHBoxLayout(box);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            layout->addWidget(line, 1);
+            for (int button = 0; button < editor.buttons; ++button) {
+                auto* tool = new QToolButton(box);
+                tool->setObjectName(QStringLiteral("button%1").arg(button));
+                tool->setText(button == 0 ? QStringLiteral("...") : QStringLiteral("#"));
+                tool->setFocusPolicy(Qt::NoFocus);
+                layout->addWidget(tool);
+                connect(tool, &QToolButton::clicked, box,
+                        [this, row, button] { m_grid->pressButton(row, button); });
+            }
+            box->setFocusProxy(line);
+            return box;
         }
         }
         return nullptr;
     }
 
+    static QLineEdit* lineOf(QWidget* widget)
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(widget))
+            return line;
+        return widget ? widget->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+
     void setEditorData(QWidget* widget, const QModelIndex& index) const override
     {
         VerticalGridRow row = m_grid->itemFromIndex(index);
-        const QString text = VerticalGrid::valueText(row);
+        const QString text = VerticalGrid::valueText(row, index.column() - ValueColumn);
         if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             QSignalBlocker block(combo);
             const int found = combo->findText(text, Qt::MatchFixedString);
@@ -112,7 +166,7 @@ public:
             spin->setValue(text.toInt());
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
             memo->setPlainText(text);
-        } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        } else if (QLineEdit* line = lineOf(widget)) {
             line->setText(text);
         }
     }
@@ -120,18 +174,24 @@ public:
     void setModelData(QWidget* widget, QAbstractItemModel*, const QModelIndex& index) const override
     {
         VerticalGridRow row = m_grid->itemFromIndex(index);
-        if (VerticalGrid::editor(row).readOnly)
+        if (VerticalGrid::editor(row).readOnly || !VerticalGrid::isRowEnabled(row))
             return;
-        if (auto* combo = qobject_cast<QComboBox*>(widget))
-            m_grid->setValue(row, combo->currentIndex() < 0 && !combo->isEditable()
-                                      ? QVariant()
-                                      : QVariant(combo->currentText()));
-        else if (auto* spin = qobject_cast<QSpinBox*>(widget))
-            m_grid->setValue(row, spin->value());
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
-            m_grid->setValue(row, memo->toPlainText());
-        else if (auto* line = qobject_cast<QLineEdit*>(widget))
-            m_grid->setValue(row, line->text());
+        const int record = index.column() - ValueColumn;
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            if (combo->currentIndex() < 0 && !combo->isEditable())
+                m_grid->setValue(row, QVariant(), record);
+            else
+                m_grid->postTyped(row, record, combo->currentText(), true);
+        } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+            if (spin->hasAcceptableInput())
+                m_grid->setValue(row, spin->value(), record);
+            else if (VerticalGrid::tag(row) == m_grid->integerTag())
+                emit m_grid->integerRejected(row, spin->text());
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+            m_grid->setValue(row, memo->toPlainText(), record);
+        } else if (QLineEdit* line = lineOf(widget)) {
+            m_grid->postTyped(row, record, line->text(), true);
+        }
     }
 
 private:
@@ -161,15 +221,24 @@ VerticalGrid::VerticalGrid(QWidget* parent) : QTreeWidget(parent)
     header()->setMinimumSectionSize(100);
     setHeaderWidth(250);
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
-        if (m_refreshing || column != ValueColumn || editor(row).kind != RowEditorKind::CheckBox ||
-            !row->data(ValueColumn, Qt::CheckStateRole).isValid())
+        if (m_refreshing || column < ValueColumn || editor(row).kind != RowEditorKind::CheckBox ||
+            !row->data(column, Qt::CheckStateRole).isValid())
             return;
+        const int record = column - ValueColumn;
         // Only a box that no longer shows the value is a click; other changes of the cell are not.
         const RowEditor rowEditor = editor(row);
-        const bool checked = row->checkState(ValueColumn) == Qt::Checked;
-        if (checked == (valueText(row) == rowEditor.checkedValue))
+        const Qt::CheckState state = row->checkState(column);
+        const bool checked = state == Qt::Checked;
+        const QVariant current = value(row, record);
+        const bool null = !current.isValid();
+        if (state == Qt::PartiallyChecked ||
+            (checked == (current.toString() == rowEditor.checkedValue) && !(null && rowEditor.nullInactive)))
             return;
-        setValue(row, checked ? rowEditor.checkedValue : rowEditor.uncheckedValue);
+        if (null && m_nullChecksLocked) {
+            refreshDisplay(row); // an empty box stays as it was
+            return;
+        }
+        setValue(row, checked ? rowEditor.checkedValue : rowEditor.uncheckedValue, record);
     });
 }
 
@@ -296,29 +365,47 @@ void VerticalGrid::setHeaderImage(VerticalGridRow row, int image)
     row->setIcon(CaptionColumn, image >= 0 && image < m_images.size() ? m_images.at(image) : QIcon());
 }
 
-QVariant VerticalGrid::value(VerticalGridRow row)
+QVariant VerticalGrid::value(VerticalGridRow row, int record)
 {
-    return row->data(ValueColumn, ValueRole);
+    return row->data(ValueColumn + record, ValueRole);
 }
 
-void VerticalGrid::setValue(VerticalGridRow row, const QVariant& newValue)
+void VerticalGrid::setValue(VerticalGridRow row, const QVariant& newValue, int record)
 {
-    if (!row || isCategory(row))
+    if (!row || isCategory(row) || record < 0 || ValueColumn + record >= columnCount())
         return;
-    const bool changed = !sameValue(value(row), newValue);
+    const bool changed = !sameValue(value(row, record), newValue);
     // The model reports the new value as a change of the value column, which must not read back as
     // a click on a check box.
     m_refreshing = true;
-    row->setData(ValueColumn, ValueRole, newValue);
+    row->setData(ValueColumn + record, ValueRole, newValue);
     m_refreshing = false;
     refreshDisplay(row);
-    if (changed)
+    if (changed) {
         emit valueChanged(row);
+        emit recordValueChanged(row, record);
+    }
 }
 
-QString VerticalGrid::valueText(VerticalGridRow row)
+QString VerticalGrid::valueText(VerticalGridRow row, int record)
 {
-    return value(row).toString();
+    return value(row, record).toString();
+}
+
+void VerticalGrid::postTyped(VerticalGridRow row, int record, const QString& text, bool final)
+{
+    if (m_integerTag != NoTag && tag(row) == m_integerTag) {
+        bool converts = false;
+        const int number = text.trimmed().toInt(&converts);
+        // Half-typed numbers ("", "-") are no error while the user types; only the text left
+        // behind when editing ends is.
+        if (converts)
+            setValue(row, number, record);
+        else if (final)
+            emit integerRejected(row, text);
+        return;
+    }
+    setValue(row, text, record);
 }
 
 RowEditor VerticalGrid::editor(VerticalGridRow row)
@@ -337,6 +424,9 @@ RowEditor VerticalGrid::editor(VerticalGridRow row)
     result.checkedValue = row->data(CaptionColumn, CheckedRole).toString();
     result.uncheckedValue = row->data(CaptionColumn, UncheckedRole).toString();
     result.height = row->data(CaptionColumn, HeightRole).toInt();
+    result.editableList = row->data(CaptionColumn, EditableListRole).toBool();
+    result.buttons = row->data(CaptionColumn, ButtonsRole).toInt();
+    result.nullInactive = row->data(CaptionColumn, NullInactiveRole).toBool();
     return result;
 }
 
@@ -353,32 +443,188 @@ void VerticalGrid::setEditor(VerticalGridRow row, const RowEditor& rowEditor)
     const int height =
         rowEditor.height > 0 ? rowEditor.height : (rowEditor.kind == RowEditorKind::Memo ? MemoHeight : 0);
     row->setData(CaptionColumn, HeightRole, height);
-    row->setSizeHint(ValueColumn, height > 0 ? QSize(0, height) : QSize());
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (rowEditor.kind == RowEditorKind::CheckBox)
-        flags |= Qt::ItemIsUserCheckable;
-    else if (!rowEditor.readOnly)
-        flags |= Qt::ItemIsEditable;
-    row->setFlags(flags);
+    row->setData(CaptionColumn, EditableListRole, rowEditor.editableList);
+    row->setData(CaptionColumn, ButtonsRole, rowEditor.buttons);
+    row->setData(CaptionColumn, NullInactiveRole, rowEditor.nullInactive);
+    for (int column = ValueColumn; column < columnCount(); ++column)
+        row->setSizeHint(column, height > 0 ? QSize(0, height) : QSize());
+    applyFlags(row);
     refreshDisplay(row);
+}
+
+void VerticalGrid::setItems(VerticalGridRow row, const QStringList& items)
+{
+    row->setData(CaptionColumn, ItemsRole, items);
+}
+
+void VerticalGrid::setReadOnly(VerticalGridRow row, bool readOnly)
+{
+    row->setData(CaptionColumn, ReadOnlyRole, readOnly);
+    applyFlags(row);
+}
+
+void VerticalGrid::applyFlags(VerticalGridRow row)
+{
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!isCategory(row) && isRowEnabled(row)) {
+        const RowEditor rowEditor = editor(row);
+        if (rowEditor.kind == RowEditorKind::CheckBox) {
+            if (!rowEditor.readOnly)
+                flags |= Qt::ItemIsUserCheckable;
+        } else if (!rowEditor.readOnly || (rowEditor.kind == RowEditorKind::Text && rowEditor.buttons > 0)) {
+            // A read-only text with buttons still opens, for its buttons.
+            flags |= Qt::ItemIsEditable;
+        }
+    }
+    row->setFlags(flags);
 }
 
 void VerticalGrid::refreshDisplay(VerticalGridRow row)
 {
     m_refreshing = true;
     const RowEditor rowEditor = editor(row);
-    const QVariant current = value(row);
-    if (rowEditor.kind == RowEditorKind::CheckBox) {
-        row->setText(ValueColumn, QString());
-        row->setCheckState(ValueColumn,
-                           current.toString() == rowEditor.checkedValue ? Qt::Checked : Qt::Unchecked);
-    } else {
-        row->setData(ValueColumn, Qt::CheckStateRole, QVariant());
-        const QString text = current.toString();
-        row->setText(ValueColumn,
-                     rowEditor.kind == RowEditorKind::Masked ? QString(text.size(), QChar(0x25CF)) : text);
+    for (int column = ValueColumn; column < columnCount(); ++column) {
+        const QVariant current = value(row, column - ValueColumn);
+        if (rowEditor.kind == RowEditorKind::CheckBox) {
+            row->setText(column, QString());
+            Qt::CheckState state = current.toString() == rowEditor.checkedValue ? Qt::Checked : Qt::Unchecked;
+            if (!current.isValid() && rowEditor.nullInactive)
+                state = Qt::PartiallyChecked;
+            row->setCheckState(column, state);
+        } else {
+            row->setData(column, Qt::CheckStateRole, QVariant());
+            const QString text = current.toString();
+            row->setText(column, rowEditor.kind == RowEditorKind::Masked ? QString(text.size(), QChar(0x25CF))
+                                                                         : text);
+        }
     }
     m_refreshing = false;
+}
+
+bool VerticalGrid::isRowEnabled(VerticalGridRow row)
+{
+    return !row->data(CaptionColumn, GreyedRole).toBool();
+}
+
+void VerticalGrid::applyStyle(VerticalGridRow row)
+{
+    const bool greyed = !isRowEnabled(row);
+    for (int column = 0; column < columnCount(); ++column) {
+        if (greyed) {
+            row->setBackground(column, palette().button());
+            row->setForeground(column, palette().color(QPalette::Disabled, QPalette::Text));
+        } else {
+            row->setData(column, Qt::BackgroundRole, QVariant());
+            row->setData(column, Qt::ForegroundRole, QVariant());
+        }
+    }
+    if (!greyed && isCategory(row))
+        row->setBackground(CaptionColumn, palette().alternateBase());
+}
+
+void VerticalGrid::setRowsEnabled(VerticalGridRow row, bool enabled)
+{
+    if (!row)
+        return;
+    if (m_editor && currentItem() == row)
+        closeInPlaceEditor();
+    row->setData(CaptionColumn, GreyedRole, !enabled);
+    applyStyle(row);
+    applyFlags(row);
+    if (isCategory(row))
+        row->setExpanded(enabled);
+    for (int i = 0; i < row->childCount(); ++i)
+        setRowsEnabled(row->child(i), enabled);
+}
+
+void VerticalGrid::moveRow(VerticalGridRow row, VerticalGridRow category, VerticalGridRow after)
+{
+    if (!row || row == category)
+        return;
+    closeInPlaceEditor();
+    // Hidden and spanned states belong to the view and go with the item, so they are put back.
+    QList<QPair<VerticalGridRow, bool>> hidden;
+    const std::function<void(VerticalGridRow)> remember = [&](VerticalGridRow item) {
+        hidden.append({item, item->isHidden()});
+        for (int i = 0; i < item->childCount(); ++i)
+            remember(item->child(i));
+    };
+    remember(row);
+    if (QTreeWidgetItem* parent = row->parent())
+        parent->removeChild(row);
+    else
+        takeTopLevelItem(indexOfTopLevelItem(row));
+    if (category) {
+        const int at =
+            after && after->parent() == category ? category->indexOfChild(after) + 1 : category->childCount();
+        category->insertChild(at, row);
+    } else {
+        const int at = after && !after->parent() ? indexOfTopLevelItem(after) + 1 : topLevelItemCount();
+        insertTopLevelItem(at, row);
+    }
+    for (const auto& [item, wasHidden] : hidden) {
+        item->setHidden(wasHidden);
+        if (isCategory(item)) {
+            item->setFirstColumnSpanned(true);
+            item->setExpanded(isRowEnabled(item));
+        }
+    }
+}
+
+QString VerticalGrid::boundProperty(VerticalGridRow row, const QString& prefix)
+{
+    const QString name = rowName(row);
+    if (isCategory(row) || !name.startsWith(prefix))
+        return {};
+    return name.startsWith(QLatin1String("vgr")) ? name.mid(3) : name;
+}
+
+void VerticalGrid::loadBoundRows(const QString& prefix, const std::function<QVariant(const QString&)>& get)
+{
+    for (VerticalGridRow row : editorRows()) {
+        const QString property = boundProperty(row, prefix);
+        if (!property.isEmpty())
+            setValue(row, get(property));
+    }
+}
+
+void VerticalGrid::setGridEnabled(bool enabled)
+{
+    m_gridEnabled = enabled;
+    closeInPlaceEditor();
+    if (enabled) {
+        setPalette(QPalette());
+    } else {
+        QPalette grey = palette();
+        grey.setColor(QPalette::Base, grey.color(QPalette::Button));
+        grey.setColor(QPalette::AlternateBase, grey.color(QPalette::Button));
+        setPalette(grey);
+    }
+    setEnabled(enabled);
+}
+
+void VerticalGrid::setRecordCount(int count)
+{
+    closeInPlaceEditor();
+    setColumnCount(ValueColumn + std::max(count, 1));
+    for (VerticalGridRow row : allRows())
+        if (!isCategory(row)) {
+            setEditor(row, editor(row));
+        } else {
+            row->setFirstColumnSpanned(true);
+        }
+}
+
+int VerticalGrid::recordCount() const
+{
+    return columnCount() - ValueColumn;
+}
+
+void VerticalGrid::setRecordCaption(int record, const QString& text)
+{
+    QTreeWidgetItem* header = headerItem();
+    header->setText(ValueColumn + record, text);
+    setHeaderHidden(false);
 }
 
 void VerticalGrid::setRowVisible(VerticalGridRow row, bool visible)
@@ -433,7 +679,7 @@ void VerticalGrid::keyPressEvent(QKeyEvent* event)
 {
     VerticalGridRow row = currentItem();
     if (event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState && row &&
-        !isCategory(row) && !editor(row).readOnly) {
+        !isCategory(row) && !editor(row).readOnly && isRowEnabled(row) && m_gridEnabled) {
         setValue(row, QVariant());
         return;
     }

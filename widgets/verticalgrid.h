@@ -4,6 +4,11 @@
 // under category rows. Rows are addressed by handle (VerticalGridRow) and found
 // by name or caption without regard to letter case. A value is a QVariant; an
 // invalid (null) QVariant stands for "no value".
+//
+// Rows whose name is a prefix plus an engine property name ("vgrTblAdd" for
+// TblAdd) are bound by name: boundProperty gives the property, loadBoundRows
+// fills them from a getter. In multi-record mode the grid shows one value
+// column per record (the rows are the properties, the columns the records).
 
 #include <QIcon>
 #include <QList>
@@ -12,6 +17,7 @@
 #include <QTreeWidget>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace widgets {
@@ -19,8 +25,8 @@ namespace widgets {
 // The editor of a row's value.
 enum class RowEditorKind
 {
-    Text,     // single line; honours readOnly
-    Combo,    // fixed list of items
+    Text,     // single line; honours readOnly; up to two buttons at its right
+    Combo,    // list of items, fixed or open (editableList) for typed text
     CheckBox, // checkedValue / uncheckedValue; a null value shows unchecked
     Spin,     // integer with optional bounds
     Font,     // font family names
@@ -35,6 +41,9 @@ struct RowEditor
 
     RowEditorKind kind = RowEditorKind::Text;
     QStringList items;          // Combo
+    bool editableList = false;  // Combo: typed text that is no item is kept as typed
+    int buttons = 0;            // Text: buttons at the right of the editor (buttonClicked)
+    bool nullInactive = false;  // CheckBox: a null value shows the inactive (partial) state
     int dropDownRows = 12;      // Combo
     std::optional<int> minimum; // Spin
     std::optional<int> maximum; // Spin
@@ -51,6 +60,7 @@ class VerticalGrid : public QTreeWidget
     Q_OBJECT
 public:
     static constexpr int MemoHeight = 75;
+    static constexpr int NoTag = -1;
 
     explicit VerticalGrid(QWidget* parent = nullptr);
 
@@ -79,14 +89,52 @@ public:
     static void setTag(VerticalGridRow row, int tag);
     static int headerImage(VerticalGridRow row); // -1: none
     void setHeaderImage(VerticalGridRow row, int image);
-    static QVariant value(VerticalGridRow row);
-    // Sets the value; valueChanged is emitted when it differs.
-    void setValue(VerticalGridRow row, const QVariant& value);
-    static QString valueText(VerticalGridRow row);
+    // The value of the first record, or of the given one in multi-record mode.
+    static QVariant value(VerticalGridRow row, int record = 0);
+    // Sets the value; valueChanged (and recordValueChanged) is emitted when it differs.
+    void setValue(VerticalGridRow row, const QVariant& value, int record = 0);
+    static QString valueText(VerticalGridRow row, int record = 0);
     static RowEditor editor(VerticalGridRow row);
     void setEditor(VerticalGridRow row, const RowEditor& editor);
+    // The list of a Combo row (drop-downs filled when they open: see dropDownShowing).
+    void setItems(VerticalGridRow row, const QStringList& items);
+    void setReadOnly(VerticalGridRow row, bool readOnly);
     void setRowVisible(VerticalGridRow row, bool visible);
     static bool isRowVisible(VerticalGridRow row);
+    // Enables or greys out a row and, for a category, every row below it. A greyed row is
+    // read-only and a greyed category is collapsed; enabling clears the style, makes editor rows
+    // editable again (unless read-only of their own) and expands categories.
+    void setRowsEnabled(VerticalGridRow row, bool enabled);
+    static bool isRowEnabled(VerticalGridRow row);
+    // Places a row under another category (nullptr: the top level), after `after` or last.
+    void moveRow(VerticalGridRow row, VerticalGridRow category, VerticalGridRow after = nullptr);
+    // The engine property of a row bound by name: its name without "vgr" when it begins with
+    // `prefix` ("vgrTbl" gives "TblAdd" for "vgrTblAdd"), else empty.
+    static QString boundProperty(VerticalGridRow row, const QString& prefix);
+    // Sets every bound editor row from `get` (given the property name).
+    void loadBoundRows(const QString& prefix, const std::function<QVariant(const QString&)>& get);
+
+    // --- Behaviour ---
+    // The whole grid enabled with its normal look, or disabled and shown grey.
+    void setGridEnabled(bool enabled);
+    bool isGridEnabled() const { return m_gridEnabled; }
+    // A check box whose value is null cannot be toggled.
+    void setNullChecksLocked(bool locked) { m_nullChecksLocked = locked; }
+    // Every key release in a text editor posts its text (valueChanged while the user types).
+    void setPostOnKeyRelease(bool post) { m_postOnKeyRelease = post; }
+    bool postOnKeyRelease() const { return m_postOnKeyRelease; }
+    // Rows with this tag hold integers: only a text that converts is written (as an int); a
+    // text that does not is reported once through integerRejected when editing ends.
+    void setIntegerTag(int tag) { m_integerTag = tag; }
+    int integerTag() const { return m_integerTag; }
+    // One value column per record; 1 is the normal single-value grid.
+    void setRecordCount(int count);
+    int recordCount() const;
+    void setRecordCaption(int record, const QString& caption);
+    // What a click on a text row's button does (emits buttonClicked).
+    void pressButton(VerticalGridRow row, int button) { emit buttonClicked(row, button); }
+    // Posts an open editor's text as the user typed it (used by the editors themselves).
+    void postTyped(VerticalGridRow row, int record, const QString& text, bool final);
 
     // --- Look and focus ---
     void setImages(const QList<QIcon>& images);
@@ -103,6 +151,14 @@ signals:
     void valueChanged(QTreeWidgetItem* row);
     // A left click on the header image of a row.
     void headerImageClicked(QTreeWidgetItem* row);
+    // The value of one record changed (also in single-record mode, record 0).
+    void recordValueChanged(QTreeWidgetItem* row, int record);
+    // A button of a text row was pressed (0: the first).
+    void buttonClicked(QTreeWidgetItem* row, int button);
+    // A drop-down row's editor opens: its list may be filled now (setItems).
+    void dropDownShowing(QTreeWidgetItem* row);
+    // An integer row was left with a text that is no integer; nothing was written.
+    void integerRejected(QTreeWidgetItem* row, const QString& text);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -111,8 +167,14 @@ protected:
 
 private:
     void refreshDisplay(VerticalGridRow row);
+    void applyFlags(VerticalGridRow row);
+    void applyStyle(VerticalGridRow row);
     QList<QIcon> m_images;
     bool m_refreshing = false;
+    bool m_gridEnabled = true;
+    bool m_nullChecksLocked = false;
+    bool m_postOnKeyRelease = false;
+    int m_integerTag = NoTag;
     QPointer<QWidget> m_editor;
 };
 

@@ -347,6 +347,12 @@ QVariant ClientObjectTreeEngine::projectValue(const QString& name)
     return m_fen.Project().GetV(name);
 }
 
+bool ClientObjectTreeEngine::setProjectValue(const QString& name, const QVariant& value)
+{
+    forgetReadings();
+    return m_fen.Project().SetV(name, value);
+}
+
 QList<MasterDetailValues> ClientObjectTreeEngine::masterDetailItems()
 {
     const qelvo20::client::EngineProject project = m_fen.Project();

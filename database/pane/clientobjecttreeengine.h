@@ -60,6 +60,7 @@ public:
     bool AddMenu(const MenuItemValues& values) override;
     bool ChangeMenu(const MenuItemValues& values) override;
     QVariant projectValue(const QString& name) override;
+    bool setProjectValue(const QString& name, const QVariant& value) override;
 
     QList<MasterDetailValues> masterDetailItems() override;
     bool setMasterDetailFlags(const QString& master, const QString& detail, bool integrity, bool update,

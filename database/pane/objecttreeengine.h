@@ -114,6 +114,8 @@ public:
     virtual bool ChangeMenu(const MenuItemValues& values) = 0;
     // A property of the project object (FENProject.GetV), such as ChartMenuItems or MultiLanguage.
     virtual QVariant projectValue(const QString& name) = 0;
+    // FENProject.SetV; false when the engine refuses the value.
+    virtual bool setProjectValue(const QString& name, const QVariant& value) = 0;
 
     // The relationships with their fields and flags, MasterDetailSeq from 1 to MasterDetailCount.
     virtual QList<MasterDetailValues> masterDetailItems() = 0;

@@ -1,6 +1,8 @@
 // The vertical grid: rows found by name and caption without regard to case, tags and header
 // images, values that may be null, the editors by kind (bounds, read-only, masked, memo height),
-// the check box's two values, and the signals of value changes and header-image clicks.
+// the check box's two values, and the signals of value changes and header-image clicks; the property
+// inspector's behaviour: empty check boxes, buttons, drop-downs filled when they open, greyed and
+// moved rows, rows bound by name, posting while typing with integer rows, one column per record.
 
 #include "widgets/verticalgrid.h"
 
@@ -10,8 +12,20 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 using namespace widgets;
+
+namespace {
+
+// The open in-place editor of the grid's current cell.
+QWidget* openEditor(VerticalGrid& grid)
+{
+    QWidget* open = grid.indexWidget(grid.currentIndex());
+    return open ? open : grid.viewport()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
 
 class TestVerticalGrid : public QObject
 {
@@ -23,6 +37,12 @@ private slots:
     void editors_data();
     void editors();
     void headerImageClick();
+    void emptyCheckBoxes();
+    void buttonsAndDropDowns();
+    void greyedMovedAndBound();
+    void typing_data();
+    void typing();
+    void recordColumns();
 };
 
 void TestVerticalGrid::rowsAndLookups()
@@ -192,6 +212,243 @@ void TestVerticalGrid::headerImageClick()
     }
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(0).value<QTreeWidgetItem*>(), boxed);
+}
+
+void TestVerticalGrid::emptyCheckBoxes()
+{
+    VerticalGrid grid;
+    RowEditor inactive{RowEditorKind::CheckBox};
+    inactive.nullInactive = true;
+    const VerticalGridRow plain =
+        grid.addRow(QStringLiteral("a"), QStringLiteral("A"), RowEditorKind::CheckBox);
+    const VerticalGridRow grey = grid.addRow(QStringLiteral("b"), QStringLiteral("B"), inactive);
+    QCOMPARE(plain->checkState(1), Qt::Unchecked);
+    QCOMPARE(grey->checkState(1), Qt::PartiallyChecked);
+    // Unlocked, a click on an empty box writes a value; locked, the box stays empty.
+    plain->setCheckState(1, Qt::Checked);
+    QCOMPARE(VerticalGrid::value(plain), QVariant(QStringLiteral("True")));
+    grid.setNullChecksLocked(true);
+    QSignalSpy changed(&grid, &VerticalGrid::valueChanged);
+    grid.setValue(plain, QVariant());
+    changed.clear();
+    for (const VerticalGridRow row : {plain, grey}) {
+        row->setCheckState(1, Qt::Checked);
+        QVERIFY(!VerticalGrid::value(row).isValid());
+    }
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(plain->checkState(1), Qt::Unchecked);
+    QCOMPARE(grey->checkState(1), Qt::PartiallyChecked);
+    grid.setValue(grey, QStringLiteral("False"));
+    grey->setCheckState(1, Qt::Checked);
+    QCOMPARE(VerticalGrid::value(grey), QVariant(QStringLiteral("True")));
+}
+
+void TestVerticalGrid::buttonsAndDropDowns()
+{
+    VerticalGrid grid;
+    grid.resize(400, 300);
+    grid.show();
+    RowEditor twoButtons{RowEditorKind::Text};
+    twoButtons.buttons = 2;
+    RowEditor readOnlyButton{RowEditorKind::Text};
+    readOnlyButton.buttons = 1;
+    readOnlyButton.readOnly = true;
+    RowEditor open{RowEditorKind::Combo};
+    open.editableList = true;
+    const VerticalGridRow labels =
+        grid.addRow(QStringLiteral("labels"), QStringLiteral("Labels"), twoButtons);
+    const VerticalGridRow sort = grid.addRow(QStringLiteral("sort"), QStringLiteral("Sort"), readOnlyButton);
+    const VerticalGridRow page = grid.addRow(QStringLiteral("page"), QStringLiteral("Page"), open);
+    grid.setValue(sort, QStringLiteral("a ASC"));
+    QSignalSpy pressed(&grid, &VerticalGrid::buttonClicked);
+    connect(&grid, &VerticalGrid::dropDownShowing, &grid, [&grid](QTreeWidgetItem* row) {
+        grid.setItems(row, {QStringLiteral("List Page"), QStringLiteral("View Page")});
+    });
+
+    grid.focusRow(labels, true);
+    QWidget* editor = openEditor(grid);
+    QVERIFY(editor);
+    QCOMPARE(editor->findChildren<QToolButton*>().size(), 2);
+    editor->findChild<QToolButton*>(QStringLiteral("button1"))->click();
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(pressed.at(0).at(1).toInt(), 1);
+    grid.closeInPlaceEditor();
+
+    // A read-only text still opens for its button, and keeps its value.
+    grid.focusRow(sort, true);
+    editor = openEditor(grid);
+    QVERIFY(editor);
+    auto* line = editor->findChild<QLineEdit*>();
+    QVERIFY(line && line->isReadOnly());
+    editor->findChild<QToolButton*>(QStringLiteral("button0"))->click();
+    QCOMPARE(pressed.count(), 2);
+    grid.closeInPlaceEditor();
+    QCOMPARE(VerticalGrid::valueText(sort), QStringLiteral("a ASC"));
+
+    // The list is filled as it opens; typed text that is no item is kept.
+    grid.focusRow(page, true);
+    auto* combo = qobject_cast<QComboBox*>(openEditor(grid));
+    QVERIFY(combo);
+    QCOMPARE(combo->count(), 2);
+    combo->setEditText(QStringLiteral("custom.html"));
+    grid.closeInPlaceEditor();
+    QCOMPARE(VerticalGrid::valueText(page), QStringLiteral("custom.html"));
+}
+
+void TestVerticalGrid::greyedMovedAndBound()
+{
+    VerticalGrid grid;
+    const VerticalGridRow list =
+        grid.addCategory(QStringLiteral("vgrTableList"), QStringLiteral("List Page"));
+    const VerticalGridRow report = grid.addCategory(QStringLiteral("vgrReport"), QStringLiteral("Report"));
+    const VerticalGridRow sub = grid.addCategory(QStringLiteral("vgrSub"), QStringLiteral("Sub"), list);
+    const VerticalGridRow add =
+        grid.addRow(QStringLiteral("vgrTblAdd"), QStringLiteral("Add"), RowEditorKind::CheckBox, list);
+    const VerticalGridRow search =
+        grid.addRow(QStringLiteral("vgrTblShowBlankListPage"), QStringLiteral("Requires search"), {}, list);
+    const VerticalGridRow deep = grid.addRow(QStringLiteral("vgrTblDeep"), QStringLiteral("Deep"), {}, sub);
+    const VerticalGridRow path =
+        grid.addRow(QStringLiteral("vgrOutputFolder"), QStringLiteral("Path"), {}, report);
+
+    grid.setRowsEnabled(list, false);
+    for (const VerticalGridRow row : {list, sub, add, search, deep}) {
+        QVERIFY(!VerticalGrid::isRowEnabled(row));
+        QVERIFY(!(row->flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)));
+    }
+    QVERIFY(!list->isExpanded());
+    QVERIFY(VerticalGrid::isRowEnabled(path));
+    grid.setRowsEnabled(list, true);
+    QVERIFY(list->isExpanded() && sub->isExpanded());
+    QVERIFY(add->flags() & Qt::ItemIsUserCheckable);
+    QVERIFY(deep->flags() & Qt::ItemIsEditable);
+    grid.setReadOnly(deep, true);
+    QVERIFY(!(deep->flags() & Qt::ItemIsEditable));
+
+    // A moved row keeps its hidden state and lands after the given row.
+    grid.setRowVisible(search, false);
+    grid.moveRow(search, report);
+    QCOMPARE(search->parent(), report);
+    QVERIFY(!VerticalGrid::isRowVisible(search));
+    grid.moveRow(search, list, add);
+    QCOMPARE(list->indexOfChild(search), list->indexOfChild(add) + 1);
+
+    QCOMPARE(VerticalGrid::boundProperty(add, QStringLiteral("vgrTbl")), QStringLiteral("TblAdd"));
+    QCOMPARE(VerticalGrid::boundProperty(path, QStringLiteral("vgrTbl")), QString());
+    QCOMPARE(VerticalGrid::boundProperty(list, QStringLiteral("vgr")), QString());
+    QStringList asked;
+    grid.loadBoundRows(QStringLiteral("vgrTbl"), [&asked](const QString& property) {
+        asked.append(property);
+        return QVariant(property == QLatin1String("TblAdd") ? QStringLiteral("True") : property);
+    });
+    QCOMPARE(asked, (QStringList{"TblDeep", "TblAdd", "TblShowBlankListPage"}));
+    QCOMPARE(add->checkState(1), Qt::Checked);
+    QCOMPARE(VerticalGrid::valueText(deep), QStringLiteral("TblDeep"));
+    grid.setCaption(path, QStringLiteral("Use layout"));
+    QCOMPARE(grid.findRowByCaption(QStringLiteral("use layout")), path);
+
+    grid.setGridEnabled(false);
+    QVERIFY(!grid.isEnabled() && !grid.isGridEnabled());
+    grid.setGridEnabled(true);
+    QVERIFY(grid.isEnabled());
+}
+
+void TestVerticalGrid::typing_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("integer");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("posted"); // values posted while typing, in order
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("rejected"); // integerRejected when editing ends
+
+    QTest::newRow("text posts every key")
+        << int(RowEditorKind::Text) << false << "ab" << QStringList{"a", "ab"} << "ab" << 0;
+    QTest::newRow("integer row: only numbers are written")
+        << int(RowEditorKind::Text) << true << "1x2" << QStringList{"1"} << "1" << 1;
+    QTest::newRow("integer row cleared, then a minus: nothing, one report at the end")
+        << int(RowEditorKind::Text) << true << "-" << QStringList{} << "7" << 1;
+    QTest::newRow("integer row: a negative number")
+        << int(RowEditorKind::Text) << true << "-3" << QStringList{"-3"} << "-3" << 0;
+    QTest::newRow("integer spin cleared, then a minus")
+        << int(RowEditorKind::Spin) << true << "-" << QStringList{} << "7" << 1;
+    QTest::newRow("integer spin typed")
+        << int(RowEditorKind::Spin) << true << "12" << QStringList{"1", "12"} << "12" << 0;
+}
+
+void TestVerticalGrid::typing()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, integer);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, posted);
+    QFETCH(QString, stored);
+    QFETCH(int, rejected);
+    VerticalGrid grid;
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setPostOnKeyRelease(true);
+    grid.setIntegerTag(1);
+    RowEditor editor{RowEditorKind(kind)};
+    editor.minimum = 1;
+    editor.maximum = 999;
+    const VerticalGridRow row = grid.addRow(QStringLiteral("r"), QStringLiteral("Row"), editor);
+    VerticalGrid::setTag(row, integer ? 1 : 0);
+    grid.setValue(row, integer ? QVariant(7) : QVariant());
+    QStringList seen;
+    connect(&grid, &VerticalGrid::valueChanged, &grid,
+            [&seen](QTreeWidgetItem* changed) { seen.append(VerticalGrid::valueText(changed)); });
+    QSignalSpy reports(&grid, &VerticalGrid::integerRejected);
+
+    grid.focusRow(row, true);
+    QWidget* open = openEditor(grid);
+    QVERIFY(open);
+    auto* line = qobject_cast<QLineEdit*>(open);
+    if (auto* spin = qobject_cast<QSpinBox*>(open))
+        line = spin->findChild<QLineEdit*>();
+    QVERIFY(line);
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, keys);
+    QCOMPARE(seen, posted);
+    QCOMPARE(reports.count(), 0);
+    grid.closeInPlaceEditor();
+    QCOMPARE(reports.count(), rejected);
+    QCOMPARE(VerticalGrid::valueText(row), stored);
+    if (integer && rejected == 0)
+        QCOMPARE(VerticalGrid::value(row).typeId(), QMetaType::Int);
+}
+
+void TestVerticalGrid::recordColumns()
+{
+    VerticalGrid grid;
+    grid.resize(500, 300);
+    grid.show();
+    const VerticalGridRow name = grid.addRow(QStringLiteral("FldName"), QStringLiteral("Name"));
+    const VerticalGridRow shown =
+        grid.addRow(QStringLiteral("FldList"), QStringLiteral("List"), RowEditorKind::CheckBox);
+    grid.setRecordCount(3);
+    QCOMPARE(grid.recordCount(), 3);
+    grid.setRecordCaption(2, QStringLiteral("third"));
+    QCOMPARE(grid.headerItem()->text(3), QStringLiteral("third"));
+    for (int record = 0; record < 3; ++record)
+        grid.setValue(name, QStringLiteral("f%1").arg(record), record);
+    QCOMPARE(name->text(2), QStringLiteral("f1"));
+    QSignalSpy changed(&grid, &VerticalGrid::recordValueChanged);
+    shown->setCheckState(3, Qt::Checked);
+    QCOMPARE(VerticalGrid::valueText(shown, 2), QStringLiteral("True"));
+    QVERIFY(!VerticalGrid::value(shown, 0).isValid());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(1).toInt(), 2);
+
+    grid.setCurrentItem(name, 2); // opens the editor of record 1
+    auto* line = qobject_cast<QLineEdit*>(openEditor(grid));
+    QVERIFY(line);
+    QCOMPARE(line->text(), QStringLiteral("f1"));
+    line->setText(QStringLiteral("renamed"));
+    grid.closeInPlaceEditor();
+    QCOMPARE(VerticalGrid::valueText(name, 1), QStringLiteral("renamed"));
+    QCOMPARE(VerticalGrid::valueText(name, 0), QStringLiteral("f0"));
 }
 
 QTEST_MAIN(TestVerticalGrid)
