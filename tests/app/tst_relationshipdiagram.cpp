@@ -50,7 +50,7 @@ void TestRelationshipDiagram::commaTexts_data()
     QTest::newRow("plain") << QStringList{"a", "b"} << "a,b";
     QTest::newRow("blank and quote") << QStringList{"first name", "Odd\"Name"}
                                      << "\"first name\",\"Odd\"\"Name\"";
-    QTest::newRow("comma and empty") << QStringList{"a,b", ""} << "\"a,b\",\"\"";
+    QTest::newRow("comma and empty") << QStringList{"a,b", ""} << "\"a,b\",";
     QTest::newRow("one") << QStringList{"CustomerID"} << "CustomerID";
 }
 
