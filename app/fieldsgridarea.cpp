@@ -157,11 +157,9 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
         if (m_menuTag == 1)
             m_grid->autoWidth();
     });
-    m_grid->header()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        const int hit = m_grid->header()->logicalIndexAt(point);
+    connect(m_grid, &BandedTreeGrid::headerMenuRequested, this, [this](int hit, const QPoint& where) {
         this->form().guarded([this, hit] { FieldGridPopupMenuPopup(hit); });
-        m_headerMenu->popup(m_grid->header()->mapToGlobal(point));
+        m_headerMenu->popup(where);
     });
 
     m_multiSelectMenu = new QMenu(m_grid);

@@ -343,10 +343,9 @@ TablesGridArea::TablesGridArea(TMainForm& form) : MainFormArea(form)
     });
     addItem("Bestfit2", tr("Best fit all columns"), [this] { m_grid->bestFitAll(); });
     addItem("dxBarBtnAutoWidth", tr("Auto width"), [this] { m_grid->autoWidth(); });
-    m_grid->header()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        TableGridPopupMenuPopup(m_grid->header()->logicalIndexAt(point));
-        m_headerMenu->popup(m_grid->header()->mapToGlobal(point));
+    connect(m_grid, &BandedTreeGrid::headerMenuRequested, this, [this](int hit, const QPoint& where) {
+        TableGridPopupMenuPopup(hit);
+        m_headerMenu->popup(where);
     });
 
     // The pane fills this grid's rows and moves in step with it, so it comes up with the grid.

@@ -9,8 +9,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPersistentModelIndex>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace tavrin {
 
@@ -21,6 +24,27 @@ class BandHeader : public QHeaderView
 {
 public:
     explicit BandHeader(BandedTreeGrid* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid) {}
+
+    // Where a band's caption goes in this header: over its shown sections, so the overlay's header
+    // draws only the fixed band and the grid's header every band.
+    QRect bandRect(int band) const
+    {
+        if (!m_grid->isBandVisible(band))
+            return {};
+        int left = -1;
+        int right = -1;
+        for (int position = 0; position < count() && position < m_grid->columnCount(); ++position) {
+            if (m_grid->columnDefinition(position).band != band || isSectionHidden(position))
+                continue;
+            const int start = sectionViewportPosition(position);
+            const int end = start + sectionSize(position);
+            left = left < 0 ? start : std::min(left, start);
+            right = std::max(right, end);
+        }
+        if (left < 0 || right <= left)
+            return {};
+        return {left, 0, right - left, m_grid->bandRowHeight()};
+    }
 
     QSize sizeHint() const override
     {
@@ -40,7 +64,7 @@ protected:
         QHeaderView::paintEvent(event);
         QPainter painter(viewport());
         for (int band = 0; band < m_grid->bandCount(); ++band) {
-            const QRect rect = m_grid->bandRect(band);
+            const QRect rect = bandRect(band);
             if (rect.isEmpty())
                 continue;
             QStyleOptionHeader option;
@@ -61,12 +85,46 @@ private:
 const QString trueText = QStringLiteral("True");
 const QString falseText = QStringLiteral("False");
 
+// Whether a point of a view's viewport lies in the indent area left of a row's first cell.
+bool indentAreaOf(const QTreeView* view, const QPoint& position)
+{
+    const QModelIndex index = view->indexAt(position);
+    if (!index.isValid())
+        return false;
+    const int first = view->header()->logicalIndex(0);
+    const QRect cell = view->visualRect(index.siblingAtColumn(first));
+    int depth = 0;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        ++depth;
+    const int indent = view->indentation() * (depth + 1);
+    const int indentEnd = view->header()->sectionViewportPosition(first) + indent;
+    return position.x() >= cell.left() - indent && position.x() < indentEnd;
+}
+
 } // namespace
 
 class BandedTreeGridDelegate : public QStyledItemDelegate
 {
 public:
-    explicit BandedTreeGridDelegate(BandedTreeGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    BandedTreeGridDelegate(BandedTreeGrid* grid, QObject* parent, bool overlay = false)
+        : QStyledItemDelegate(parent), m_grid(grid), m_overlay(overlay)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (!m_overlay)
+            return size;
+        // The overlay shows only the fixed columns, yet its rows must be as high as the grid's, which
+        // are as high as their highest shown cell.
+        for (int position = 0; position < m_grid->columnCount(); ++position)
+            if (position != index.column() && !m_grid->isColumnHidden(position))
+                size.setHeight(std::max(
+                    size.height(),
+                    QStyledItemDelegate::sizeHint(option, index.siblingAtColumn(position)).height()));
+        return size;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -202,6 +260,104 @@ private:
     }
 
     BandedTreeGrid* m_grid;
+    bool m_overlay;
+};
+
+// Draws the fixed band's columns over the grid's left edge. It shares the grid's model and selection
+// model, so a row focused or selected here is focused or selected in the grid; everything the user does
+// here reaches the owner through the grid's hooks and signals.
+class FrozenBandView : public QTreeView
+{
+public:
+    explicit FrozenBandView(BandedTreeGrid* grid) : QTreeView(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("frozenBand"));
+        setHeader(new BandHeader(grid));
+        setModel(grid->model());
+        setSelectionModel(grid->selectionModel());
+        setItemDelegate(new BandedTreeGridDelegate(grid, this, true));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::NoFocus);
+        header()->setSectionsMovable(false);
+        header()->setStretchLastSection(false);
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        setDropIndicatorShown(true);
+        setDragDropMode(QAbstractItemView::DragDrop);
+        setDefaultDropAction(Qt::MoveAction);
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    }
+
+    // The grid's settings that decide how rows look and react.
+    void mirrorGrid()
+    {
+        setUniformRowHeights(m_grid->uniformRowHeights());
+        setRootIsDecorated(m_grid->rootIsDecorated());
+        setIndentation(m_grid->indentation());
+        setItemsExpandable(m_grid->itemsExpandable());
+        setAlternatingRowColors(m_grid->alternatingRowColors());
+        setEditTriggers(m_grid->editTriggers());
+        setSelectionBehavior(m_grid->selectionBehavior());
+        setSelectionMode(m_grid->selectionMode());
+        setIconSize(m_grid->iconSize());
+    }
+
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+
+    void commitAndClose(QWidget* editor)
+    {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
+    // Scrolls up and down only: sideways the overlay never moves.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override
+    {
+        QTreeView::scrollTo(index, hint);
+        horizontalScrollBar()->setValue(0);
+    }
+
+    bool syncing = false;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        mirrorGrid();
+        const QPoint point = event->position().toPoint();
+        m_grid->m_pressColumn = columnAt(point.x());
+        if (m_grid->focusPolicy() != Qt::NoFocus)
+            m_grid->setFocus(Qt::MouseFocusReason);
+        QTreeView::mousePressEvent(event);
+        m_grid->pressed(m_grid->itemFromIndex(indexAt(point)), m_grid->m_pressColumn, event->button());
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QTreeView::mouseReleaseEvent(event);
+        const QPoint point = event->position().toPoint();
+        QTreeWidgetItem* item = m_grid->itemFromIndex(indexAt(point));
+        const int column = columnAt(point.x());
+        if (item && column >= 0)
+            emit m_grid->cellMouseUp(item, column, event->button());
+    }
+
+    void startDrag(Qt::DropActions supportedActions) override
+    {
+        if (!m_grid->dragMayStart())
+            return;
+        QTreeView::startDrag(supportedActions);
+        m_grid->dragEnded();
+    }
+
+    void dragEnterEvent(QDragEnterEvent* event) override { m_grid->dragEntered(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { m_grid->draggedOver(this, event); }
+    void dropEvent(QDropEvent* event) override { m_grid->dropped(this, event); }
+
+private:
+    BandedTreeGrid* m_grid;
 };
 
 BandedTreeGrid::BandedTreeGrid(QWidget* parent) : QTreeWidget(parent)
@@ -209,8 +365,12 @@ BandedTreeGrid::BandedTreeGrid(QWidget* parent) : QTreeWidget(parent)
     setHeader(new BandHeader(this));
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        emit headerMenuRequested(header()->logicalIndexAt(point), header()->mapToGlobal(point));
+    });
     setColumnCount(0);
-    setItemDelegate(new BandedTreeGridDelegate(this));
+    setItemDelegate(new BandedTreeGridDelegate(this, this));
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::EditKeyPressed);
     setSortingEnabled(false);
@@ -222,10 +382,154 @@ BandedTreeGrid::BandedTreeGrid(QWidget* parent) : QTreeWidget(parent)
     setDefaultDropAction(Qt::MoveAction);
 }
 
+BandedTreeGrid::~BandedTreeGrid()
+{
+    // The overlay's header asks the grid for the band row height while it goes; the grid must still
+    // be whole then.
+    delete m_frozen;
+    m_frozen = nullptr;
+}
+
 void BandedTreeGrid::setBands(const QList<Band>& bands)
 {
     m_bands = bands;
     m_bandVisible = QList<bool>(bands.size(), true);
+    if (std::any_of(bands.cbegin(), bands.cend(), [](const Band& band) { return band.fixed; }))
+        makeFrozenView();
+    syncFrozenView();
+}
+
+QTreeView* BandedTreeGrid::frozenView() const
+{
+    return m_frozen;
+}
+
+void BandedTreeGrid::makeFrozenView()
+{
+    if (m_frozen)
+        return;
+    m_frozen = new FrozenBandView(this);
+    QScrollBar* mine = verticalScrollBar();
+    QScrollBar* theirs = m_frozen->verticalScrollBar();
+    connect(mine, &QScrollBar::valueChanged, theirs, &QScrollBar::setValue);
+    connect(theirs, &QScrollBar::valueChanged, mine, &QScrollBar::setValue);
+    connect(mine, &QScrollBar::rangeChanged, theirs, [mine, theirs] { theirs->setValue(mine->value()); });
+    connect(theirs, &QScrollBar::rangeChanged, theirs, [mine, theirs] { theirs->setValue(mine->value()); });
+    connect(this, &QTreeView::expanded, m_frozen, &QTreeView::expand);
+    connect(this, &QTreeView::collapsed, m_frozen, &QTreeView::collapse);
+    connect(m_frozen, &QTreeView::expanded, this, &QTreeView::expand);
+    connect(m_frozen, &QTreeView::collapsed, this, &QTreeView::collapse);
+    // The owner's handlers hang on the grid's signals.
+    connect(m_frozen, &QAbstractItemView::pressed, this, &QAbstractItemView::pressed);
+    connect(m_frozen, &QAbstractItemView::clicked, this, &QAbstractItemView::clicked);
+    connect(m_frozen, &QAbstractItemView::doubleClicked, this, &QAbstractItemView::doubleClicked);
+    connect(m_frozen, &QAbstractItemView::activated, this, &QAbstractItemView::activated);
+    connect(m_frozen, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        emit customContextMenuRequested(viewport()->mapFromGlobal(m_frozen->viewport()->mapToGlobal(point)));
+    });
+    QHeaderView* frozenHeader = m_frozen->header();
+    connect(
+        frozenHeader, &QWidget::customContextMenuRequested, this, [this, frozenHeader](const QPoint& point) {
+            emit headerMenuRequested(frozenHeader->logicalIndexAt(point), frozenHeader->mapToGlobal(point));
+        });
+    connect(frozenHeader, &QHeaderView::sectionClicked, header(), &QHeaderView::sectionClicked);
+    connect(frozenHeader, &QHeaderView::sectionResized, this, [this](int position, int, int size) {
+        if (!m_frozen->syncing && size > 0 && !m_frozen->isColumnHidden(position))
+            setColumnWidth(position, size);
+    });
+    connect(header(), &QHeaderView::sectionResized, this, [this] { syncFrozenView(); });
+}
+
+int BandedTreeGrid::fixedWidth() const
+{
+    int width = 0;
+    for (int position = 0; position < m_columns.size(); ++position)
+        if (isBandFixed(m_columns.at(position).band) && !isColumnHidden(position))
+            width += header()->sectionSize(position);
+    return width;
+}
+
+void BandedTreeGrid::syncFrozenView()
+{
+    if (!m_frozen)
+        return;
+    m_frozen->syncing = true;
+    m_frozen->mirrorGrid();
+    for (int position = 0; position < m_columns.size() && position < m_frozen->header()->count();
+         ++position) {
+        const bool shown = isBandFixed(m_columns.at(position).band) && !isColumnHidden(position);
+        m_frozen->setColumnHidden(position, !shown);
+        if (shown)
+            m_frozen->setColumnWidth(position, columnWidth(position));
+    }
+    m_frozen->syncing = false;
+    placeFrozenView();
+}
+
+void BandedTreeGrid::placeFrozenView()
+{
+    if (!m_frozen)
+        return;
+    const int width = std::min(fixedWidth(), viewport()->width());
+    if (width <= 0) {
+        m_frozen->hide();
+        return;
+    }
+    // Rows expanded or collapsed without a signal (expandAll, collapseAll) are put in step here, as
+    // every relayout ends in this call.
+    for (int group = 0; group < topLevelItemCount(); ++group) {
+        const std::function<void(QTreeWidgetItem*)> follow = [&](QTreeWidgetItem* row) {
+            if (row->childCount() == 0)
+                return;
+            const QModelIndex index = indexFromItem(row);
+            if (m_frozen->isExpanded(index) != isExpanded(index))
+                m_frozen->setExpanded(index, isExpanded(index));
+            for (int child = 0; child < row->childCount(); ++child)
+                follow(row->child(child));
+        };
+        follow(topLevelItem(group));
+    }
+    const QRect port = viewport()->geometry();
+    const int headerHeight = header()->isHidden() ? 0 : header()->height();
+    m_frozen->header()->setHidden(header()->isHidden());
+    m_frozen->header()->setFixedHeight(headerHeight);
+    m_frozen->setGeometry(port.left(), port.top() - headerHeight, width, port.height() + headerHeight);
+    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    m_frozen->show();
+    m_frozen->raise();
+}
+
+void BandedTreeGrid::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    placeFrozenView();
+}
+
+void BandedTreeGrid::updateGeometries()
+{
+    QTreeWidget::updateGeometries();
+    placeFrozenView();
+}
+
+void BandedTreeGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int fixed = m_frozen && !m_frozen->isHidden() ? fixedWidth() : 0;
+    if (fixed <= 0 || !index.isValid() || index.column() >= m_columns.size()) {
+        QTreeWidget::scrollTo(index, hint);
+        return;
+    }
+    QScrollBar* sideways = horizontalScrollBar();
+    const int before = sideways->value();
+    QTreeWidget::scrollTo(index, hint);
+    if (isBandFixed(m_columns.at(index.column()).band)) {
+        // The overlay shows that cell wherever the grid stands sideways.
+        sideways->setValue(before);
+        return;
+    }
+    // A cell partly under the overlay comes out to its right.
+    const int left = header()->sectionViewportPosition(index.column());
+    if (left < fixed)
+        sideways->setValue(sideways->value() - (fixed - left));
 }
 
 QString BandedTreeGrid::bandCaption(int band) const
@@ -255,6 +559,7 @@ void BandedTreeGrid::setBandVisible(int band, bool visible)
         if (m_columns.at(position).band == band)
             setColumnHidden(position, !(visible && m_columnShown.at(position)));
     header()->viewport()->update();
+    syncFrozenView();
 }
 
 bool BandedTreeGrid::isBandFixed(int band) const
@@ -272,6 +577,7 @@ int BandedTreeGrid::addColumn(const Column& column)
     headerItem()->setData(position, Qt::UserRole, column.name);
     setColumnWidth(position, column.width);
     setColumnHidden(position, !isBandVisible(column.band));
+    syncFrozenView();
     return position;
 }
 
@@ -313,6 +619,7 @@ void BandedTreeGrid::setColumnShown(int position, bool shown)
         return;
     m_columnShown[position] = shown;
     setColumnHidden(position, !(shown && isBandVisible(m_columns.at(position).band)));
+    syncFrozenView();
 }
 
 bool BandedTreeGrid::isColumnShown(int position) const
@@ -327,21 +634,7 @@ int BandedTreeGrid::bandRowHeight() const
 
 QRect BandedTreeGrid::bandRect(int band) const
 {
-    if (!isBandVisible(band))
-        return {};
-    int left = -1;
-    int right = -1;
-    for (int position = 0; position < m_columns.size(); ++position) {
-        if (m_columns.at(position).band != band || isColumnHidden(position))
-            continue;
-        const int start = header()->sectionViewportPosition(position);
-        const int end = start + header()->sectionSize(position);
-        left = left < 0 ? start : std::min(left, start);
-        right = std::max(right, end);
-    }
-    if (left < 0 || right <= left)
-        return {};
-    return {left, 0, right - left, bandRowHeight()};
+    return static_cast<const BandHeader*>(header())->bandRect(band);
 }
 
 bool BandedTreeGrid::canEdit(QTreeWidgetItem* item, int position) const
@@ -356,7 +649,8 @@ bool BandedTreeGrid::canEdit(QTreeWidgetItem* item, int position) const
 
 QWidget* BandedTreeGrid::openEditor() const
 {
-    return state() == QAbstractItemView::EditingState ? m_editor.data() : nullptr;
+    const bool editing = state() == QAbstractItemView::EditingState || (m_frozen && m_frozen->editing());
+    return editing ? m_editor.data() : nullptr;
 }
 
 bool BandedTreeGrid::setOpenEditorText(const QString& text)
@@ -379,10 +673,15 @@ bool BandedTreeGrid::setOpenEditorText(const QString& text)
 
 void BandedTreeGrid::finishEditing()
 {
-    if (QWidget* editor = openEditor()) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    QWidget* editor = openEditor();
+    if (!editor)
+        return;
+    if (m_frozen && m_frozen->editing()) {
+        m_frozen->commitAndClose(editor);
+        return;
     }
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 bool BandedTreeGrid::editCell(QTreeWidgetItem* item, int position)
@@ -391,7 +690,11 @@ bool BandedTreeGrid::editCell(QTreeWidgetItem* item, int position)
         return false;
     prepareRow(item);
     setCurrentItem(item, position);
-    editItem(item, position);
+    // A fixed cell is edited where it is seen: in the overlay.
+    if (m_frozen && !m_frozen->isHidden() && !m_frozen->isColumnHidden(position))
+        m_frozen->edit(indexFromItem(item, position));
+    else
+        editItem(item, position);
     return true;
 }
 
@@ -422,26 +725,21 @@ void BandedTreeGrid::autoWidth()
 
 bool BandedTreeGrid::isIndentArea(const QPoint& position) const
 {
-    QTreeWidgetItem* item = itemAt(position);
-    if (!item)
-        return false;
-    const int first = header()->logicalIndex(0);
-    const QRect cell = visualRect(indexFromItem(item, first));
-    int depth = 0;
-    for (const QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
-        ++depth;
-    const int indentEnd = header()->sectionViewportPosition(first) + indentation() * (depth + 1);
-    return position.x() >= cell.left() - indentation() * (depth + 1) && position.x() < indentEnd;
+    return indentAreaOf(this, position);
 }
 
 void BandedTreeGrid::mousePressEvent(QMouseEvent* event)
 {
     m_pressColumn = columnAt(event->position().toPoint().x());
     QTreeWidget::mousePressEvent(event);
-    QTreeWidgetItem* item = itemAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && item && m_pressColumn >= 0 && m_pressColumn < m_columns.size() &&
-        m_columns.at(m_pressColumn).editOnFirstClick)
-        editCell(item, m_pressColumn);
+    pressed(itemAt(event->position().toPoint()), m_pressColumn, event->button());
+}
+
+void BandedTreeGrid::pressed(QTreeWidgetItem* item, int column, Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton && item && column >= 0 && column < m_columns.size() &&
+        m_columns.at(column).editOnFirstClick)
+        editCell(item, column);
 }
 
 void BandedTreeGrid::mouseReleaseEvent(QMouseEvent* event)
@@ -454,51 +752,82 @@ void BandedTreeGrid::mouseReleaseEvent(QMouseEvent* event)
         emit cellMouseUp(item, column, event->button());
 }
 
-void BandedTreeGrid::startDrag(Qt::DropActions supportedActions)
+bool BandedTreeGrid::dragMayStart() const
 {
     QTreeWidgetItem* item = currentItem();
-    if (!item || (m_dragStart && !m_dragStart(item, m_pressColumn)))
-        return;
-    QTreeWidget::startDrag(supportedActions);
+    return item && (!m_dragStart || m_dragStart(item, m_pressColumn));
+}
+
+void BandedTreeGrid::dragEnded()
+{
     if (m_dragEnd)
         m_dragEnd();
 }
 
-bool BandedTreeGrid::acceptsDropAt(const QPoint& position, QTreeWidgetItem** target) const
+void BandedTreeGrid::startDrag(Qt::DropActions supportedActions)
 {
-    *target = itemAt(position);
-    return m_dropAccept && m_dropAccept(*target, *target && isIndentArea(position));
+    if (!dragMayStart())
+        return;
+    QTreeWidget::startDrag(supportedActions);
+    dragEnded();
 }
 
-void BandedTreeGrid::dragEnterEvent(QDragEnterEvent* event)
+bool BandedTreeGrid::isDragSource(const QObject* source) const
 {
-    if (event->source() == this)
+    return source && (source == this || source == m_frozen);
+}
+
+bool BandedTreeGrid::acceptsDropAt(const QTreeView* view, const QPoint& position,
+                                   QTreeWidgetItem** target) const
+{
+    *target = itemFromIndex(view->indexAt(position));
+    return m_dropAccept && m_dropAccept(*target, *target && indentAreaOf(view, position));
+}
+
+void BandedTreeGrid::dragEntered(QDragEnterEvent* event)
+{
+    if (isDragSource(event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void BandedTreeGrid::dragMoveEvent(QDragMoveEvent* event)
+void BandedTreeGrid::draggedOver(const QTreeView* view, QDragMoveEvent* event)
 {
     QTreeWidgetItem* target = nullptr;
-    if (event->source() == this && acceptsDropAt(event->position().toPoint(), &target))
+    if (isDragSource(event->source()) && acceptsDropAt(view, event->position().toPoint(), &target))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void BandedTreeGrid::dropEvent(QDropEvent* event)
+void BandedTreeGrid::dropped(const QTreeView* view, QDropEvent* event)
 {
     QTreeWidgetItem* target = nullptr;
-    if (event->source() != this || !acceptsDropAt(event->position().toPoint(), &target)) {
+    if (!isDragSource(event->source()) || !acceptsDropAt(view, event->position().toPoint(), &target)) {
         event->ignore();
         return;
     }
-    // The owner moves the rows; the grid's own move would take them out a second time.
+    // The owner moves the rows; the view's own move would take them out a second time.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
     if (m_drop)
         m_drop(target);
+}
+
+void BandedTreeGrid::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragEntered(event);
+}
+
+void BandedTreeGrid::dragMoveEvent(QDragMoveEvent* event)
+{
+    draggedOver(this, event);
+}
+
+void BandedTreeGrid::dropEvent(QDropEvent* event)
+{
+    dropped(this, event);
 }
 
 } // namespace tavrin

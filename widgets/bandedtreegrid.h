@@ -9,6 +9,12 @@
 // edited in place: the owner handles the mouse-up. Columns are found by name, so
 // that no rule depends on a fixed position. Dragging and dropping rows is left
 // to the owner through hooks; the grid moves nothing by itself.
+//
+// The columns of a fixed band (they come first) stay in place when the grid
+// scrolls sideways: an overlay view on the same model and selection model draws
+// them over the left edge, scrolls up and down with the grid, follows its column
+// widths and expanded rows, and passes its clicks, edits, drags and menus on to
+// the grid's hooks and signals, so owners see one grid.
 
 #include <QList>
 #include <QPointer>
@@ -23,8 +29,12 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMouseEvent;
+class QResizeEvent;
+class QTreeView;
 
 namespace tavrin {
+
+class FrozenBandView;
 
 class BandedTreeGrid : public QTreeWidget
 {
@@ -64,6 +74,7 @@ public:
     };
 
     explicit BandedTreeGrid(QWidget* parent = nullptr);
+    ~BandedTreeGrid() override;
 
     // Bands first, then columns in their order.
     void setBands(const QList<Band>& bands);
@@ -90,6 +101,8 @@ public:
     // strip); empty when hidden.
     QRect bandRect(int band) const;
     int bandRowHeight() const;
+    // The overlay holding the fixed band's columns in place; null while no band is fixed.
+    QTreeView* frozenView() const;
 
     // Decides whether a cell opens an editor (besides the column's editor kind).
     void setCellEditable(std::function<bool(QTreeWidgetItem*, int)> decide)
@@ -139,6 +152,8 @@ signals:
     void buttonClicked(QTreeWidgetItem* item, int column);
     // A mouse button was released over a cell.
     void cellMouseUp(QTreeWidgetItem* item, int column, Qt::MouseButton button);
+    // The context menu was asked for over a column caption (-1: no column), at a global position.
+    void headerMenuRequested(int column, const QPoint& globalPosition);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -147,10 +162,29 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
     friend class BandedTreeGridDelegate;
-    bool acceptsDropAt(const QPoint& position, QTreeWidgetItem** target) const;
+    friend class FrozenBandView;
+    bool acceptsDropAt(const QTreeView* view, const QPoint& position, QTreeWidgetItem** target) const;
+    bool isDragSource(const QObject* source) const;
+    // Shared by the grid and its overlay.
+    void pressed(QTreeWidgetItem* item, int column, Qt::MouseButton button);
+    bool dragMayStart() const;
+    void dragEnded();
+    void dragEntered(QDragEnterEvent* event);
+    void draggedOver(const QTreeView* view, QDragMoveEvent* event);
+    void dropped(const QTreeView* view, QDropEvent* event);
+    // Width of the shown columns of fixed bands; 0 when there are none.
+    int fixedWidth() const;
+    // Creates the overlay once a band is fixed.
+    void makeFrozenView();
+    // Gives the overlay the grid's shown fixed columns and widths, and places it.
+    void syncFrozenView();
+    void placeFrozenView();
 
     QList<Band> m_bands;
     QList<bool> m_bandVisible;
@@ -158,6 +192,7 @@ private:
     QList<bool> m_columnShown;
     int m_pressColumn = -1;
     QPointer<QWidget> m_editor;
+    FrozenBandView* m_frozen = nullptr;
     std::function<bool(QTreeWidgetItem*, int)> m_cellEditable;
     std::function<bool(QTreeWidgetItem*, int)> m_dragStart;
     std::function<bool(QTreeWidgetItem*, bool)> m_dropAccept;

@@ -1,6 +1,7 @@
 // The banded tree grid on its own: columns found by name, bands hidden and renamed with their
 // columns, the band row over the captions, per-column editors with their signals, check and read-only
-// cells without editors, the editability hook and the editor that opens on the first click.
+// cells without editors, the editability hook and the editor that opens on the first click; the fixed
+// band that stays in place while the grid scrolls sideways.
 
 #include "widgets/bandedtreegrid.h"
 
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QtTest/QTest>
@@ -27,6 +29,8 @@ private slots:
     void editors();
     void editorSignals();
     void firstClickOpensTheEditor();
+    void fixedBandStaysInPlace();
+    void fixedBandActsForTheGrid();
 
 private:
     std::unique_ptr<BandedTreeGrid> m_grid;
@@ -206,6 +210,136 @@ void TestBandedTreeGrid::firstClickOpensTheEditor()
     QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, QPoint(key, cell.center().y()));
     QCOMPARE(mouseUp.last().at(1).toInt(), 2);
     QCOMPARE(m_row->text(2), QStringLiteral("True"));
+}
+
+namespace {
+
+// A narrow grid with a fixed, editable name column, eight scrolling columns and two groups of rows.
+std::unique_ptr<BandedTreeGrid> scrollingGrid()
+{
+    auto grid = std::make_unique<BandedTreeGrid>();
+    grid->setBands({{QStringLiteral("Table"), true}, {QStringLiteral("General"), false}});
+    BandedTreeGrid::Column name;
+    name.name = QStringLiteral("name");
+    name.editor = Editor::Text;
+    grid->addColumn(name);
+    for (int position = 1; position <= 8; ++position) {
+        BandedTreeGrid::Column check;
+        check.name = QStringLiteral("check%1").arg(position);
+        check.band = 1;
+        check.editor = Editor::Check;
+        grid->addColumn(check);
+    }
+    for (const char* group : {"Tables", "Views"}) {
+        auto* row = new QTreeWidgetItem(grid.get(), {QString::fromLatin1(group)});
+        BandedTreeGrid::prepareRow(row);
+        for (int child = 0; child < 30; ++child) {
+            auto* leaf = new QTreeWidgetItem(
+                row, {QStringLiteral("%1 %2").arg(QLatin1String(group)).arg(child), QStringLiteral("True")});
+            BandedTreeGrid::prepareRow(leaf);
+        }
+        row->setExpanded(true);
+    }
+    grid->resize(400, 300);
+    grid->show();
+    return grid;
+}
+
+} // namespace
+
+void TestBandedTreeGrid::fixedBandStaysInPlace()
+{
+    const auto grid = scrollingGrid();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    QTreeView* frozen = grid->frozenView();
+    QVERIFY(frozen && frozen->isVisible());
+    QVERIFY(!frozen->isColumnHidden(0));
+    for (int position = 1; position < grid->columnCount(); ++position)
+        QVERIFY(frozen->isColumnHidden(position));
+    QCOMPARE(frozen->width(), grid->columnWidth(0));
+    QCOMPARE(frozen->header()->height(), grid->header()->height());
+
+    // Sideways the grid's own name column leaves; the overlay's stays at the left edge.
+    QScrollBar* sideways = grid->horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0);
+    const QModelIndex tables = grid->model()->index(0, 0);
+    const QPoint left = frozen->pos();
+    const QRect name = frozen->visualRect(tables);
+    sideways->setValue(sideways->maximum());
+    QVERIFY(grid->header()->sectionViewportPosition(0) < 0);
+    QCOMPARE(frozen->pos(), left);
+    QCOMPARE(frozen->visualRect(tables), name);
+
+    // Up and down both scroll together, row for row.
+    grid->verticalScrollBar()->setValue(12);
+    QCOMPARE(frozen->verticalScrollBar()->value(), 12);
+    const QModelIndex twentieth = grid->model()->index(20, 0, tables);
+    QCOMPARE(frozen->visualRect(twentieth).top(), grid->visualRect(twentieth.siblingAtColumn(5)).top());
+    frozen->verticalScrollBar()->setValue(3);
+    QCOMPARE(grid->verticalScrollBar()->value(), 3);
+
+    // Widths and shown columns follow the grid.
+    grid->setColumnWidth(0, 160);
+    QCOMPARE(frozen->columnWidth(0), 160);
+    QCOMPARE(frozen->width(), 160);
+
+    // Expanded rows follow the grid either way, also without a signal.
+    grid->topLevelItem(0)->setExpanded(false);
+    QVERIFY(!frozen->isExpanded(tables));
+    frozen->expand(tables);
+    QVERIFY(grid->topLevelItem(0)->isExpanded());
+    grid->collapseAll();
+    QVERIFY(!frozen->isExpanded(tables));
+    QVERIFY(!frozen->isExpanded(grid->model()->index(1, 0)));
+    grid->expandAll();
+    QVERIFY(frozen->isExpanded(tables));
+
+    // Hiding the fixed band takes the overlay away.
+    grid->setBandVisible(0, false);
+    QVERIFY(frozen->isHidden());
+    grid->setBandVisible(0, true);
+    QVERIFY(frozen->isVisible());
+}
+
+void TestBandedTreeGrid::fixedBandActsForTheGrid()
+{
+    const auto grid = scrollingGrid();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    QTreeView* frozen = grid->frozenView();
+    QScrollBar* sideways = grid->horizontalScrollBar();
+    sideways->setValue(sideways->maximum());
+    const int scrolled = sideways->value();
+    QSignalSpy mouseUp(grid.get(), &BandedTreeGrid::cellMouseUp);
+    QSignalSpy headerMenu(grid.get(), &BandedTreeGrid::headerMenuRequested);
+    QSignalSpy edited(grid.get(), &BandedTreeGrid::edited);
+
+    // A click on a name focuses that row in the grid, reports the release, and leaves the grid where
+    // it stands sideways.
+    QTreeWidgetItem* third = grid->topLevelItem(0)->child(2);
+    const QModelIndex index = grid->model()->index(2, 0, grid->model()->index(0, 0));
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(index).center());
+    QCOMPARE(grid->currentItem(), third);
+    QCOMPARE(mouseUp.size(), 1);
+    QCOMPARE(mouseUp.last().at(0).value<QTreeWidgetItem*>(), third);
+    QCOMPARE(mouseUp.last().at(1).toInt(), 0);
+    QCOMPARE(sideways->value(), scrolled);
+
+    // A fixed cell is edited in the overlay and written to the grid's row.
+    QVERIFY(grid->editCell(third, 0));
+    auto* line = qobject_cast<QLineEdit*>(grid->openEditor());
+    QVERIFY(line);
+    QCOMPARE(line->parentWidget(), frozen->viewport());
+    QVERIFY(grid->setOpenEditorText(QStringLiteral("Orders")));
+    grid->finishEditing();
+    QVERIFY(!grid->openEditor());
+    QCOMPARE(third->text(0), QStringLiteral("Orders"));
+    QCOMPARE(edited.size(), 1);
+    QCOMPARE(sideways->value(), scrolled);
+
+    // The caption menu names the column under the pointer.
+    emit frozen->header()->customContextMenuRequested(QPoint(5, 5));
+    QCOMPARE(headerMenu.size(), 1);
+    QCOMPARE(headerMenu.last().at(0).toInt(), 0);
 }
 
 QTEST_MAIN(TestBandedTreeGrid)
