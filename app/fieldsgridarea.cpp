@@ -109,6 +109,7 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
         definition.editOnFirstClick = info.id == FieldColumn::colEditTag ||
                                       info.id == FieldColumn::colViewTag ||
                                       info.id == FieldColumn::colAggregate;
+        definition.clearOnDelete = info.id == FieldColumn::colSearchOperator2;
         definition.width = info.id == FieldColumn::colAggregate ? 20 : 100;
         m_grid->addColumn(definition);
     }
@@ -994,11 +995,21 @@ void FieldsGridArea::FieldGridMultiSelectPopupMenuPopup()
 {
     const QStringList selected = selectedFieldNames();
     bool onlyCustom = !selected.isEmpty();
-    ObjectTreeEngine* engine = DatabasePane::of(form()).engine();
-    const QString table = engine ? engine->currentTableName() : QString();
-    for (const QString& field : selected) {
-        const auto sql = engine ? engine->fieldValue(table, field, QStringLiteral("FldSQL")) : std::nullopt;
-        onlyCustom = onlyCustom && sql && !sql->toString().isEmpty();
+    DatabasePane& pane = DatabasePane::of(form());
+    ObjectTreeEngine* engine = pane.engine();
+    if (engine && onlyCustom) {
+        BookmarkScope bookmark(form().state().bookmarks, pane.selection());
+        const QString table = engine->currentTableName();
+        for (const QString& field : selected) {
+            // A custom field is one with an expression of its own; blanks are none.
+            const auto sql = engine->fieldValue(table, field, QStringLiteral("FldSQL"));
+            if (!sql || sql->toString().trimmed().isEmpty()) {
+                onlyCustom = false;
+                break;
+            }
+        }
+    } else {
+        onlyCustom = false;
     }
     m_setFieldProp->setEnabled(!selected.isEmpty());
     m_deleteCustomFields->setEnabled(onlyCustom);

@@ -290,6 +290,7 @@ void TMainForm::createCommands()
         addCommand(QStringLiteral("dxBarBtnShowLoadedTablesOnly"), tr("Show Loaded Tables Only"));
     loadedOnly->setCheckable(true);
     viewMenu->addAction(loadedOnly);
+    viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnTables"), tr("Tables")));
     viewMenu->addSeparator();
     viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnDbs"), tr("Select Database")));
     viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnHTML"), tr("HTML Settings")));
@@ -304,7 +305,7 @@ void TMainForm::createCommands()
         toggle->setChecked(true);
         viewMenu->addAction(toggle);
     }
-    viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnTableOptions"), tr("Table Options")));
+    viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnTableOptions"), tr("Table-specific Options")));
     viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnMasterDetail"), tr("Master/Detail")));
     viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnRelationships"), tr("Relationships")));
     viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnRptTblSettings"), tr("Report Table Settings")));
@@ -399,6 +400,7 @@ void TMainForm::createCommands()
     mainBar->addAction(command(QStringLiteral("FileSaveItem")));
     mainBar->addSeparator();
     mainBar->addAction(command(QStringLiteral("dxBarBtnShowTView")));
+    mainBar->addAction(command(QStringLiteral("dxBarBtnTables")));
     mainBar->addAction(command(QStringLiteral("dxBarBtnDbs")));
     mainBar->addAction(command(QStringLiteral("dxBarBtnHTML")));
     mainBar->addAction(command(QStringLiteral("dxBarBtnCode")));

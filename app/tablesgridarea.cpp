@@ -1,5 +1,9 @@
 #include "tablesgridarea.h"
 
+#include "codetabarea.h"
+#include "fieldsgridarea.h"
+#include "reportsarea.h"
+
 #include "inspectorsarea.h"
 #include "mainform.h"
 #include "utilities.h"
@@ -375,9 +379,12 @@ void TablesGridArea::installOnForm()
     m_tableOptions->setWidget(form().inspectors().vgTableOptions());
     form().addDockWidget(Qt::RightDockWidgetArea, m_tableOptions);
     m_tableOptions->hide();
+    form().setCommandHandler(QStringLiteral("dxBarBtnTables"), [this] { dxBarBtnTablesClick(); });
     if (QAction* button = form().command(QStringLiteral("dxBarBtnTableOptions"))) {
         button->setCheckable(true);
         connect(button, &QAction::toggled, this, [this](bool down) { dxBarBtnTableOptionsClick(down); });
+        form().setCommandHandler(QStringLiteral("dxBarBtnTableOptions"),
+                                 [this, button] { dxBarBtnTableOptionsClick(button->isChecked()); });
         // Closing the panel raises the button.
         connect(m_tableOptions, &QDockWidget::visibilityChanged, this,
                 [this, button = QPointer<QAction>(button)](bool visible) {
@@ -517,6 +524,7 @@ void TablesGridArea::ShowTableGrid()
     ObjectTreeEngine* engine = pane.engine();
     form().pcMain()->setCurrentWidget(form().tsGrids());
     if (engine) {
+        const OverrideCursorScope cursor;
         BookmarkScope bookmark(form().state().bookmarks, pane.selection());
         m_grid->setUpdatesEnabled(false);
         for (int group = 0; group < m_grid->topLevelItemCount(); ++group) {
@@ -537,24 +545,32 @@ void TablesGridArea::ShowTableGrid()
                 m_grid->resizeColumnToContents(index);
     }
     QTabWidget* pages = form().PageControl1();
-    for (int page = 0; page < pages->count(); ++page)
-        pages->setTabVisible(page, pages->widget(page) == m_tab);
+    for (QWidget* page :
+         {form().fieldsGrid().TabUnsupFields(), form().fieldsGrid().TabFields(),
+          form().inspectors().TabTable(), form().reports().TabCharts(), form().codeTab().TabEvents()})
+        pages->setTabVisible(pages->indexOf(page), false);
+    pages->setTabVisible(pages->indexOf(m_tab), true);
     pages->setCurrentWidget(m_tab);
 
-    if (!engine)
-        return;
-    const QString current = pane.currentTableName();
-    if (current.isEmpty())
-        return;
-    QTreeWidgetItem* focused = m_grid->currentItem();
-    if (!focused || focused->text(column(TableColumn::colTableName)) != current) {
-        if (QTreeWidgetItem* row = FindTreeListNode(m_grid, current, nullptr)) {
-            const QSignalBlocker blocker(m_grid);
-            m_grid->clearSelection();
-            m_grid->setCurrentItem(row);
+    const QString current = engine ? pane.currentTableName() : QString();
+    if (!current.isEmpty()) {
+        QTreeWidgetItem* focused = m_grid->currentItem();
+        if (!focused || focused->text(column(TableColumn::colTableName)) != current) {
+            if (QTreeWidgetItem* row = FindTreeListNode(m_grid, current, nullptr)) {
+                const QSignalBlocker blocker(m_grid);
+                m_grid->clearSelection();
+                m_grid->setCurrentItem(row);
+            }
         }
+        form().inspectors().LoadTableSettings();
     }
-    form().inspectors().LoadTableSettings();
+    // Loading the inspectors may have switched pages.
+    form().pcMain()->setCurrentWidget(form().tsGrids());
+}
+
+void TablesGridArea::dxBarBtnTablesClick()
+{
+    ShowTableGrid();
 }
 
 // ---------------------------------------------------------------- notices

@@ -193,6 +193,8 @@ public:
     void tlTablesDragDrop(QTreeWidgetItem* target);
     void tlTablesEndDrag();
     void dxBarBtnTableOptionsClick(bool down);
+    // The "Tables" command: the grid refreshed and shown.
+    void dxBarBtnTablesClick();
 
 private:
     void toggleGroup(QTreeWidgetItem* groupRow, TableColumn column, const TableClickFacts& facts);

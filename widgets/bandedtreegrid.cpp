@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDragMoveEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -100,6 +101,28 @@ bool indentAreaOf(const QTreeView* view, const QPoint& position)
     const int indentEnd = view->header()->sectionViewportPosition(first) + indent;
     return position.x() >= cell.left() - indent && position.x() < indentEnd;
 }
+
+// Empties a drop-down editor on the Delete key: no item is chosen, the text is empty.
+class DeleteClears : public QObject
+{
+public:
+    explicit DeleteClears(QComboBox* editor) : QObject(editor), m_editor(editor) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_editor || event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete)
+            return false;
+        if (m_editor->isEditable())
+            m_editor->setEditText(QString());
+        m_editor->setCurrentIndex(-1);
+        return true;
+    }
+
+private:
+    QComboBox* m_editor;
+};
 
 } // namespace
 
@@ -203,6 +226,8 @@ public:
         case BandedTreeGrid::Editor::OpenList:
         case BandedTreeGrid::Editor::PictureList: {
             auto* editor = new QComboBox(parent);
+            if (column.clearOnDelete)
+                editor->installEventFilter(new DeleteClears(editor));
             editor->setEditable(column.editor == BandedTreeGrid::Editor::OpenList);
             editor->setMaxVisibleItems(column.visibleItems);
             editor->addItems(column.items);
@@ -750,6 +775,23 @@ void BandedTreeGrid::mouseReleaseEvent(QMouseEvent* event)
     const int column = columnAt(position.x());
     if (item && column >= 0)
         emit cellMouseUp(item, column, event->button());
+}
+
+void BandedTreeGrid::keyPressEvent(QKeyEvent* event)
+{
+    QTreeWidgetItem* item = currentItem();
+    const int column = currentColumn();
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && item && column >= 0 &&
+        column < m_columns.size() && m_columns.at(column).clearOnDelete && canEdit(item, column)) {
+        if (!item->text(column).isEmpty()) {
+            item->setText(column, QString());
+            emit editValueChanged(item, column, QString());
+            emit edited(item, column);
+        }
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 bool BandedTreeGrid::dragMayStart() const

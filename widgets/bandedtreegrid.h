@@ -28,6 +28,7 @@ class QWidget;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QKeyEvent;
 class QMouseEvent;
 class QResizeEvent;
 class QTreeView;
@@ -70,6 +71,7 @@ public:
         QStringList items;
         int visibleItems = 8;
         bool editOnFirstClick = false;
+        bool clearOnDelete = false; // the Delete key empties the cell, open or not
         int width = 100;
     };
 
@@ -158,6 +160,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

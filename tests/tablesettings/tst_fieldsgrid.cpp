@@ -43,6 +43,9 @@ private slots:
     void editTags_data();
     void editTags();
     void aggregates();
+    void deleteClearsOperator2();
+    void rowMenu_data();
+    void rowMenu();
     void drops();
     void detailReport();
     void fieldLists();
@@ -379,6 +382,75 @@ void TestFieldsGrid::aggregates()
     grid.tlFields()->setCurrentItem(row(QStringLiteral("Amount")));
     grid.colAggregatePropertiesCloseUp(row(QStringLiteral("Amount")), QStringLiteral("AVERAGE"));
     QCOMPARE(value(QStringLiteral("Orders.Amount.FldAggregate")), QStringLiteral("AVERAGE"));
+}
+
+void TestFieldsGrid::deleteClearsOperator2()
+{
+    setValue(QStringLiteral("Orders.Customer.FldSrchOpr2=LIKE"));
+    setValue(QStringLiteral("Orders.Customer.FldSrchOpr=LIKE"));
+    show(QStringLiteral("Orders"));
+    FieldsGridArea& grid = window()->form->fieldsGrid();
+    BandedTreeGrid* view = grid.grid();
+    QTreeWidgetItem* item = row(QStringLiteral("Customer"));
+    const int second = grid.column(FieldColumn::colSearchOperator2);
+    const int first = grid.column(FieldColumn::colSearchOperator);
+    QCOMPARE(item->text(second), QStringLiteral("LIKE"));
+
+    // On the focused cell: only Operator 2 is cleared, in the grid and the engine.
+    view->setCurrentItem(item, first);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(value(QStringLiteral("Orders.Customer.FldSrchOpr")), QStringLiteral("LIKE"));
+    view->setCurrentItem(item, second);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(item->text(second), QString());
+    QCOMPARE(value(QStringLiteral("Orders.Customer.FldSrchOpr2")), QString());
+
+    // In its open list.
+    setValue(QStringLiteral("Orders.Customer.FldSrchOpr2=LIKE"));
+    item->setText(second, QStringLiteral("LIKE"));
+    view->setColumnItems(second, {QStringLiteral("="), QStringLiteral("LIKE")});
+    QVERIFY(view->editCell(item, second));
+    auto* list = qobject_cast<QComboBox*>(view->openEditor());
+    QVERIFY(list);
+    QCOMPARE(list->currentText(), QStringLiteral("LIKE"));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(value(QStringLiteral("Orders.Customer.FldSrchOpr2")), QString());
+    view->finishEditing();
+    QCOMPARE(item->text(second), QString());
+}
+
+void TestFieldsGrid::rowMenu_data()
+{
+    QTest::addColumn<QStringList>("expressions"); // FldSQL of Customer and Amount
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("enabled"); // set properties, edit custom, delete custom: 1 or 0
+
+    QTest::newRow("nothing selected") << QStringList{"", ""} << QStringList{} << "000";
+    QTest::newRow("one custom field") << QStringList{"Qty * Price", ""} << QStringList{"Customer"} << "111";
+    QTest::newRow("two custom fields")
+        << QStringList{"Qty * Price", "Qty + 1"} << QStringList{"Customer", "Amount"} << "101";
+    QTest::newRow("a blank expression is no custom field")
+        << QStringList{"Qty * Price", "  "} << QStringList{"Customer", "Amount"} << "100";
+    QTest::newRow("blank alone") << QStringList{"  ", ""} << QStringList{"Customer"} << "100";
+}
+
+void TestFieldsGrid::rowMenu()
+{
+    QFETCH(QStringList, expressions);
+    QFETCH(QStringList, selected);
+    QFETCH(QString, enabled);
+    setValue(QStringLiteral("Orders.Customer.FldSQL=") + expressions.at(0));
+    setValue(QStringLiteral("Orders.Amount.FldSQL=") + expressions.at(1));
+    show(QStringLiteral("Orders"));
+    FieldsGridArea& grid = window()->form->fieldsGrid();
+    grid.tlFields()->clearSelection();
+    for (const QString& field : selected)
+        row(field)->setSelected(true);
+    grid.FieldGridMultiSelectPopupMenuPopup();
+    const QString actual = QString::number(int(grid.dxBarBtnSetFieldProp()->isEnabled())) +
+                           QString::number(int(grid.dxBarBtnEditACustomField()->isEnabled())) +
+                           QString::number(int(grid.dxBarBtnDeleteCustomFields()->isEnabled()));
+    QCOMPARE(actual, enabled);
 }
 
 void TestFieldsGrid::drops()

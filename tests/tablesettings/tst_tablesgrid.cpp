@@ -4,7 +4,10 @@
 
 #include "gridtestsupport.h"
 
+#include "app/codetabarea.h"
+#include "app/fieldsgridarea.h"
 #include "app/inspectorsarea.h"
+#include "app/reportsarea.h"
 #include "database/pane/treefinders.h"
 #include "reports/frmrptwiz.h"
 #include "tablesettings/clickrules.h"
@@ -14,6 +17,8 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 using namespace tavrin;
 
@@ -41,6 +46,7 @@ private slots:
     void dropsWithinGroup();
     void editsAndNotices();
     void tableOptionsPanel();
+    void tablesCommand();
     void sortEditor();
 
 private:
@@ -354,6 +360,37 @@ void TestTablesGrid::tableOptionsPanel()
     QVERIFY(panel->isVisible());
     panel->close();
     QVERIFY(!button->isChecked());
+}
+
+void TestTablesGrid::tablesCommand()
+{
+    TMainForm& form = *window()->form;
+    TablesGridArea& grid = form.tablesGrid();
+    grid.installOnForm();
+    QCOMPARE(form.command(QStringLiteral("dxBarBtnTableOptions"))->text(),
+             QStringLiteral("Table-specific Options"));
+    QAction* tables = form.command(QStringLiteral("dxBarBtnTables"));
+    QVERIFY(tables && tables->isEnabled());
+    QCOMPARE(tables->text(), QStringLiteral("Tables"));
+
+    // From elsewhere in the window: the grid is read again and shown, the other settings tabs go.
+    setValue(QStringLiteral("Lines.TblAdd=T"));
+    QTabWidget* pages = form.PageControl1();
+    const QList<QWidget*> others{form.fieldsGrid().TabUnsupFields(), form.fieldsGrid().TabFields(),
+                                 form.inspectors().TabTable(), form.reports().TabCharts(),
+                                 form.codeTab().TabEvents()};
+    for (QWidget* page : others)
+        pages->setTabVisible(pages->indexOf(page), true);
+    pages->setCurrentWidget(form.fieldsGrid().TabFields());
+    form.pcMain()->setCurrentWidget(form.tsSettings());
+    tables->trigger();
+    QCOMPARE(value(QStringLiteral("cell:Lines.colTableAdd")), QStringLiteral("T"));
+    QCOMPARE(form.pcMain()->currentWidget(), form.tsGrids());
+    QCOMPARE(pages->currentWidget(), grid.TabTables());
+    for (QWidget* page : others)
+        QVERIFY2(!pages->isTabVisible(pages->indexOf(page)),
+                 qPrintable(pages->tabText(pages->indexOf(page))));
+    QCOMPARE(grid.tlTables()->currentItem(), row(QStringLiteral("Orders")));
 }
 
 void TestTablesGrid::sortEditor()
