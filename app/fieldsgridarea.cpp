@@ -825,7 +825,8 @@ void FieldsGridArea::colDetailReportPropertiesButtonClick(QTreeWidgetItem* row)
     e->setFieldValue(table, field, QStringLiteral("FldDrillTargetFields"), targets);
     if (row)
         row->setText(column(FieldColumn::colDetailReport), report);
-    if (row && m_grid->currentItem() == row)
+    if (row && m_grid->openEditor() && m_grid->currentItem() == row &&
+        m_grid->currentColumn() == column(FieldColumn::colDetailReport))
         m_grid->setOpenEditorText(report);
 }
 

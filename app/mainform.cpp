@@ -39,7 +39,6 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,6 +60,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tavrin {
@@ -958,7 +958,8 @@ bool TMainForm::FormCloseQuery()
         return false;
     }
     if (m_generation->isGenerating()) {
-        prompter().information(QStringLiteral("Generating scripts, please wait until it is completed first."));
+        prompter().information(
+            QStringLiteral("Generating scripts, please wait until it is completed first."));
         return false;
     }
     return true;
@@ -1406,8 +1407,9 @@ bool TMainForm::OpenUrl(const QString& target)
         else if (!path.isEmpty() && QDir::isAbsolutePath(path) && info.isFile())
             opened = processRunner().openFile(path, &reason);
         else
-            reason = QStringLiteral("Only web addresses and existing files or folders can be opened, not \"") +
-                     text + QStringLiteral("\".");
+            reason =
+                QStringLiteral("Only web addresses and existing files or folders can be opened, not \"") +
+                text + QStringLiteral("\".");
     }
     if (!opened)
         prompter().error(reason);
@@ -1482,6 +1484,9 @@ void TMainForm::applyScrollBarMode()
     // bars hidden; Classic always shows the vertical bar; Hybrid shows the
     // bars as needed and also scrolls by swiping.
     for (QAbstractScrollArea* area : findChildren<QAbstractScrollArea*>()) {
+        // An overlay scrolls with the grid beneath it and never shows bars of its own.
+        if (area->property("scrollsWithParent").toBool())
+            continue;
         switch (m_scrollBarMode) {
         case 1:
             area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -959,6 +959,11 @@ void TablesGridArea::tlTablesDblClick(QTreeWidgetItem* row, int position)
         colTableSortPropertiesButtonClick();
 }
 
+bool TablesGridArea::editingCell(const QTreeWidgetItem* row, TableColumn id) const
+{
+    return m_grid->openEditor() && m_grid->currentItem() == row && m_grid->currentColumn() == column(id);
+}
+
 void TablesGridArea::colTableCaptionPropertiesButtonClick()
 {
     // The captions editor on the objects' captions.
@@ -980,7 +985,9 @@ void TablesGridArea::colFilterPropertiesButtonClick()
         return;
     const QString value = editor.mmWhere()->toPlainText().trimmed();
     if (QTreeWidgetItem* row = FindTreeListNode(m_grid, name, nullptr)) {
-        m_grid->setOpenEditorText(value);
+        // Only the Filter cell's own editor takes the text; another open cell keeps what it holds.
+        if (editingCell(row, TableColumn::colFilter))
+            m_grid->setOpenEditorText(value);
         row->setText(column(TableColumn::colFilter), value);
     }
     e->setTableValue(name, QStringLiteral("TblFilter"), value);
@@ -1056,7 +1063,7 @@ void TablesGridArea::colTableSortPropertiesButtonClick()
     }
     const QString text = GetTableSortText(*e, name);
     if (QTreeWidgetItem* row = FindTreeListNode(m_grid, name, nullptr)) {
-        if (m_grid->currentItem() == row && m_grid->currentColumn() == column(TableColumn::colTableSort))
+        if (editingCell(row, TableColumn::colTableSort))
             m_grid->setOpenEditorText(text);
         row->setText(column(TableColumn::colTableSort), text);
     }

@@ -200,6 +200,8 @@ private:
     void toggleGroup(QTreeWidgetItem* groupRow, TableColumn column, const TableClickFacts& facts);
     void clickObjectRow(QTreeWidgetItem* row, TableColumn column, TableClickFacts facts);
     void setCell(QTreeWidgetItem* row, TableColumn column, bool value);
+    // Whether the grid's open editor is the cell of that row and column.
+    bool editingCell(const QTreeWidgetItem* row, TableColumn column) const;
     void showInformation(const QString& text);
     void showError(const QString& text);
     ObjectTreeEngine* engine() const;

@@ -297,6 +297,8 @@ public:
     explicit FrozenBandView(BandedTreeGrid* grid) : QTreeView(grid), m_grid(grid)
     {
         setObjectName(QStringLiteral("frozenBand"));
+        // Windows that set the scroll bars of every grid leave this one alone.
+        setProperty("scrollsWithParent", true);
         setHeader(new BandHeader(grid));
         setModel(grid->model());
         setSelectionModel(grid->selectionModel());

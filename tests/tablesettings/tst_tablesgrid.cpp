@@ -8,6 +8,7 @@
 #include "app/fieldsgridarea.h"
 #include "app/inspectorsarea.h"
 #include "app/reportsarea.h"
+#include "database/pane/sqlbuilderform.h"
 #include "database/pane/treefinders.h"
 #include "reports/frmrptwiz.h"
 #include "tablesettings/clickrules.h"
@@ -17,6 +18,8 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -47,6 +50,7 @@ private slots:
     void editsAndNotices();
     void tableOptionsPanel();
     void tablesCommand();
+    void filterEditor();
     void sortEditor();
 
 private:
@@ -391,6 +395,46 @@ void TestTablesGrid::tablesCommand()
         QVERIFY2(!pages->isTabVisible(pages->indexOf(page)),
                  qPrintable(pages->tabText(pages->indexOf(page))));
     QCOMPARE(grid.tlTables()->currentItem(), row(QStringLiteral("Orders")));
+}
+
+void TestTablesGrid::filterEditor()
+{
+    TablesGridArea& grid = window()->form->tablesGrid();
+    BandedTreeGrid* view = grid.grid();
+    QString offered;
+    window()->runDialog = [&](QDialog& dialog) {
+        auto& editor = static_cast<TSQLBuilderForm&>(dialog);
+        offered = editor.mmWhere()->toPlainText();
+        editor.mmWhere()->setPlainText(QStringLiteral("  Amount > 10 "));
+        return 1;
+    };
+    setValue(QStringLiteral("Orders.TblFilter=Amount > 5"));
+    engine()->setCurrentTable(QStringLiteral("Orders"));
+    QTreeWidgetItem* orders = row(QStringLiteral("Orders"));
+    const int filter = grid.column(TableColumn::colFilter);
+    const int caption = grid.column(TableColumn::colTableCaption);
+
+    // From the Filter cell's own editor: the editor, the cell and the engine take the trimmed text.
+    QVERIFY(view->editCell(orders, filter));
+    grid.colFilterPropertiesButtonClick();
+    QCOMPARE(offered, QStringLiteral("Amount > 5"));
+    QCOMPARE(qobject_cast<QLineEdit*>(view->openEditor())->text(), QStringLiteral("Amount > 10"));
+    QCOMPARE(orders->text(filter), QStringLiteral("Amount > 10"));
+    QCOMPARE(value(QStringLiteral("Orders.TblFilter")), QStringLiteral("Amount > 10"));
+    QCOMPARE(window()->prompter.messages(),
+             QStringList{"Make sure that 'Filter' is a valid C# expression. If it is a string, it must be "
+                         "double-quoted."});
+    view->finishEditing();
+
+    // While another cell is open (the inspector's row started the editor), that cell keeps its text.
+    setValue(QStringLiteral("Orders.TblFilter="));
+    QVERIFY(view->editCell(orders, caption));
+    const QString heldCaption = qobject_cast<QLineEdit*>(view->openEditor())->text();
+    grid.colFilterPropertiesButtonClick();
+    QCOMPARE(qobject_cast<QLineEdit*>(view->openEditor())->text(), heldCaption);
+    QCOMPARE(orders->text(filter), QStringLiteral("Amount > 10"));
+    QCOMPARE(value(QStringLiteral("Orders.TblFilter")), QStringLiteral("Amount > 10"));
+    view->finishEditing();
 }
 
 void TestTablesGrid::sortEditor()
