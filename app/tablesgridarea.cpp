@@ -1133,6 +1133,8 @@ void TablesGridArea::tlTablesEndDrag()
     const OverrideCursorScope cursor;
     DatabasePane& pane = DatabasePane::of(form());
     pane.UpdateTableSequence();
+    // The window repaints before the pane is brought into the new order.
+    QCoreApplication::processEvents();
     QTreeWidgetItem* row = m_grid->currentItem();
     tlTablesFocusedNodeChanged(row);
     if (row && !isGroupRow(row)) {
