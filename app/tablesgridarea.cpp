@@ -694,6 +694,16 @@ void TablesGridArea::setCell(QTreeWidgetItem* row, TableColumn id, bool value)
     row->setText(column(id), value ? trueText : falseText);
 }
 
+void TablesGridArea::showDefaultObject(const QString& name)
+{
+    for (int group = 0; group < m_grid->topLevelItemCount(); ++group) {
+        QTreeWidgetItem* groupRow = m_grid->topLevelItem(group);
+        for (int child = 0; child < groupRow->childCount(); ++child)
+            setCell(groupRow->child(child), TableColumn::colDefault, rowName(groupRow->child(child)) == name);
+    }
+    UpdateTableGroupCheck(column(TableColumn::colDefault));
+}
+
 void TablesGridArea::tlTablesMouseUp(QTreeWidgetItem* row, int position)
 {
     ObjectTreeEngine* e = engine();
@@ -824,16 +834,12 @@ void TablesGridArea::clickObjectRow(QTreeWidgetItem* row, TableColumn id, TableC
         if (!remembered.isEmpty())
             e.setCurrentTable(remembered);
         e.setTableValue(name, QStringLiteral("TblDefault"), plan.value);
-        setCell(row, id, plan.value);
         if (plan.value) {
-            for (int group = 0; group < m_grid->topLevelItemCount(); ++group) {
-                QTreeWidgetItem* groupRow = m_grid->topLevelItem(group);
-                for (int child = 0; child < groupRow->childCount(); ++child)
-                    if (groupRow->child(child) != row)
-                        setCell(groupRow->child(child), id, false);
-            }
+            showDefaultObject(name);
+        } else {
+            setCell(row, id, false);
+            UpdateTableGroupCheck(column(id));
         }
-        UpdateTableGroupCheck(column(id));
         return;
     }
     case TableClickPlan::Kind::Toggle:
@@ -990,6 +996,7 @@ void TablesGridArea::colFilterPropertiesButtonClick()
             m_grid->setOpenEditorText(value);
         row->setText(column(TableColumn::colFilter), value);
     }
+    form().inspectors().showEditedValue(QStringLiteral("vgrTblFilter"), value);
     e->setTableValue(name, QStringLiteral("TblFilter"), value);
     ShowExpressionNotice(value, 19);
 }
@@ -1067,6 +1074,7 @@ void TablesGridArea::colTableSortPropertiesButtonClick()
             m_grid->setOpenEditorText(text);
         row->setText(column(TableColumn::colTableSort), text);
     }
+    form().inspectors().showEditedValue(QStringLiteral("vgrTableSort"), text);
 }
 
 // ---------------------------------------------------------------- drag and drop

@@ -142,6 +142,8 @@ public:
     // The group rule for one column: "True" when every child is "True", "False"
     // when none is (or there are no children), empty when mixed.
     void UpdateTableGroupCheck(int column);
+    // The Default cells after `name` became the one default object: True on its row, False elsewhere.
+    void showDefaultObject(const QString& name);
     // Whether a column takes part in the group cells.
     static bool isGroupToggleColumn(TableColumn column);
     // The columns that apply to reports and custom files, and those that apply to calendar reports.
