@@ -706,6 +706,8 @@ void InspectorsArea::vgTableEditValueChanged(VerticalGridRow changed)
     ObjectTreeEngine* e = engine();
     if (m_loading || !e || !changed || m_shown.isEmpty() || !e->tableExists(m_shown))
         return;
+    if (isCheck(changed) && !VerticalGrid::value(changed).isValid())
+        return; // an emptied check box has no value to write
     const QString name = m_shown;
     const QString rowName = VerticalGrid::rowName(changed);
     const QString text = VerticalGrid::valueText(changed);
@@ -753,6 +755,8 @@ void InspectorsArea::vgTableOptionsEditValueChanged(VerticalGridRow changed)
     ObjectTreeEngine* e = engine();
     if (m_loading || !e || !changed || m_shown.isEmpty() || !e->tableExists(m_shown))
         return;
+    if (isCheck(changed) && !VerticalGrid::value(changed).isValid())
+        return; // an emptied check box has no value to write
     const QString name = m_shown;
     const QString rowName = VerticalGrid::rowName(changed);
     const QString text = VerticalGrid::valueText(changed);

@@ -262,52 +262,62 @@ void TestTableInspector::shownAndWritten_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QVariant>("entered"); // the row's new value
     QTest::addColumn<QString>("written");  // "Table.Property=value" afterwards
+    QTest::addColumn<int>("notice");       // the notice shown (0: none)
 
     QTest::newRow("return page code")
         << "Orders.TblAddReturnPage=_list"
         << "vgrReturnOnAdd"
-        << "List Page" << QVariant("View Page") << "Orders.TblAddReturnPage=_VIEW";
+        << "List Page" << QVariant("View Page") << "Orders.TblAddReturnPage=_VIEW" << 0;
     QTest::newRow("return page typed")
         << "Orders.TblEditReturnPage=_EDIT"
         << "vgrReturnOnEdit"
-        << "Edit Page" << QVariant("done.html") << "Orders.TblEditReturnPage=done.html";
+        << "Edit Page" << QVariant("done.html") << "Orders.TblEditReturnPage=done.html" << 0;
     QTest::newRow("quick search type")
         << "Orders.TblBasicSearchTypeDefault=X"
         << "vgrBasicSearchType"
-        << "" << QVariant("All words") << "Orders.TblBasicSearchTypeDefault=AND";
+        << "" << QVariant("All words") << "Orders.TblBasicSearchTypeDefault=AND" << 0;
     QTest::newRow("exact match") << "Orders.TblBasicSearchTypeDefault=="
                                  << "vgrBasicSearchType"
-                                 << "Exact match" << QVariant("") << "Orders.TblBasicSearchTypeDefault=";
+                                 << "Exact match" << QVariant("") << "Orders.TblBasicSearchTypeDefault=" << 0;
     QTest::newRow("sort type") << "Orders.TblSortType=5"
                                << "vgrSortType"
-                               << "Single column" << QVariant("Multiple column") << "Orders.TblSortType=2";
+                               << "Single column" << QVariant("Multiple column") << "Orders.TblSortType=2"
+                               << 0;
     QTest::newRow("pager style") << "Orders.TblPagerStyle=0"
                                  << "vgrPagerStyle"
-                                 << "" << QVariant("NextPrev") << "Orders.TblPagerStyle=2";
+                                 << "" << QVariant("NextPrev") << "Orders.TblPagerStyle=2" << 0;
     QTest::newRow("export type with a key")
         << "Orders.TblExportType=ALL"
         << "vgrExportType"
-        << "All pages" << QVariant("Selected records") << "Orders.TblExportType=SELECTED";
+        << "All pages" << QVariant("Selected records") << "Orders.TblExportType=SELECTED" << 0;
     QTest::newRow("selected records without a key")
         << "Lines.TblExportType=ALL"
         << "vgrExportType"
-        << "All pages" << QVariant("Selected records") << "Lines.TblExportType=PAGE";
+        << "All pages" << QVariant("Selected records") << "Lines.TblExportType=PAGE" << 40;
     QTest::newRow("page sizes lose blanks")
         << "Orders.TblRecPerPageList="
         << "vgrPageSizes"
-        << "" << QVariant("10, 20 , 50") << "Orders.TblRecPerPageList=10,20,50";
+        << "" << QVariant("10, 20 , 50") << "Orders.TblRecPerPageList=10,20,50" << 0;
     QTest::newRow("records per row") << "Orders.TblRecPerRow=0"
                                      << "vgrMultiColumn"
-                                     << "0" << QVariant("3") << "Orders.TblRecPerRow=3";
+                                     << "0" << QVariant("3") << "Orders.TblRecPerRow=3" << 0;
     QTest::newRow("bound check box") << "Orders.TblInlineAdd=F"
                                      << "vgrTblInlineAdd"
-                                     << "False" << QVariant("True") << "Orders.TblInlineAdd=T";
+                                     << "False" << QVariant("True") << "Orders.TblInlineAdd=T" << 0;
     QTest::newRow("bound text") << "Orders.TblCaption=Orders"
                                 << "vgrTblCaption"
-                                << "Orders" << QVariant("Orders list") << "Orders.TblCaption=Orders list";
+                                << "Orders" << QVariant("Orders list") << "Orders.TblCaption=Orders list"
+                                << 0;
     QTest::newRow("layout of a custom file") << "Plain.IncludeFiles=F"
                                              << "vgrIncludeFiles"
-                                             << "False" << QVariant("True") << "Plain.IncludeFiles=T";
+                                             << "False" << QVariant("True") << "Plain.IncludeFiles=T" << 0;
+    QTest::newRow("PDF shows its notice") << "Orders.TblExportPDF=F"
+                                          << "vgrExportPDF"
+                                          << "False" << QVariant("True") << "Orders.TblExportPDF=T" << 41;
+    QTest::newRow("print of a report writes HTML too")
+        << "Sales.TblPrinterFriendly=F"
+        << "vgrExportPrint"
+        << "False" << QVariant("True") << "Sales.TblExportHtml=T" << 0;
 }
 
 void TestTableInspector::shownAndWritten()
@@ -317,6 +327,7 @@ void TestTableInspector::shownAndWritten()
     QFETCH(QString, shown);
     QFETCH(QVariant, entered);
     QFETCH(QString, written);
+    QFETCH(int, notice);
     QVERIFY(m_grids.setEngineValue(stored));
     select(stored.section(u'.', 0, 0));
     const VerticalGridRow target = this->row(row);
@@ -324,10 +335,14 @@ void TestTableInspector::shownAndWritten()
     QCOMPARE(VerticalGrid::valueText(target), shown);
     static_cast<VerticalGrid*>(target->treeWidget())->setValue(target, entered);
     QCOMPARE(written.section(u'=', 0, 0) + u'=' + m_grids.engineValue(written.section(u'=', 0, 0)), written);
-    const bool noticed = row == QLatin1String("vgrExportType") && written.endsWith(QLatin1String("PAGE"));
-    QCOMPARE(m_grids.window->prompter.asked().size(), noticed ? 1 : 0);
-    if (noticed)
+    const QStringList asked = m_grids.window->prompter.messages();
+    QCOMPARE(asked.size(), notice ? 1 : 0);
+    if (notice == 40) {
+        QVERIFY(asked.first().startsWith(QLatin1String("This table has no primary key")));
         QCOMPARE(VerticalGrid::valueText(target), QStringLiteral("Current page"));
+    } else if (notice == 41) {
+        QVERIFY(asked.first().contains(QLatin1String("PDF Export extension")));
+    }
 }
 
 void TestTableInspector::integerTyping()
