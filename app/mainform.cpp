@@ -475,6 +475,7 @@ void TMainForm::createCommands()
     setCommandHandler(QStringLiteral("Close1"), [this] { CloseProj(false); });
     setCommandHandler(QStringLiteral("dxBarBtnHistory"), [this] { dxBarBtnHistoryClick(); });
     setCommandHandler(QStringLiteral("dxBarBtnMenuEditor"), [this] { dxBarBtnMenuEditorClick(); });
+    setCommandHandler(QStringLiteral("dxBarBtnCaptions"), [this] { ShowPropertyEditor(1); });
     setCommandHandler(QStringLiteral("dxBarBtnImport"), [this] { dxBarBtnImportClick(); });
     setCommandHandler(QStringLiteral("FileExitItem"), [this] { FileExit(); });
     setCommandHandler(QStringLiteral("dxBarBtnShowTView"), [this] {

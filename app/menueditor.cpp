@@ -1,6 +1,7 @@
 // The menu editor command of the main window and the multi-language property
 // editor's entry point.
 
+#include "frmcaptions.h"
 #include "frmdbtree.h"
 #include "guards.h"
 #include "mainform.h"
@@ -91,7 +92,6 @@ void TMainForm::dxBarBtnMenuEditorClick()
 
 void TMainForm::ShowPropertyEditor(int group)
 {
-    Q_UNUSED(group);
     ObjectTreeEngine* engine = DatabasePane::of(*this).engine();
     const bool multiLanguage =
         engine && TextToBool(engine->projectValue(QStringLiteral("MultiLanguage")).toString());
@@ -101,13 +101,22 @@ void TMainForm::ShowPropertyEditor(int group)
         // Show the user where the option is: the general page of the ASP.NET options.
         m_pcMain->setCurrentWidget(m_tsSettings);
         m_pageControl2->setCurrentWidget(m_options->TabASP());
-        m_options->pcOptions()->setCurrentIndex(0);
+        if (auto* general =
+                m_options->pcOptions()->findChild<QWidget*>(QStringLiteral("TabASPGeneralOptions")))
+            m_options->pcOptions()->setCurrentWidget(general);
         if (auto* option = m_options->TabASP()->findChild<QWidget*>(QStringLiteral("chkMultiLang"));
             option && option->isEnabled())
             option->setFocus();
         return;
     }
-    // The captions editor that this opens is part of the table settings, which are not in this build yet.
+    TfrmCaptions editor(*this, this);
+    editor.selectProperty(group);
+    if (isFieldCaptionProperty(group))
+        if (const qelvo20::client::EngineTable table = GetCurrentTable()) {
+            const qelvo20::client::EngineField field = GetCurrentField();
+            editor.locateField(table.TblName(), field ? field.FldName() : QString());
+        }
+    editor.Execute();
 }
 
 } // namespace tavrin
