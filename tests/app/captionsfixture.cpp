@@ -27,7 +27,8 @@ void build(qelvo::FEN& fen, bool multiLanguage)
     b.currentTable()->setTblCaption(QStringLiteral("All orders"));
     b.field(QStringLiteral("OrderID"), FieldKind::Integer).primaryKey();
     b.currentField()->setFldPageIndex(1);
-    b.field(QStringLiteral("CustomerID"), FieldKind::Integer);
+    b.field(QStringLiteral("CustomerID"), FieldKind::Integer)
+        .lookup(QStringLiteral("customers"), QStringLiteral("CustomerID"), QStringLiteral("Name"));
     b.currentField()->setFldPageIndex(2);
     b.field(QStringLiteral("Amount"), FieldKind::Decimal);
     b.currentField()->setFldPageIndex(3);

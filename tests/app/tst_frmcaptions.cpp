@@ -3,6 +3,7 @@
 // and, through ShowPropertyEditor, while the window's dialog runner holds it.
 
 #include "app/enginefactory.h"
+#include "app/fieldsgridarea.h"
 #include "app/frmcaptions.h"
 #include "app/mainform.h"
 
@@ -11,6 +12,7 @@
 #include "scriptedprompter.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -96,6 +98,7 @@ private slots:
     void exportIntoMissingFolder();
     void importAsksToSaveFirstAndReloads();
     void findNextAndPrevious();
+    void displayFieldColumnsOfferTheLookupFields();
     void showPropertyEditorLocatesTheCurrentField();
     void multiLanguageOffRefuses();
     void phrasesSurviveSaveAndReopen();
@@ -427,6 +430,34 @@ void TestFrmCaptions::findNextAndPrevious()
     editor.FindChange(QString());
     QVERIFY(!editor.grid()->currentItem());
     QVERIFY(!editor.command(QStringLiteral("Previous"))->isEnabled());
+}
+
+void TestFrmCaptions::displayFieldColumnsOfferTheLookupFields()
+{
+    TfrmCaptions editor(*m_form);
+    editor.selectProperty(16);
+    QTreeWidgetItem* lookup = rowAt(editor, {"Orders", "CustomerID"});
+    QCOMPARE(lookup->text(1), QStringLiteral("Name"));
+    editor.grid()->setCurrentItem(lookup);
+    const QStringList choices = m_form->fieldsGrid().GetLnkFld(QStringLiteral("customers")).names;
+    QVERIFY(choices.contains(QStringLiteral("CustomerID")));
+    QCOMPARE(editor.displayFieldChoices(), choices);
+    // The cell's editor is a drop-down of those fields; what it holds is posted when the property is saved.
+    editor.grid()->editItem(lookup, 2);
+    auto* box = editor.grid()->findChild<QComboBox*>();
+    QVERIFY(box);
+    QCOMPARE(box->count(), choices.size());
+    box->setCurrentText(QStringLiteral("CustomerID"));
+    m_prompter.answerButton(DlgButton::Yes);
+    editor.FormClose();
+    QCOMPARE(m_prompter.messages(), QStringList{"Save the changes for Field Display Field #1?"});
+    QCOMPARE(language().GetFieldPhrase(de, QStringLiteral("Orders"), QStringLiteral("CustomerID"),
+                                       QStringLiteral("FldTagLnkDisplay")),
+             QStringLiteral("CustomerID"));
+    // A field without a lookup table offers nothing; a row without cells takes no editor.
+    editor.grid()->setCurrentItem(rowAt(editor, {"Orders", "Amount"}));
+    QVERIFY(editor.displayFieldChoices().isEmpty());
+    QVERIFY(!editor.cellProp(rowAt(editor, {"Orders"}), 1));
 }
 
 void TestFrmCaptions::showPropertyEditorLocatesTheCurrentField()
