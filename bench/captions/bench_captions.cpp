@@ -5,9 +5,9 @@
 //
 //     QT_QPA_PLATFORM=offscreen TAVRIN_BIN_DIR=<build>/bin bench_captions [tables] [fields]
 
+#include "bench/registeredproject.h"
 #include "codetabfixture.h"
 #include "fixturebuilder.h"
-#include "registeredengine.h"
 #include "scriptedprompter.h"
 
 #include "app/enginefactory.h"
@@ -56,26 +56,17 @@ bool writeLanguage(const QString& file, const QString& id, const QString& name)
     return true;
 }
 
-double ms(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1.0e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QTemporaryDir temporary;
-    qputenv("TAVRIN_REGISTRY_DIR", QFile::encodeName(temporary.filePath(QStringLiteral("registry"))));
+    bench::useOwnRegistry(temporary);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int tables = args.size() > 1 ? args[1].toInt() : 1000;
     const int fields = args.size() > 2 ? args[2].toInt() : 20;
 
-    if (registeredengine::registerEngine().exitCode != 0) {
-        std::fprintf(stderr, "the engine could not be registered (is TAVRIN_BIN_DIR set?)\n");
-        return 1;
-    }
     const QString work = temporary.filePath(QStringLiteral("work/"));
     QDir().mkpath(work + QStringLiteral("languages"));
     if (!writeLanguage(work + QStringLiteral("languages/english.xml"), QStringLiteral("en-US"),
@@ -86,15 +77,10 @@ int main(int argc, char** argv)
         return 1;
     }
     codetabfixture::resetSettings(work);
-    const QString file = temporary.filePath(QStringLiteral("captions.lum"));
-    {
-        qelvo::FEN fen;
-        build(fen, tables, fields);
-        if (!fen.Save(file)) {
-            std::fprintf(stderr, "save failed: %s\n", qPrintable(fen.ProjErr()));
-            return 1;
-        }
-    }
+    const QString file = bench::saveRegisteredProject(temporary, QStringLiteral("captions.lum"),
+                                                      [&](qelvo::FEN& fen) { build(fen, tables, fields); });
+    if (file.isEmpty())
+        return 1;
     ScriptedPrompter prompter;
     tavrin::ComEngineFactory factory;
     tavrin::MainFormServices services;
@@ -112,17 +98,17 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         editor.LoadProperty(2);
-        fieldMs = ms(timer);
+        fieldMs = bench::ms(timer);
         for (QTreeWidgetItemIterator it(editor.grid()); *it; ++it)
             ++rows;
         editor.grid()->topLevelItem(0)->child(0)->setText(2, QStringLiteral("Changed"));
         prompter.answerButton(tavrin::DlgButton::Yes);
         timer.restart();
         editor.SaveProperty(2);
-        saveMs = ms(timer);
+        saveMs = bench::ms(timer);
         timer.restart();
         editor.LoadProperty(1);
-        tableMs = ms(timer);
+        tableMs = bench::ms(timer);
     }
     form.reset();
     std::printf("captions editor: %d tables, %d fields each, 2 languages (%d rows)\n", tables, fields, rows);

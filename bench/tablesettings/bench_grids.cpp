@@ -5,8 +5,8 @@
 //
 //     QT_QPA_PLATFORM=offscreen TAVRIN_BIN_DIR=<build>/bin bench_grids [tables] [fields]
 
+#include "bench/registeredproject.h"
 #include "fixturebuilder.h"
-#include "registeredengine.h"
 #include "scriptedprompter.h"
 
 #include "app/enginefactory.h"
@@ -51,35 +51,21 @@ void build(qelvo::FEN& fen, int tables, int fields)
     }
 }
 
-double ms(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1.0e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QTemporaryDir temporary;
-    qputenv("TAVRIN_REGISTRY_DIR", QFile::encodeName(temporary.filePath(QStringLiteral("registry"))));
+    bench::useOwnRegistry(temporary);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int tables = args.size() > 1 ? args[1].toInt() : 1000;
     const int fields = args.size() > 2 ? args[2].toInt() : 200;
 
-    if (registeredengine::registerEngine().exitCode != 0) {
-        std::fprintf(stderr, "the engine could not be registered (is TAVRIN_BIN_DIR set?)\n");
+    const QString file = bench::saveRegisteredProject(temporary, QStringLiteral("grids.lum"),
+                                                      [&](qelvo::FEN& fen) { build(fen, tables, fields); });
+    if (file.isEmpty())
         return 1;
-    }
-    const QString file = temporary.filePath(QStringLiteral("grids.lum"));
-    {
-        qelvo::FEN fen;
-        build(fen, tables, fields);
-        if (!fen.Save(file)) {
-            std::fprintf(stderr, "save failed: %s\n", qPrintable(fen.ProjErr()));
-            return 1;
-        }
-    }
     qelvo20::client::ComEngineFactory factory;
     qelvo20::client::EngineApp engineApp = factory.create();
     if (!engineApp.Load(file, false)) {
@@ -106,14 +92,14 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         pane.BrowseData();
-        browseMs = ms(timer);
+        browseMs = bench::ms(timer);
         engine->setCurrentTable(QStringLiteral("Table0001"));
         timer.restart();
         form.tablesGrid().ShowTableGrid();
-        tablesMs = ms(timer);
+        tablesMs = bench::ms(timer);
         timer.restart();
         form.fieldsGrid().ShowFieldGrid(QStringLiteral("Wide"), true);
-        fieldsMs = ms(timer);
+        fieldsMs = bench::ms(timer);
     }
     engineApp = {};
     std::printf("grids: %d objects, %d fields in the wide table\n", tables, fields);

@@ -9,6 +9,7 @@
 
 #include "codetabfixture.h"
 #include "registeredengine.h"
+#include "screenshot.h"
 #include "scriptedprompter.h"
 
 #include <QAction>
@@ -62,16 +63,6 @@ QTreeWidgetItem* rowAt(const TfrmCaptions& editor, const QStringList& path)
         found = next;
     }
     return found;
-}
-
-void keepScreenshot(QWidget& widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    widget.show();
-    QTest::qWait(100);
-    widget.grab().save(QDir(folder).filePath(name));
 }
 
 const QString de = QStringLiteral("de-AT");
@@ -257,7 +248,7 @@ void TestFrmCaptions::loadsProperty()
     QVERIFY(!m_form->state().fen.IsDirty());
     QVERIFY(m_prompter.asked().isEmpty());
     if (id == 6)
-        keepScreenshot(editor, QStringLiteral("captions-editor.png"));
+        keepScreenshot(editor, QStringLiteral("captions-editor.png"), 100);
 }
 
 void TestFrmCaptions::changedCellWritesEveryCellAsPhrase()

@@ -2,6 +2,7 @@
 // while the window's dialog runner holds it, never exec()'d.
 
 #include "fixturewindow.h"
+#include "screenshot.h"
 
 #include "app/frmdbtree.h"
 #include "app/menumodel.h"
@@ -39,17 +40,6 @@ QString menuDump(ObjectTreeEngine& engine)
                          .arg(item.anonymous)
                          .arg(item.level));
     return lines.join(u'\n');
-}
-
-// Keeps one screenshot when TAVRIN_SCREENSHOT_DIR names a folder (run under xvfb-run for real pixels).
-void keepScreenshot(QWidget& widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    widget.show();
-    QTest::qWait(50);
-    widget.grab().save(QDir(folder).filePath(name));
 }
 
 } // namespace
