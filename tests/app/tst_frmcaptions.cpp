@@ -92,6 +92,7 @@ private slots:
     void displayFieldColumnsOfferTheLookupFields();
     void showPropertyEditorLocatesTheCurrentField();
     void multiLanguageOffRefuses();
+    void brokenLanguageFileCostsItsColumnOnly();
     void phrasesSurviveSaveAndReopen();
 
 private:
@@ -502,6 +503,18 @@ void TestFrmCaptions::multiLanguageOffRefuses()
         m_form->PageControl2()->currentWidget()->findChild<QTabWidget*>(QStringLiteral("pcOptions"));
     QVERIFY(options);
     QCOMPARE(options->currentWidget()->objectName(), QStringLiteral("TabASPGeneralOptions"));
+}
+
+void TestFrmCaptions::brokenLanguageFileCostsItsColumnOnly()
+{
+    m_form->state().fen.Project().setLanguageFiles(QStringLiteral("english.xml,broken.xml,german.xml"));
+    TfrmCaptions editor(*m_form);
+    QCOMPARE(editor.languageNames(), (QStringList{"English", "Deutsch"}));
+    const QStringList errors = m_prompter.messages(MsgKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("broken.xml")), qPrintable(errors.first()));
+    editor.selectProperty(1);
+    QCOMPARE(editor.grid()->columnCount(), 3);
 }
 
 void TestFrmCaptions::phrasesSurviveSaveAndReopen()
