@@ -20,7 +20,8 @@ void build(qelvo::FEN& fen, bool multiLanguage)
     b.currentField()->setFldPageIndex(1);
     b.field(QStringLiteral("Name"), FieldKind::Text, 50);
     b.currentField()->setFldPageIndex(2);
-    b.currentField()->setFldTagValues(QStringLiteral("\"1\",\"One\"|\"2\",\"Two&#44; three\"\r\n\"odd\""));
+    b.currentField()->setFldTagValues(
+        QStringLiteral("\"1\",\"One\"|\"2\",\"Two&#44; three\"\r\n\"odd\"|3,Three times"));
     b.view(QStringLiteral("ActiveCustomers"), QStringLiteral("SELECT CustomerID FROM customers"));
     b.field(QStringLiteral("CustomerID"), FieldKind::Integer);
     b.table(QStringLiteral("Orders"));

@@ -196,6 +196,7 @@ void TestFrmCaptions::loadsProperty_data()
                                                   "  Name",
                                                   "    1 = One | One",
                                                   "    2 = Two, three | Zwei",
+                                                  "    3 = Three times | Three times",
                                                   "Orders",
                                                   "  Amount",
                                                   "    a = A | A",
