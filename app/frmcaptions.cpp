@@ -10,6 +10,7 @@
 #include "formats/lang.h"
 #include "generation/languagefiles.h"
 #include "tablesettings/fieldtypes.h"
+#include "tablesettings/inspectormaps.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSet>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -113,8 +113,7 @@ void keepRepainting()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// The page numbers a table's fields carry: the largest FldPageIndex, where an index below 0 or above
-// the number of fields counts as 0; multi-page when more than one distinct index is stored.
+// The page count of a table and whether it is multi-page, from its fields' page numbers.
 struct PageFacts
 {
     int count = 0;
@@ -123,23 +122,14 @@ struct PageFacts
 
 PageFacts pageFacts(const EngineTable& table)
 {
-    PageFacts facts;
-    const EngineFields fields = table.Fields();
-    if (!fields)
-        return facts;
-    const int fieldCount = fields.Count();
-    QSet<int> indexes;
-    for (int position = 1; position <= fieldCount; ++position) {
-        const EngineField field = fields.Seq(position);
-        if (!field)
-            continue;
-        const int index = field.FldPageIndex();
-        indexes.insert(index);
-        if (index > 0 && index <= fieldCount)
-            facts.count = std::max(facts.count, index);
+    QList<int> indexes;
+    if (const EngineFields fields = table.Fields()) {
+        const int fieldCount = fields.Count();
+        for (int position = 1; position <= fieldCount; ++position)
+            if (const EngineField field = fields.Seq(position))
+                indexes.append(field.FldPageIndex());
     }
-    facts.multiPage = indexes.size() > 1;
-    return facts;
+    return {inspectormap::pageCount(indexes), inspectormap::isMultiPage(indexes)};
 }
 
 // The stored user values of a field: every item of the list (line breaks taken as "|"); an item that is
@@ -615,10 +605,13 @@ void TfrmCaptions::loadObjectRows(int id)
                     phrases([&](const QString& lang) { return language.GetTablePhrase(lang, name, code); },
                             [&] { return table.GetV(code).toString(); }));
             } else if (id == 15) {
+                // Without a phrase a page shows its label of the table's own page labels.
+                const QStringList labels = inspectormap::readPageLabels(table.TblPageCaptions());
                 for (int page = 1; page <= pages.count; ++page) {
                     const QString attribute = pageCaption + QString::number(page);
-                    const QString fallback = QStringLiteral("Page ") + QString::number(page);
-                    setCells(addRow(objectRow, fallback), name, QString(), attribute,
+                    const QString fallback = inspectormap::pageLabel(labels, page);
+                    setCells(addRow(objectRow, QStringLiteral("Page ") + QString::number(page)), name,
+                             QString(), attribute,
                              phrases(
                                  [&](const QString& lang) {
                                      return language.GetTablePhrase(lang, name, attribute);

@@ -16,6 +16,7 @@ void build(qelvo::FEN& fen, bool multiLanguage)
     FixtureBuilder b(fen, QStringLiteral("CaptionsFixture"));
     b.table(QStringLiteral("customers"));
     b.currentTable()->setTblCaption(QStringLiteral("Our customers"));
+    b.currentTable()->setTblPageCaptions(QStringLiteral("General|"));
     b.field(QStringLiteral("CustomerID"), FieldKind::Integer).primaryKey().caption(QStringLiteral("No."));
     b.currentField()->setFldPageIndex(1);
     b.field(QStringLiteral("Name"), FieldKind::Text, 50);

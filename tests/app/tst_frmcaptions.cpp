@@ -219,7 +219,7 @@ void TestFrmCaptions::loadsProperty_data()
                                                       "Sales", "  SalesChart = SalesChart | SalesChart"};
     QTest::newRow("15 page names") << 15 << "Table/Field"
                                    << QStringList{"customers",
-                                                  "  Page 1 = Page 1 | Page 1",
+                                                  "  Page 1 = General | General",
                                                   "  Page 2 = Page 2 | Page 2",
                                                   "Orders",
                                                   "  Page 1 = Main | Page 1",
