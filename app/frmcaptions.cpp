@@ -4,6 +4,7 @@
 #include "formplacement.h"
 #include "guards.h"
 #include "mainform.h"
+#include "utilities.h"
 
 #include "database/pane/objectkinds.h"
 #include "formats/formaterror.h"
@@ -153,37 +154,12 @@ QStringList userValueItems(const QString& stored)
     return text.split(u'|');
 }
 
-// One item of the list as the user values panel reads it: only commas separate, and a double-quoted
-// part may hold commas and doubled quotes (blanks belong to the part, unlike in a key list).
-QStringList splitUserValueItem(const QString& item)
-{
-    QStringList parts;
-    QString part;
-    bool quoted = false;
-    for (qsizetype i = 0; i < item.size(); ++i) {
-        const QChar c = item.at(i);
-        if (c == u'"' && quoted && i + 1 < item.size() && item.at(i + 1) == u'"') {
-            part += c;
-            ++i;
-        } else if (c == u'"') {
-            quoted = !quoted;
-        } else if (c == u',' && !quoted) {
-            parts.append(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts.append(part);
-    return parts;
-}
-
 QList<UserValue> userValues(const QString& stored)
 {
     QList<UserValue> values;
     const QStringList items = userValueItems(stored);
     for (int k = 0; k < items.size(); ++k) {
-        const QStringList parts = splitUserValueItem(items.at(k));
+        const QStringList parts = CommaTextToList(items.at(k));
         if (parts.size() != 2)
             continue;
         QString value = DecodeListValue(parts.at(0));

@@ -88,37 +88,6 @@ bool isConfinedFolder(const QString& path)
     return true;
 }
 
-// Items separated by commas; an item in double quotes may hold commas (a doubled quote stands for one).
-QStringList CommaTextToList(const QString& text)
-{
-    QStringList items;
-    QString item;
-    bool quoted = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
-                item += c;
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                item += c;
-            }
-        } else if (c == u'"' && item.trimmed().isEmpty()) {
-            item.clear();
-            quoted = true;
-        } else if (c == u',') {
-            items.append(item.trimmed());
-            item.clear();
-        } else {
-            item += c;
-        }
-    }
-    items.append(item.trimmed());
-    return items;
-}
-
 // The members of a JSON object text in the order written (QJsonObject sorts them): each name with
 // the text of its value.
 QList<std::pair<QString, QString>> JsonMembers(const QString& json)

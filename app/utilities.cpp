@@ -413,4 +413,35 @@ CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& 
     return output;
 }
 
+// Items separated by commas; an item in double quotes may hold commas (a doubled quote stands for one).
+QStringList CommaTextToList(const QString& text)
+{
+    QStringList items;
+    QString item;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                item += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                item += c;
+            }
+        } else if (c == u'"' && item.trimmed().isEmpty()) {
+            item.clear();
+            quoted = true;
+        } else if (c == u',') {
+            items.append(item.trimmed());
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    items.append(item.trimmed());
+    return items;
+}
+
 } // namespace tavrin

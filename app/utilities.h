@@ -126,4 +126,8 @@ CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& 
                                 const QStringList& arguments, const QString& folder,
                                 std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
+// Items separated by commas only; an item in double quotes may hold commas (a doubled quote stands for
+// one); items are trimmed.
+QStringList CommaTextToList(const QString& text);
+
 } // namespace tavrin
