@@ -2,6 +2,8 @@
 
 #include "mainform.h"
 
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,6 +19,17 @@ OptionsArea::OptionsArea(TMainForm& form) : MainFormArea(form)
     auto* general = new QWidget;
     general->setObjectName(QStringLiteral("TabASPGeneralOptions"));
     m_options->addTab(general, tr("General Options"));
+    m_emailSettings = new QWidget;
+    m_emailSettings->setObjectName(QStringLiteral("TabEmailSettings"));
+    m_fromEmail = new QLineEdit(m_emailSettings);
+    m_fromEmail->setObjectName(QStringLiteral("edFromEmail"));
+    auto* emailLayout = new QFormLayout(m_emailSettings);
+    emailLayout->addRow(tr("Sender email"), m_fromEmail);
+    m_options->addTab(m_emailSettings, tr("Email Settings"));
+    connect(m_fromEmail, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (this->form().state().hasFen())
+            this->form().guarded([&] { this->form().state().fen.Project().setSecSenderEmail(text); });
+    });
     auto* aspLayout = new QVBoxLayout(m_asp);
     aspLayout->setContentsMargins(0, 0, 0, 0);
     aspLayout->addWidget(m_options);
@@ -33,7 +46,11 @@ OptionsArea::OptionsArea(TMainForm& form) : MainFormArea(form)
     htmlLayout->addWidget(m_htmlPages);
 }
 
-void OptionsArea::TabASPShow() {}
+void OptionsArea::TabASPShow()
+{
+    if (form().state().hasFen() && form().state().fen.Project())
+        m_fromEmail->setText(form().state().fen.Project().SecSenderEmail());
+}
 
 void OptionsArea::RefreshPreview()
 {

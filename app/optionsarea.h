@@ -4,6 +4,7 @@
 
 #include "mainformarea.h"
 
+class QLineEdit;
 class QTabWidget;
 class QWidget;
 
@@ -17,6 +18,9 @@ public:
 
     QWidget* TabASP() const { return m_asp; }
     QTabWidget* pcOptions() const { return m_options; }
+    // "Email Settings" with the sender address the login features mail from.
+    QWidget* TabEmailSettings() const { return m_emailSettings; }
+    QLineEdit* edFromEmail() const { return m_fromEmail; }
     QWidget* TabHTML() const { return m_html; }
     QTabWidget* pcHTML() const { return m_htmlPages; }
 
@@ -28,6 +32,8 @@ public:
 private:
     QWidget* m_asp;
     QTabWidget* m_options;
+    QWidget* m_emailSettings;
+    QLineEdit* m_fromEmail;
     QWidget* m_html;
     QTabWidget* m_htmlPages;
 };
