@@ -227,6 +227,7 @@ void TfrmAdvSecu::createUserIDPage()
     m_tsUserID = new QWidget;
     m_tsUserID->setObjectName(QStringLiteral("tsUserID"));
     auto* bar = new QToolBar(m_tsUserID);
+    QList<QComboBox*> boxes;
     for (const auto& [name, caption] :
          {std::pair{"dxBarCbUserIDField", "User ID Field"}, {"dxBarCbParentUserIDField", "Parent User ID Field"}}) {
         bar->addWidget(new QLabel(tr(caption) + u' ', bar));
@@ -234,8 +235,9 @@ void TfrmAdvSecu::createUserIDPage()
         box->setObjectName(QString::fromLatin1(name));
         box->setMinimumContentsLength(16);
         bar->addWidget(box);
+        boxes.append(box);
     }
-    connect(combo(QStringLiteral("dxBarCbUserIDField")), &QComboBox::currentTextChanged, this,
+    connect(boxes.at(0), &QComboBox::currentTextChanged, this,
             [this](const QString& text) {
                 if (text == Disabled)
                     return;
@@ -244,7 +246,7 @@ void TfrmAdvSecu::createUserIDPage()
                     if (m_userIDGrid->item(row, 0)->text().compare(userTable, Qt::CaseInsensitive) == 0)
                         m_userIDGrid->item(row, 1)->setText(text);
             });
-    connect(combo(QStringLiteral("dxBarCbParentUserIDField")), &QComboBox::currentTextChanged, this, [this] {
+    connect(boxes.at(1), &QComboBox::currentTextChanged, this, [this] {
         if (m_showing)
             m_form.guarded([this] { CheckUserIDSettings(); });
     });
@@ -373,7 +375,9 @@ void TfrmAdvSecu::createUserLevelsPage()
         (i < 3 ? levelForm : permissionForm)->addRow(captions.at(int(i)), field);
     }
     // The table combos list project objects, the field combos the fields of the chosen table.
-    const auto tableCombo = [this](int index) { return static_cast<DropDownComboBox*>(combo(dynamicCombos().at(index).name)); };
+    const auto tableCombo = [this](int index) {
+        return m_tsDynamic->findChild<DropDownComboBox*>(dynamicCombos().at(index).name);
+    };
     for (int index : {0, 3}) {
         DropDownComboBox* box = tableCombo(index);
         box->setDropDownHandler([this, box] {
@@ -674,7 +678,7 @@ void TfrmAdvSecu::TreeView1Change(QTreeWidgetItem* node)
         m_level = node->text(0);
         showPage(m_tsUserLevels, RootUserLevels, m_level);
     }
-    FillTableGrid();
+    FillTableGrid(node);
     if (m_tree->currentItem() != node)
         m_tree->setCurrentItem(node);
     m_tree->setFocus();
@@ -777,10 +781,11 @@ int tableLevelsIndex(const QList<TableLevels>& levels, const QString& table)
 
 } // namespace
 
-void TfrmAdvSecu::FillTableGrid()
+void TfrmAdvSecu::FillTableGrid(QTreeWidgetItem* node)
 {
     m_tableGrid->setRowCount(0);
-    QTreeWidgetItem* node = m_tree->currentItem();
+    if (!node)
+        node = m_tree->currentItem();
     if (m_level.isEmpty() || !node || node->isDisabled())
         return;
     const bool anonymous = m_level == AnonymousLevel;
@@ -846,7 +851,7 @@ void TfrmAdvSecu::TableGridMouseUp(int row, int column, Qt::MouseButton button)
         m_headerBit = row < 0 && column >= 1 ? permissionColumns().at(column - 1).second : 0;
         return;
     }
-    if (button != Qt::LeftButton || row < 0 || row >= m_tableGrid->rowCount())
+    if (button != Qt::LeftButton || row < 0)
         return;
     if (node && node->text(0) == AdministratorLevel && node->parent()) {
         m_form.prompter().information(tr("Administrator level has all permissions and cannot be edited."));
@@ -856,7 +861,7 @@ void TfrmAdvSecu::TableGridMouseUp(int row, int column, Qt::MouseButton button)
         m_form.prompter().information(tr("Please select an user level first."));
         return;
     }
-    if (column < 1)
+    if (column < 1 || row >= m_tableGrid->rowCount())
         return;
     const QString table = m_tableGrid->item(row, 0)->text();
     const int bit = permissionColumns().at(column - 1).second;
@@ -890,17 +895,22 @@ void TfrmAdvSecu::TableGridMouseUp(int row, int column, Qt::MouseButton button)
         m_anonymousUser[anonymousIndex(table)].permit = permit;
     } else if (!m_level.isEmpty()) {
         TableLevels& entry = m_userLevels[tableLevelsIndex(m_userLevels, table)];
-        const LevelList current = entry.levels.StringList();
-        LevelList rebuilt;
-        for (const UserLevel& level : m_defaultUserLevels.StringList()) {
-            const int found = indexOfLevel(current, level.name);
-            rebuilt.append({level.name, found >= 0 ? current.at(found).permit : 0});
-        }
+        LevelList rebuilt = inDefaultOrder(entry.levels.StringList());
         const int selected = indexOfLevel(rebuilt, m_level);
         if (selected >= 0)
             rebuilt[selected].permit = permit;
         entry.levels.setStringList(rebuilt);
     }
+}
+
+LevelList TfrmAdvSecu::inDefaultOrder(const LevelList& levels) const
+{
+    LevelList rebuilt;
+    for (const UserLevel& level : m_defaultUserLevels.StringList()) {
+        const int found = indexOfLevel(levels, level.name);
+        rebuilt.append({level.name, found >= 0 ? levels.at(found).permit : 0});
+    }
+    return rebuilt;
 }
 
 void TfrmAdvSecu::SelectAll1Click()
@@ -917,8 +927,9 @@ void TfrmAdvSecu::SelectAll1Click()
         for (TableAnonymous& entry : m_anonymousUser)
             entry.permit |= m_headerBit;
     } else {
+        // Every row the grid shows gets the right, also where the table's list lacks the level so far.
         for (TableLevels& entry : m_userLevels) {
-            LevelList list = entry.levels.StringList();
+            LevelList list = inDefaultOrder(entry.levels.StringList());
             const int found = indexOfLevel(list, m_level);
             if (found < 0)
                 continue;

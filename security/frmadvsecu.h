@@ -132,7 +132,8 @@ public:
     bool TreeView1Edited(QTreeWidgetItem* node, const QString& newText);
     // Moves a level before another; false when refused or not confirmed.
     bool TreeView1DragDrop(QTreeWidgetItem* source, QTreeWidgetItem* target);
-    void FillTableGrid();
+    // The rights of the node's level (the selected node when null), one row per object.
+    void FillTableGrid(QTreeWidgetItem* node = nullptr);
     // A mouse release over the grid: row -1 for the header.
     void TableGridMouseUp(int row, int column, Qt::MouseButton button);
     void SelectAll1Click();
@@ -163,6 +164,8 @@ private:
     void fillFieldCombo(QComboBox* combo, const QStringList& names, const QString& first);
     void fillObjectCombo(DropDownComboBox* combo);
     bool userTableWarning(const QString& level);
+    // A table's list in the default list's order, each level with the table's right or 0.
+    security::LevelList inDefaultOrder(const security::LevelList& levels) const;
     int anonymousIndex(const QString& table) const;
     void setDefaultPermit(const QString& level, int permit, bool rename, const QString& newName);
     void addLevel(int permit, const QString& name);
