@@ -8,6 +8,7 @@
 #include "app/mainform.h"
 #include "database/dropdowncombobox.h"
 #include "database/pane/databasepane.h"
+#include "database/pane/objectkinds.h"
 #include "widgets/verticalgrid.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -79,6 +81,13 @@ QList<EngineField> fieldsOf(const EngineTable& table)
     for (int i = 1; i <= fields.Count(); ++i)
         result.append(fields.Seq(i));
     return result;
+}
+
+// The image of the object's kind, as the object tree shows it.
+QIcon objectIcon(TMainForm& form, const QString& name)
+{
+    ObjectTreeEngine* engine = DatabasePane::of(form).engine();
+    return engine ? form.image(objectImage(objectFacts(*engine, name))) : QIcon();
 }
 
 QString userTableName(TMainForm& form)
@@ -457,17 +466,19 @@ void TfrmAdvSecu::createLoginPage()
         case OptionEditor::FieldList4:
         case OptionEditor::FieldList6:
             editor.kind = widgets::RowEditorKind::Combo;
+            editor.editableList = true;
             break;
         case OptionEditor::Fields:
-            // Chosen through the check list: a double click or Enter on the row opens it.
+            // Chosen through the check list behind the row's button.
             editor.kind = widgets::RowEditorKind::Text;
             editor.readOnly = true;
+            editor.buttons = 1;
             break;
         }
         m_options->addRow(option.row, option.caption, editor, category);
     }
     m_options->expandAll();
-    connect(m_options, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) {
+    connect(m_options, &widgets::VerticalGrid::buttonClicked, this, [this](QTreeWidgetItem* row) {
         if (widgets::VerticalGrid::rowName(row) == QStringLiteral("edFields"))
             m_form.guarded([this] { edFieldsEditPropertiesButtonClick(); });
     });
@@ -726,7 +737,7 @@ void TfrmAdvSecu::LoadUserIDGrid()
                 continue;
             const int row = m_userIDGrid->rowCount();
             m_userIDGrid->insertRow(row);
-            auto* tableItem = new QTableWidgetItem(name);
+            auto* tableItem = new QTableWidgetItem(objectIcon(m_form, name), name);
             tableItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             m_userIDGrid->setItem(row, 0, tableItem);
             m_userIDGrid->setItem(row, 1, new QTableWidgetItem(table.TblUserIDFld()));
@@ -813,7 +824,7 @@ void TfrmAdvSecu::FillTableGrid(QTreeWidgetItem* node)
             }
             const int row = m_tableGrid->rowCount();
             m_tableGrid->insertRow(row);
-            auto* tableItem = new QTableWidgetItem(name);
+            auto* tableItem = new QTableWidgetItem(objectIcon(m_form, name), name);
             tableItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             m_tableGrid->setItem(row, 0, tableItem);
             for (int c = 0; c < permissionColumns().size(); ++c) {
@@ -1191,7 +1202,6 @@ void TfrmAdvSecu::cbTableNameFldButtonClick()
     list.showCheckList();
     const ProjectObjectList& objects = m_form.state().projectObjects;
     DatabasePane& pane = DatabasePane::of(m_form);
-    QStringList names;
     for (int kind = 1; kind <= 10; ++kind)
         for (int i = 0; i < objects.count(); ++i) {
             if (int(objects.kindAt(i)) != kind || !pane.IsLoaded(objects.nameAt(i)))
@@ -1199,10 +1209,10 @@ void TfrmAdvSecu::cbTableNameFldButtonClick()
             const EngineTable table = tableOf(m_form, objects.nameAt(i));
             if (!table)
                 continue;
-            list.addItem(objects.nameAt(i), table.TblUserLevelPriv(), true, kind);
-            names.append(objects.nameAt(i));
+            const int item = list.addItem(objects.nameAt(i), table.TblUserLevelPriv());
+            list.ItemList()->item(item)->setIcon(objectIcon(m_form, objects.nameAt(i)));
         }
-    if (!list.Execute())
+    if (m_form.runDialog(list) != QDialog::Accepted)
         return;
     for (int i = 0; i < list.count(); ++i)
         if (!list.isGroup(i))
@@ -1251,7 +1261,7 @@ void TfrmAdvSecu::edFieldsEditPropertiesButtonClick()
                 list.setChecked(i, true);
         }
     }
-    if (!list.Execute())
+    if (m_form.runDialog(list) != QDialog::Accepted)
         return;
     QStringList chosen;
     for (int i = 0; i < fields.size(); ++i) {
@@ -1309,6 +1319,15 @@ CloseCheckInput TfrmAdvSecu::closeCheckInput() const
         }
     }
     return input;
+}
+
+void TfrmAdvSecu::RejectLoginOption(const QString& message, const QString& row)
+{
+    SelectRootNode(RootLogin);
+    m_options->focusRow(m_options->findRow(row));
+    m_form.prompter().error(message);
+    if (m_options->isVisible() && m_options->isEnabled())
+        m_options->setFocus();
 }
 
 void TfrmAdvSecu::focusTarget(const CloseStep& step)
@@ -1387,10 +1406,12 @@ bool TfrmAdvSecu::FormCloseQuery()
             answers.registerEmailAnswered = true;
             continue;
         }
-        focusTarget(*step);
-        m_form.prompter().error(step->message);
-        if (step->page == PageLogin)
-            m_options->setFocus();
+        if (step->page == PageLogin) {
+            RejectLoginOption(step->message, step->target);
+        } else {
+            focusTarget(*step);
+            m_form.prompter().error(step->message);
+        }
         return false;
     }
 }

@@ -150,6 +150,8 @@ public:
     security::CloseCheckInput closeCheckInput() const;
     bool CheckUserIDSettings();
     bool FormCloseQuery();
+    // Shows the login options page with the row focused, then the message.
+    void RejectLoginOption(const QString& message, const QString& row);
     void accept() override;
 
 private:

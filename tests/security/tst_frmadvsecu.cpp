@@ -5,6 +5,7 @@
 
 #include "securitywindow.h"
 
+#include "app/frmchecklist.h"
 #include "security/frmuserlevel.h"
 #include "widgets/verticalgrid.h"
 
@@ -104,6 +105,8 @@ private slots:
     void selectAllWarnsAndSetsReportRows();
     void registrationEmailQuestionYesAddsField();
     void dynamicErrorShowsItsPage();
+    void registrationFieldsChooser();
+    void permissionSetupTablesWrittenAtOnce();
     void screenshot();
 
 private:
@@ -118,6 +121,8 @@ private:
     // Answers the name dialog: the name and the ticked bits, or Cancel when nullopt.
     std::optional<std::pair<QString, int>> m_nameAnswer;
     QStringList m_namesInUse;
+    // Answers the check lists.
+    std::function<int(TfrmCheckList&)> m_checkList;
 };
 
 void TestFrmAdvSecu::initTestCase()
@@ -135,6 +140,7 @@ void TestFrmAdvSecu::init()
     m_window = std::make_unique<securitywindow::Window>(m_fen);
     m_window->form->state().setShowAgain(51, false);
     m_nameAnswer.reset();
+    m_checkList = {};
 }
 
 void TestFrmAdvSecu::cleanup()
@@ -151,6 +157,8 @@ void TestFrmAdvSecu::runAdvanced(const std::function<void(TfrmAdvSecu&)>& body, 
                 advanced->accept();
             return advanced->result();
         }
+        if (auto* list = qobject_cast<TfrmCheckList*>(&dialog))
+            return m_checkList ? m_checkList(*list) : int(QDialog::Rejected);
         if (auto* name = qobject_cast<TfrmUserLevel*>(&dialog)) {
             m_namesInUse = name->UserLevels;
             if (!m_nameAnswer)
@@ -482,6 +490,45 @@ void TestFrmAdvSecu::dynamicErrorShowsItsPage()
         QCOMPARE(dialog.PageControl()->currentWidget(), dialog.tsUserLevels());
         QCOMPARE(dialog.pcUserLevels()->currentWidget(), dialog.tsDynamicUserLevels());
     }, false);
+}
+
+void TestFrmAdvSecu::registrationFieldsChooser()
+{
+    QStringList offered;
+    m_checkList = [&](TfrmCheckList& list) {
+        [&] {
+            QCOMPARE(list.windowTitle(), QStringLiteral("Select Fields for Registration Page"));
+            for (int i = 0; i < list.count(); ++i)
+                offered.append(list.caption(i) + (list.isChecked(i) ? QStringLiteral("+") : QString()));
+        }();
+        list.setChecked(list.indexOf(QStringLiteral("Phone")), true);
+        return int(QDialog::Accepted);
+    };
+    runAdvanced([](TfrmAdvSecu& dialog) {
+        widgets::VerticalGrid* grid = dialog.vgUserLoginOptions();
+        grid->setValue(grid->findRow("cbEmailField"), QStringLiteral("Email"));
+        dialog.edFieldsEditPropertiesButtonClick();
+        QCOMPARE(grid->valueText(grid->findRow("edFields")), QStringLiteral("UserID,UserName,Password,Email,Phone"));
+    }, false);
+    // Nothing was chosen, so the fields the database requires (the key), the login and password fields
+    // and the e-mail field are proposed; the answer stays after Cancel.
+    QCOMPARE(offered, (QStringList{"UserID+", "UserName+", "Password+", "Email+", "Activated", "Profile", "UserLevel",
+                                   "ParentID", "Phone"}));
+    const auto fields = securitywindow::table(m_fen, "Users").Fields();
+    QVERIFY(fields.Item(QStringLiteral("Phone")).FldRegister());
+    QVERIFY(!fields.Item(QStringLiteral("ParentID")).FldRegister());
+}
+
+void TestFrmAdvSecu::permissionSetupTablesWrittenAtOnce()
+{
+    m_checkList = [](TfrmCheckList& list) {
+        [&] { QCOMPARE(list.windowTitle(), QStringLiteral("Select Tables for Permission Setup Page")); }();
+        list.setChecked(list.indexOf(QStringLiteral("Orders")), true);
+        return int(QDialog::Accepted);
+    };
+    runAdvanced([](TfrmAdvSecu& dialog) { dialog.cbTableNameFldButtonClick(); }, false);
+    QVERIFY(securitywindow::table(m_fen, "Orders").TblUserLevelPriv());
+    QVERIFY(!securitywindow::table(m_fen, "customers").TblUserLevelPriv());
 }
 
 void TestFrmAdvSecu::screenshot()
