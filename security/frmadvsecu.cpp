@@ -780,6 +780,18 @@ int TfrmAdvSecu::anonymousIndex(const QString& table) const
     return -1;
 }
 
+QString TfrmAdvSecu::permissionCell(const QTableWidgetItem* cell)
+{
+    return cell->data(Qt::UserRole).toString();
+}
+
+void TfrmAdvSecu::setPermissionCell(QTableWidgetItem* cell, const QString& value)
+{
+    // The box shows the right; the value (the bit or "0") stays with the cell.
+    cell->setData(Qt::UserRole, value);
+    cell->setCheckState(value != QStringLiteral("0") ? Qt::Checked : Qt::Unchecked);
+}
+
 namespace {
 
 int tableLevelsIndex(const QList<TableLevels>& levels, const QString& table)
@@ -829,9 +841,9 @@ void TfrmAdvSecu::FillTableGrid(QTreeWidgetItem* node)
             m_tableGrid->setItem(row, 0, tableItem);
             for (int c = 0; c < permissionColumns().size(); ++c) {
                 const int bit = permissionColumns().at(c).second;
-                auto* cell = new QTableWidgetItem(QString::number(permit & bit));
+                auto* cell = new QTableWidgetItem;
                 cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-                cell->setCheckState((permit & bit) ? Qt::Checked : Qt::Unchecked);
+                setPermissionCell(cell, QString::number(permit & bit));
                 m_tableGrid->setItem(row, c + 1, cell);
             }
         }
@@ -889,18 +901,17 @@ void TfrmAdvSecu::TableGridMouseUp(int row, int column, Qt::MouseButton button)
         }
     }
     QTableWidgetItem* cell = m_tableGrid->item(row, column);
-    if (cell->text() != QStringLiteral("0")) {
-        cell->setText(QStringLiteral("0"));
+    if (permissionCell(cell) != QStringLiteral("0")) {
+        setPermissionCell(cell, QStringLiteral("0"));
     } else {
         if (table == userTableName(m_form) && m_level != AdministratorLevel && !userTableWarning(m_level))
             return;
-        cell->setText(QString::number(bit));
+        setPermissionCell(cell, QString::number(bit));
     }
-    cell->setCheckState(cell->text() != QStringLiteral("0") ? Qt::Checked : Qt::Unchecked);
 
     int permit = 0;
     for (int c = 1; c < m_tableGrid->columnCount(); ++c)
-        if (!m_tableGrid->isColumnHidden(c) && m_tableGrid->item(row, c)->text() != QStringLiteral("0"))
+        if (!m_tableGrid->isColumnHidden(c) && permissionCell(m_tableGrid->item(row, c)) != QStringLiteral("0"))
             permit |= permissionColumns().at(c - 1).second;
     if (m_level == AnonymousLevel) {
         m_anonymousUser[anonymousIndex(table)].permit = permit;

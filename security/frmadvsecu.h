@@ -18,6 +18,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolBar;
 class QToolButton;
 
@@ -138,6 +139,9 @@ public:
     void TableGridMouseUp(int row, int column, Qt::MouseButton button);
     void SelectAll1Click();
     void UnselectAll1Click();
+    // A permission cell's value: its column's bit when granted, "0" when not.
+    static QString permissionCell(const QTableWidgetItem* cell);
+    static void setPermissionCell(QTableWidgetItem* cell, const QString& value);
     int headerMenuBit() const { return m_headerBit; }
     void setHeaderMenuBit(int bit) { m_headerBit = bit; }
 

@@ -65,7 +65,7 @@ int column(const QString& caption)
 
 QString cell(TfrmAdvSecu& dialog, const QString& table, const QString& caption)
 {
-    return dialog.TableGrid()->item(gridRow(dialog, table), column(caption))->text();
+    return TfrmAdvSecu::permissionCell(dialog.TableGrid()->item(gridRow(dialog, table), column(caption)));
 }
 
 // Keeps one screenshot when TAVRIN_SCREENSHOT_DIR names a folder (run under xvfb-run for real pixels).
