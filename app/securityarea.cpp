@@ -97,20 +97,22 @@ SecurityArea::SecurityArea(TMainForm& form) : MainFormArea(form)
     });
     connect(m_table, &QComboBox::editTextChanged, this,
             [this, guarded](const QString& text) { guarded([&] { cbSecuTblPropertiesChange(text); }); });
-    connect(m_userNameField, &QComboBox::editTextChanged, this, [this, project, guarded](const QString& text) {
-        guarded([&] {
-            if (hasProject())
-                project().setSecLoginIDFld(text);
-            UpdateAdvancedButton();
-        });
-    });
-    connect(m_passwordField, &QComboBox::editTextChanged, this, [this, project, guarded](const QString& text) {
-        guarded([&] {
-            if (hasProject())
-                project().setSecPasswdFld(text);
-            UpdateAdvancedButton();
-        });
-    });
+    connect(m_userNameField, &QComboBox::editTextChanged, this,
+            [this, project, guarded](const QString& text) {
+                guarded([&] {
+                    if (hasProject())
+                        project().setSecLoginIDFld(text);
+                    UpdateAdvancedButton();
+                });
+            });
+    connect(m_passwordField, &QComboBox::editTextChanged, this,
+            [this, project, guarded](const QString& text) {
+                guarded([&] {
+                    if (hasProject())
+                        project().setSecPasswdFld(text);
+                    UpdateAdvancedButton();
+                });
+            });
     m_table->setDropDownHandler([this] {
         cbSecuTblPropertiesInitPopup();
         return true;
@@ -120,7 +122,8 @@ SecurityArea::SecurityArea(TMainForm& form) : MainFormArea(form)
             cbSecuFieldPropertiesInitPopup(combo);
             return true;
         });
-    connect(m_advanced, &QPushButton::clicked, this, [this, guarded] { guarded([this] { btnUserLevelClick(); }); });
+    connect(m_advanced, &QPushButton::clicked, this,
+            [this, guarded] { guarded([this] { btnUserLevelClick(); }); });
 
     // Made once for the run; every level command of the advanced dialog asks through it.
     m_userLevelDialog = new TfrmUserLevel(
@@ -190,7 +193,8 @@ void SecurityArea::UpdateAdvancedButton()
 {
     const bool table = m_chkUseTbl->isChecked() && !m_table->currentText().isEmpty() &&
                        !m_userNameField->currentText().isEmpty() && !m_passwordField->currentText().isEmpty();
-    const bool hard = m_chkHardCode->isChecked() && !m_userName->text().isEmpty() && !m_password->text().isEmpty();
+    const bool hard =
+        m_chkHardCode->isChecked() && !m_userName->text().isEmpty() && !m_password->text().isEmpty();
     m_advanced->setEnabled(table || hard);
 }
 

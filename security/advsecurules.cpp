@@ -30,8 +30,10 @@ CloseStep loginError(const QString& row, const QString& message)
 
 bool emailFeaturesInUse(const CloseCheckInput& input)
 {
-    return (ticked(input, QStringLiteral("chkRegPage")) && ticked(input, QStringLiteral("chkRegPageEmail"))) ||
-           (ticked(input, QStringLiteral("chkChgPwdPage")) && ticked(input, QStringLiteral("chkChgPwdEmail"))) ||
+    return (ticked(input, QStringLiteral("chkRegPage")) &&
+            ticked(input, QStringLiteral("chkRegPageEmail"))) ||
+           (ticked(input, QStringLiteral("chkChgPwdPage")) &&
+            ticked(input, QStringLiteral("chkChgPwdEmail"))) ||
            ticked(input, QStringLiteral("chkPwdRecoveryPage"));
 }
 
@@ -47,10 +49,12 @@ const QList<LoginOptionRow>& loginOptionRows()
         {Login, "chkNoConcurrentLogin", "Disallow concurrent login", E::Check, "CheckConcurrentUser"},
         {Login, "edConcurrentUserSessionCount", "Maximum concurrent user session count", E::Spin,
          "ConcurrentUserSessionCount"},
-        {Login, "edConcurrentUserTimeout", "Login status timeout (minutes)", E::Spin, "UserProfileSessionTimeout"},
+        {Login, "edConcurrentUserTimeout", "Login status timeout (minutes)", E::Spin,
+         "UserProfileSessionTimeout"},
         {Login, "chkLoginPageCaptcha", Captcha, E::Check, "SecLoginCaptcha"},
         {Login, "ModalLogin", "Modal", E::Check, "ModalLogin"},
-        {Login, "chkUseTwoFactorAuthentication", "Two factor authentication", E::Check, "UseTwoFactorAuthentication"},
+        {Login, "chkUseTwoFactorAuthentication", "Two factor authentication", E::Check,
+         "UseTwoFactorAuthentication"},
         {Login, "cbTwoFactorAuthenticationType", "Two factor authentication type", E::List,
          "TwoFactorAuthenticationType"},
         {Login, "chkForceTwoFactorAuthentication", "Force two factor authentication", E::Check,
@@ -81,7 +85,8 @@ const QList<LoginOptionRow>& loginOptionRows()
         {TableFields, "cbActivatedField", "Activated field", E::FieldList4, "SecRegisterActivateFld"},
         {TableFields, "cbProfileField", "Profile field (long text)", E::FieldList6, "SecUserProfileFld",
          OptionOwner::Database},
-        {ListPage, "ResetConcurrentUser", "Reset concurrent user session count", E::Check, "ResetConcurrentUser"},
+        {ListPage, "ResetConcurrentUser", "Reset concurrent user session count", E::Check,
+         "ResetConcurrentUser"},
         {ListPage, "ResetLoginRetry", "Reset login failed attempts", E::Check, "ResetLoginRetry"},
         {ListPage, "SetPasswordExpired", "Set password expired", E::Check, "SetPasswordExpired"},
         {ListPage, "ResendRegisterEmail", "Resend registration email", E::Check, "ResendRegisterEmail"},
@@ -113,14 +118,36 @@ QStringList twoFactorTypes()
 const QStringList& loginOptionWriteOrderFirst()
 {
     static const QStringList order{
-        "MD5Password",        "CaseSensitivePassword",     "SecRegisterPage",           "SecRegisterCaptcha",
-        "SecRegisterConfirm", "SecRegisterEmail",          "SecRegisterActivate",       "SecChangePwdPage",
-        "SecChangeEmail",     "SecForgetPwdPage",          "CheckPasswordExpiry",       "UserProfilePasswordExpire",
-        "CheckLoginRetry",    "CheckConcurrentUser",       "SecRegisterAutoLogin",      "UserProfileMaxRetry",
-        "UserProfileRetryLockout", "UserProfileSessionTimeout", "ConcurrentUserSessionCount",
-        "UserPhotoFld",       "SecEmailFld",               "SecRegisterActivateFld",    "SecUserProfileFld",
-        "SecLoginCaptcha",    "SecForgotPwdCaptcha",       "SecChangePwdCaptcha",       "ResetConcurrentUser",
-        "ResetLoginRetry",    "SetPasswordExpired",        "ResendRegisterEmail",
+        "MD5Password",
+        "CaseSensitivePassword",
+        "SecRegisterPage",
+        "SecRegisterCaptcha",
+        "SecRegisterConfirm",
+        "SecRegisterEmail",
+        "SecRegisterActivate",
+        "SecChangePwdPage",
+        "SecChangeEmail",
+        "SecForgetPwdPage",
+        "CheckPasswordExpiry",
+        "UserProfilePasswordExpire",
+        "CheckLoginRetry",
+        "CheckConcurrentUser",
+        "SecRegisterAutoLogin",
+        "UserProfileMaxRetry",
+        "UserProfileRetryLockout",
+        "UserProfileSessionTimeout",
+        "ConcurrentUserSessionCount",
+        "UserPhotoFld",
+        "SecEmailFld",
+        "SecRegisterActivateFld",
+        "SecUserProfileFld",
+        "SecLoginCaptcha",
+        "SecForgotPwdCaptcha",
+        "SecChangePwdCaptcha",
+        "ResetConcurrentUser",
+        "ResetLoginRetry",
+        "SetPasswordExpired",
+        "ResendRegisterEmail",
     };
     return order;
 }
@@ -128,9 +155,15 @@ const QStringList& loginOptionWriteOrderFirst()
 const QStringList& loginOptionWriteOrderSecond()
 {
     static const QStringList order{
-        "ModalLogin",      "ModalRegister",    "ModalChangePassword", "ModalForgotPassword",
-        "UseTwoFactorAuthentication", "ForceTwoFactorAuthentication", "ResetUserSecret",
-        "TwoFactorAuthenticationType", "SecPhoneFld",
+        "ModalLogin",
+        "ModalRegister",
+        "ModalChangePassword",
+        "ModalForgotPassword",
+        "UseTwoFactorAuthentication",
+        "ForceTwoFactorAuthentication",
+        "ResetUserSecret",
+        "TwoFactorAuthenticationType",
+        "SecPhoneFld",
     };
     return order;
 }
@@ -156,16 +189,18 @@ int requiredTableNameSize(const CloseCheckInput& input)
 
 std::optional<CloseStep> userIdCheck(const CloseCheckInput& input, const CloseCheckAnswers& answers)
 {
-    if (!input.userIDField.isEmpty() && input.userTableHasGridRow && input.userTableGridUserIDField.isEmpty() &&
-        input.showUserIdWarning && !answers.userIdWarningAccepted)
-        return CloseStep{CloseStepKind::UserIdWarning, PageUserID, QStringLiteral("UserIDGrid"),
-                         QStringLiteral("You have enabled User ID Security but the user table (%1) does not have "
-                                        "User ID field selected\nand therefore it is not protected by User ID "
-                                        "Security. Are you sure you want to allow it?")
-                             .arg(input.userTable)};
+    if (!input.userIDField.isEmpty() && input.userTableHasGridRow &&
+        input.userTableGridUserIDField.isEmpty() && input.showUserIdWarning && !answers.userIdWarningAccepted)
+        return CloseStep{
+            CloseStepKind::UserIdWarning, PageUserID, QStringLiteral("UserIDGrid"),
+            QStringLiteral("You have enabled User ID Security but the user table (%1) does not have "
+                           "User ID field selected\nand therefore it is not protected by User ID "
+                           "Security. Are you sure you want to allow it?")
+                .arg(input.userTable)};
     if (!input.parentUserIDField.isEmpty() && input.userIDField.isEmpty())
-        return CloseStep{CloseStepKind::Error, PageUserID, QStringLiteral("dxBarCbUserIDField"),
-                         QStringLiteral("You have enabled Parent User ID field but the User ID field is disabled.")};
+        return CloseStep{
+            CloseStepKind::Error, PageUserID, QStringLiteral("dxBarCbUserIDField"),
+            QStringLiteral("You have enabled Parent User ID field but the User ID field is disabled.")};
     return std::nullopt;
 }
 
@@ -184,15 +219,17 @@ std::optional<CloseStep> nextCloseStep(const CloseCheckInput& input, const Close
     if (!input.dynamicValues.at(3).trimmed().isEmpty() && !input.dynamicValues.at(4).trimmed().isEmpty() &&
         input.permissionTableExists) {
         if (!input.tableNameFieldExists)
-            return CloseStep{CloseStepKind::Error, PageDynamic, QStringLiteral("cbTableNameFld"),
-                             QStringLiteral("Table Name Field does not exist in User Level Permission Table.")};
+            return CloseStep{
+                CloseStepKind::Error, PageDynamic, QStringLiteral("cbTableNameFld"),
+                QStringLiteral("Table Name Field does not exist in User Level Permission Table.")};
         if (input.tableNameFieldSize > 0 && input.tableNameFieldSize < requiredTableNameSize(input))
             return CloseStep{CloseStepKind::Error, PageDynamic, QStringLiteral("cbTableNameFld"),
                              QStringLiteral("The field size of Table Name Field is too small.")};
     }
 
     if (ticked(input, QStringLiteral("chkRegPage")) && input.registerFields.isEmpty())
-        return loginError(QStringLiteral("edFields"), QStringLiteral("Please select fields for registration page."));
+        return loginError(QStringLiteral("edFields"),
+                          QStringLiteral("Please select fields for registration page."));
 
     const QString photo = text(input, QStringLiteral("cbPhotoField"));
     const QString email = text(input, QStringLiteral("cbEmailField"));
@@ -203,7 +240,8 @@ std::optional<CloseStep> nextCloseStep(const CloseCheckInput& input, const Close
         const std::array<std::pair<QString, QString>, 4> fields{{
             {QStringLiteral("cbPhotoField"), QStringLiteral("Photo field does not exist in user table.")},
             {QStringLiteral("cbEmailField"), QStringLiteral("Email field does not exist in user table.")},
-            {QStringLiteral("cbActivatedField"), QStringLiteral("Activated field does not exist in user table.")},
+            {QStringLiteral("cbActivatedField"),
+             QStringLiteral("Activated field does not exist in user table.")},
             {QStringLiteral("cbProfileField"), QStringLiteral("Profile field does not exist in user table.")},
         }};
         for (const auto& [row, message] : fields) {
@@ -222,14 +260,17 @@ std::optional<CloseStep> nextCloseStep(const CloseCheckInput& input, const Close
         if (activated.isEmpty())
             return loginError(row, QStringLiteral("Please select Activated Field."));
         if (activated == input.userIDField || activated == input.parentUserIDField)
-            return loginError(row, QStringLiteral("Activated Field should not be the same as User ID Field or "
-                                                  "Parent User ID Field."));
+            return loginError(row,
+                              QStringLiteral("Activated Field should not be the same as User ID Field or "
+                                             "Parent User ID Field."));
         if (activated == input.userLevelField)
-            return loginError(row, QStringLiteral("Activated Field should not be the same as User Level Field."));
+            return loginError(row,
+                              QStringLiteral("Activated Field should not be the same as User Level Field."));
         if (activated == email)
             return loginError(row, QStringLiteral("Activated Field should not be the same as Email Field."));
         if (activated == profile)
-            return loginError(row, QStringLiteral("Activated Field should not be the same as Profile Field."));
+            return loginError(row,
+                              QStringLiteral("Activated Field should not be the same as Profile Field."));
     }
 
     if (emailInUse && ticked(input, QStringLiteral("chkRegPage")) && !answers.registerEmailAnswered &&
@@ -239,7 +280,8 @@ std::optional<CloseStep> nextCloseStep(const CloseCheckInput& input, const Close
                          QStringLiteral("You have enabled email sending features but the email field is not "
                                         "included in the registration page. Do you want to add it?")};
 
-    if (ticked(input, QStringLiteral("chkNoConcurrentLogin")) || ticked(input, QStringLiteral("chkPwdExpiry")) ||
+    if (ticked(input, QStringLiteral("chkNoConcurrentLogin")) ||
+        ticked(input, QStringLiteral("chkPwdExpiry")) ||
         ticked(input, QStringLiteral("chkCheckLoginRetry")) ||
         ticked(input, QStringLiteral("chkUseTwoFactorAuthentication"))) {
         const QString row = QStringLiteral("cbProfileField");
@@ -248,9 +290,11 @@ std::optional<CloseStep> nextCloseStep(const CloseCheckInput& input, const Close
         if (profile == input.userIDField)
             return loginError(row, QStringLiteral("Profile Field should not be the same as User ID Field."));
         if (profile == input.parentUserIDField)
-            return loginError(row, QStringLiteral("Profile Field should not be the same as Parent User ID Field."));
+            return loginError(
+                row, QStringLiteral("Profile Field should not be the same as Parent User ID Field."));
         if (profile == input.loginNameField)
-            return loginError(row, QStringLiteral("Profile Field should not be the same as User Name Field."));
+            return loginError(row,
+                              QStringLiteral("Profile Field should not be the same as User Name Field."));
     }
 
     const std::array<std::pair<const char*, const char*>, 4> pairs{{

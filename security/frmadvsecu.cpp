@@ -48,30 +48,6 @@ constexpr int NameRole = Qt::UserRole + 1;
 constexpr int UserTableWarningId = 50;
 constexpr int UserIdWarningId = 51;
 
-EngineDatabase databaseOf(TMainForm& form)
-{
-    if (!form.state().hasFen())
-        return {};
-    const auto project = form.state().fen.Project();
-    return project ? project.DB() : EngineDatabase();
-}
-
-EngineTable tableOf(TMainForm& form, const QString& name)
-{
-    if (name.isEmpty())
-        return {};
-    const EngineDatabase db = databaseOf(form);
-    return db ? db.TableItem(name) : EngineTable();
-}
-
-EngineField fieldOf(const EngineTable& table, const QString& name)
-{
-    if (!table || name.isEmpty())
-        return {};
-    const auto fields = table.Fields();
-    return fields.FieldExist(name) ? fields.Item(name) : EngineField();
-}
-
 QList<EngineField> fieldsOf(const EngineTable& table)
 {
     QList<EngineField> result;
@@ -95,8 +71,31 @@ QString userTableName(TMainForm& form)
     return form.state().hasFen() ? form.state().fen.Project().SecTbl() : QString();
 }
 
-
 } // namespace
+
+EngineDatabase databaseOf(TMainForm& form)
+{
+    if (!form.state().hasFen())
+        return {};
+    const auto project = form.state().fen.Project();
+    return project ? project.DB() : EngineDatabase();
+}
+
+EngineTable tableOf(TMainForm& form, const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    const EngineDatabase db = databaseOf(form);
+    return db ? db.TableItem(name) : EngineTable();
+}
+
+EngineField fieldOf(const EngineTable& table, const QString& name)
+{
+    if (!table || name.isEmpty())
+        return {};
+    const auto fields = table.Fields();
+    return fields.FieldExist(name) ? fields.Item(name) : EngineField();
+}
 
 // ---------------------------------------------------------------- level tree
 
@@ -195,7 +194,8 @@ TfrmAdvSecu::TfrmAdvSecu(TMainForm& form, TfrmUserLevel& nameDialog, QWidget* pa
     splitter->addWidget(m_pages);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({200, 700});
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmAdvSecu::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this,
@@ -209,8 +209,8 @@ TfrmAdvSecu::TfrmAdvSecu(TMainForm& form, TfrmUserLevel& nameDialog, QWidget* pa
     QStringList fields = m_form.fieldsGrid().GetFld(userTable, nullptr).names;
     fillFieldCombo(combo(QStringLiteral("dxBarCbUserIDField")), fields, Disabled);
     fillFieldCombo(combo(QStringLiteral("dxBarCbParentUserIDField")), fields, Disabled);
-    fillFieldCombo(combo(QStringLiteral("dxBarCbUserLevelField")), m_form.fieldsGrid().GetFld7(userTable).names,
-                   Disabled);
+    fillFieldCombo(combo(QStringLiteral("dxBarCbUserLevelField")),
+                   m_form.fieldsGrid().GetFld7(userTable).names, Disabled);
     showPage(m_tsUserID, RootUserID);
 }
 
@@ -237,8 +237,8 @@ void TfrmAdvSecu::createUserIDPage()
     m_tsUserID->setObjectName(QStringLiteral("tsUserID"));
     auto* bar = new QToolBar(m_tsUserID);
     QList<QComboBox*> boxes;
-    for (const auto& [name, caption] :
-         {std::pair{"dxBarCbUserIDField", "User ID Field"}, {"dxBarCbParentUserIDField", "Parent User ID Field"}}) {
+    for (const auto& [name, caption] : {std::pair{"dxBarCbUserIDField", "User ID Field"},
+                                        {"dxBarCbParentUserIDField", "Parent User ID Field"}}) {
         bar->addWidget(new QLabel(tr(caption) + u' ', bar));
         auto* box = new QComboBox(bar);
         box->setObjectName(QString::fromLatin1(name));
@@ -246,15 +246,14 @@ void TfrmAdvSecu::createUserIDPage()
         bar->addWidget(box);
         boxes.append(box);
     }
-    connect(boxes.at(0), &QComboBox::currentTextChanged, this,
-            [this](const QString& text) {
-                if (text == Disabled)
-                    return;
-                const QString userTable = userTableName(m_form);
-                for (int row = 0; row < m_userIDGrid->rowCount(); ++row)
-                    if (m_userIDGrid->item(row, 0)->text().compare(userTable, Qt::CaseInsensitive) == 0)
-                        m_userIDGrid->item(row, 1)->setText(text);
-            });
+    connect(boxes.at(0), &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (text == Disabled)
+            return;
+        const QString userTable = userTableName(m_form);
+        for (int row = 0; row < m_userIDGrid->rowCount(); ++row)
+            if (m_userIDGrid->item(row, 0)->text().compare(userTable, Qt::CaseInsensitive) == 0)
+                m_userIDGrid->item(row, 1)->setText(text);
+    });
     connect(boxes.at(1), &QComboBox::currentTextChanged, this, [this] {
         if (m_showing)
             m_form.guarded([this] { CheckUserIDSettings(); });
@@ -275,7 +274,8 @@ void TfrmAdvSecu::createUserIDPage()
     connect(m_userIDGrid, &QTableWidget::itemChanged, this, [](QTableWidgetItem* item) {
         if (item->column() != 2)
             return;
-        const QString text = item->checkState() == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False");
+        const QString text =
+            item->checkState() == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False");
         if (item->text() != text)
             item->setText(text);
     });
@@ -314,7 +314,8 @@ void TfrmAdvSecu::createUserLevelsPage()
     for (const auto& [name, caption, handler] : commands) {
         QAction* action = m_levelBar->addAction(tr(caption));
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, handler] { m_form.guarded([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { m_form.guarded([&] { (this->*handler)(); }); });
     }
     m_tableGrid = new QTableWidget(0, 1 + int(permissionColumns().size()), m_tsStatic);
     m_tableGrid->setObjectName(QStringLiteral("TableGrid"));
@@ -337,8 +338,10 @@ void TfrmAdvSecu::createUserLevelsPage()
                     m_headerMenu->popup(m_tableGrid->horizontalHeader()->mapToGlobal(position));
             });
     m_headerMenu = new QMenu(this);
-    m_headerMenu->addAction(tr("&Select all"), this, [this] { m_form.guarded([this] { SelectAll1Click(); }); });
-    m_headerMenu->addAction(tr("&Unselect all"), this, [this] { m_form.guarded([this] { UnselectAll1Click(); }); });
+    m_headerMenu->addAction(tr("&Select all"), this,
+                            [this] { m_form.guarded([this] { SelectAll1Click(); }); });
+    m_headerMenu->addAction(tr("&Unselect all"), this,
+                            [this] { m_form.guarded([this] { UnselectAll1Click(); }); });
     auto* staticLayout = new QVBoxLayout(m_tsStatic);
     staticLayout->setContentsMargins(0, 0, 0, 0);
     staticLayout->addWidget(m_levelBar);
@@ -351,12 +354,9 @@ void TfrmAdvSecu::createUserLevelsPage()
     m_chkDynamic->setObjectName(QStringLiteral("chkUseDynamicUserLevel"));
     connect(m_chkDynamic, &QCheckBox::clicked, this,
             [this] { m_form.guarded([this] { chkUseDynamicUserLevelChange(true); }); });
-    const QStringList captions{tr("User Level Table"),
-                               tr("User Level ID Field (Integer)"),
-                               tr("User Level Name Field"),
-                               tr("User Level Permission Table"),
-                               tr("Table Name Field"),
-                               tr("User Level ID Field (Integer)"),
+    const QStringList captions{tr("User Level Table"),          tr("User Level ID Field (Integer)"),
+                               tr("User Level Name Field"),     tr("User Level Permission Table"),
+                               tr("Table Name Field"),          tr("User Level ID Field (Integer)"),
                                tr("Permission Field (Integer)")};
     auto* levelGroup = new QGroupBox(tr("User Level Table"), m_tsDynamic);
     auto* permissionGroup = new QGroupBox(tr("User Level Permission Table"), m_tsDynamic);
@@ -394,7 +394,8 @@ void TfrmAdvSecu::createUserLevelsPage()
             return true;
         });
     }
-    const std::array<std::tuple<int, int, int>, 5> fieldCombos{{{1, 0, 3}, {2, 0, 0}, {4, 3, 0}, {5, 3, 3}, {6, 3, 3}}};
+    const std::array<std::tuple<int, int, int>, 5> fieldCombos{
+        {{1, 0, 3}, {2, 0, 0}, {4, 3, 0}, {5, 3, 3}, {6, 3, 3}}};
     for (const auto& [index, tableIndex, kind] : fieldCombos) {
         DropDownComboBox* box = tableCombo(index);
         DropDownComboBox* table = tableCombo(tableIndex);
@@ -414,8 +415,9 @@ void TfrmAdvSecu::createUserLevelsPage()
     m_btnMigrate->setObjectName(QStringLiteral("btnMigrate"));
     for (QPushButton* button : {m_btnCreateTables, m_btnMigrate}) {
         button->setEnabled(false);
-        button->setToolTip(tr("Not available yet: creating and migrating the user level tables comes with the "
-                              "security tables."));
+        button->setToolTip(
+            tr("Not available yet: creating and migrating the user level tables comes with the "
+               "security tables."));
     }
     auto* dynamicButtons = new QHBoxLayout;
     dynamicButtons->addWidget(m_btnCreateTables);
@@ -830,7 +832,8 @@ void TfrmAdvSecu::FillTableGrid(QTreeWidgetItem* node)
             if (anonymous) {
                 permit = m_anonymousUser.at(anonymousIndex(name)).permit;
             } else if (!administrator) {
-                const LevelList list = m_userLevels.at(tableLevelsIndex(m_userLevels, name)).levels.StringList();
+                const LevelList list =
+                    m_userLevels.at(tableLevelsIndex(m_userLevels, name)).levels.StringList();
                 const int found = indexOfLevel(list, m_level);
                 permit = found >= 0 ? list.at(found).permit : 0;
             }
@@ -857,9 +860,10 @@ bool TfrmAdvSecu::userTableWarning(const QString& level)
         return true;
     MessageRequest request;
     request.kind = MsgKind::Warning;
-    request.text = tr("'%1' is user table which should be accessible to administrators only. Are you really sure "
-                      "you want to grant permissions to '%2' user level?")
-                       .arg(userTableName(m_form), level);
+    request.text =
+        tr("'%1' is user table which should be accessible to administrators only. Are you really sure "
+           "you want to grant permissions to '%2' user level?")
+            .arg(userTableName(m_form), level);
     request.buttons = DlgButtons{DlgButton::Yes, DlgButton::No};
     request.showAgainBox = true;
     const MessageAnswer answer = m_form.prompter().message(request);
@@ -893,8 +897,8 @@ void TfrmAdvSecu::TableGridMouseUp(int row, int column, Qt::MouseButton button)
         const EngineTable engineTable = tableOf(m_form, table);
         if (engineTable && engineTable.TblType() == QStringLiteral("REPORT")) {
             const QString kind = engineTable.TblReportType().toLower();
-            if (kind != QStringLiteral("custom") && kind != QStringLiteral("calendar") &&
-                bit != PermList && bit != PermSearch && bit != PermExport) {
+            if (kind != QStringLiteral("custom") && kind != QStringLiteral("calendar") && bit != PermList &&
+                bit != PermSearch && bit != PermExport) {
                 m_form.prompter().error(tr("Use the 'List', 'Search' and 'Export' column only for Reports."));
                 return;
             }
@@ -911,7 +915,8 @@ void TfrmAdvSecu::TableGridMouseUp(int row, int column, Qt::MouseButton button)
 
     int permit = 0;
     for (int c = 1; c < m_tableGrid->columnCount(); ++c)
-        if (!m_tableGrid->isColumnHidden(c) && permissionCell(m_tableGrid->item(row, c)) != QStringLiteral("0"))
+        if (!m_tableGrid->isColumnHidden(c) &&
+            permissionCell(m_tableGrid->item(row, c)) != QStringLiteral("0"))
             permit |= permissionColumns().at(c - 1).second;
     if (m_level == AnonymousLevel) {
         m_anonymousUser[anonymousIndex(table)].permit = permit;
@@ -1011,7 +1016,8 @@ void TfrmAdvSecu::addLevel(int permit, const QString& name)
     }
     // Selected once the command has finished, as the tree would otherwise move the selection back.
     const int index = levels->indexOfChild(node);
-    QMetaObject::invokeMethod(this, [this, index] { SelectUserLevel(index); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, index] { SelectUserLevel(index); }, Qt::QueuedConnection);
 }
 
 void TfrmAdvSecu::AddUserLevelClick()
@@ -1079,10 +1085,11 @@ void TfrmAdvSecu::DeleteUserLevelClick()
         return;
     const QString name = node->text(0);
     // A level's id is its place: users stored with the ids of the levels after it would get other rights.
-    if (m_form.prompter().ask(tr("Deleting user level '%1' changes the ids of the user levels after it, so users "
-                                 "stored with those ids get other rights. Do you want to delete it?")
-                                  .arg(name),
-                              MsgKind::Confirmation, DlgButtons{DlgButton::Yes, DlgButton::No}) != DlgButton::Yes)
+    if (m_form.prompter().ask(
+            tr("Deleting user level '%1' changes the ids of the user levels after it, so users "
+               "stored with those ids get other rights. Do you want to delete it?")
+                .arg(name),
+            MsgKind::Confirmation, DlgButtons{DlgButton::Yes, DlgButton::No}) != DlgButton::Yes)
         return;
     const auto remove = [&](TTableSecurity& levels) {
         LevelList list = levels.StringList();
@@ -1112,7 +1119,8 @@ bool TfrmAdvSecu::TreeView1Edited(QTreeWidgetItem* node, const QString& newText)
     else {
         bool exists = isReservedLevelName(name);
         for (const QString& other : levelNames(m_defaultUserLevels.StringList()))
-            if (other.compare(oldName, Qt::CaseInsensitive) != 0 && other.compare(name, Qt::CaseInsensitive) == 0)
+            if (other.compare(oldName, Qt::CaseInsensitive) != 0 &&
+                other.compare(name, Qt::CaseInsensitive) == 0)
                 exists = true;
         if (exists)
             error = tr("User level \"%1\" already exists.").arg(name);
@@ -1146,11 +1154,12 @@ bool TfrmAdvSecu::TreeView1DragDrop(QTreeWidgetItem* source, QTreeWidgetItem* ta
     // "Default" keeps the first place (id 0): only user levels move, and only among user levels.
     if (source == target || !isUserLevelNode(source) || !isUserLevelNode(target))
         return false;
-    if (m_form.prompter().ask(tr("Moving user level '%1' changes the ids of the user levels between its old and "
-                                 "new place, so users stored with those ids get other rights. Do you want to "
-                                 "move it?")
-                                  .arg(source->text(0)),
-                              MsgKind::Confirmation, DlgButtons{DlgButton::Yes, DlgButton::No}) != DlgButton::Yes)
+    if (m_form.prompter().ask(
+            tr("Moving user level '%1' changes the ids of the user levels between its old and "
+               "new place, so users stored with those ids get other rights. Do you want to "
+               "move it?")
+                .arg(source->text(0)),
+            MsgKind::Confirmation, DlgButtons{DlgButton::Yes, DlgButton::No}) != DlgButton::Yes)
         return false;
     QTreeWidgetItem* levels = UserLevelsNode();
     {
@@ -1261,13 +1270,14 @@ void TfrmAdvSecu::edFieldsEditPropertiesButtonClick()
         list.addItem(field.FldName(), field.FldRegister());
     if (!list.anyChecked()) {
         // Nothing chosen yet: propose what a registration cannot do without.
-        const QString email = widgets::VerticalGrid::valueText(m_options->findRow(QStringLiteral("cbEmailField")));
+        const QString email =
+            widgets::VerticalGrid::valueText(m_options->findRow(QStringLiteral("cbEmailField")));
         for (int i = 0; i < fields.size(); ++i) {
             const EngineField& field = fields.at(i);
             const QString name = field.FldName();
-            const bool propose =
-                field.FldReq() || field.FldRequired() || name == project.SecPasswdFld() ||
-                (name == project.SecLoginIDFld() && !field.FldAutoIncrement()) || (!email.isEmpty() && name == email);
+            const bool propose = field.FldReq() || field.FldRequired() || name == project.SecPasswdFld() ||
+                                 (name == project.SecLoginIDFld() && !field.FldAutoIncrement()) ||
+                                 (!email.isEmpty() && name == email);
             if (propose)
                 list.setChecked(i, true);
         }
@@ -1410,7 +1420,8 @@ bool TfrmAdvSecu::FormCloseQuery()
                 return false;
             if (answer == DlgButton::Yes) {
                 const BookmarkScope bookmark(m_form.state().bookmarks, m_form.currentSelection());
-                const QString email = widgets::VerticalGrid::valueText(m_options->findRow(QStringLiteral("cbEmailField")));
+                const QString email =
+                    widgets::VerticalGrid::valueText(m_options->findRow(QStringLiteral("cbEmailField")));
                 if (const EngineField field = fieldOf(tableOf(m_form, userTableName(m_form)), email))
                     field.setFldRegister(true);
             }
@@ -1445,8 +1456,9 @@ void TfrmAdvSecu::writeBack()
     if (const EngineTable table = tableOf(m_form, userTable))
         table.setTblUserIDFld(UserIDField());
     bool ok = false;
-    int allow = m_form.readSetting(QStringLiteral("Settings\\General"), QStringLiteral("DefaultUserIDAllow"),
-                                   QStringLiteral("104"))
+    int allow = m_form
+                    .readSetting(QStringLiteral("Settings\\General"), QStringLiteral("DefaultUserIDAllow"),
+                                 QStringLiteral("104"))
                     .toInt(&ok);
     if (!ok)
         allow = PermList | PermView | PermSearch;
@@ -1466,7 +1478,8 @@ void TfrmAdvSecu::writeBack()
         levelField.setFldTagLnkFld(combo(QStringLiteral("cbUserLevelIDFld"))->currentText());
         levelField.setFldTagLnkDisplay(combo(QStringLiteral("cbUserLevelNameFld"))->currentText());
     } else {
-        levelField.setFldTagValues(levelValuesList(QStringList{AnonymousLevel, AdministratorLevel} + treeLevelNames()));
+        levelField.setFldTagValues(
+            levelValuesList(QStringList{AnonymousLevel, AdministratorLevel} + treeLevelNames()));
         levelField.setFldSelectType(QStringLiteral("Values"));
     }
     levelField.setFldHtmlTag(QStringLiteral("SELECT"));

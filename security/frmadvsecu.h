@@ -7,6 +7,8 @@
 #include "security/advsecurules.h"
 #include "security/userlevels.h"
 
+#include "engine/client/engineclient.h"
+
 #include <QDialog>
 #include <QTreeWidget>
 
@@ -46,6 +48,11 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 };
+
+// The project database's object and an object's field by name; null handles when there is none.
+qelvo20::client::EngineDatabase databaseOf(TMainForm& form);
+qelvo20::client::EngineTable tableOf(TMainForm& form, const QString& name);
+qelvo20::client::EngineField fieldOf(const qelvo20::client::EngineTable& table, const QString& name);
 
 struct TableLevels
 {

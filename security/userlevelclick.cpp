@@ -49,7 +49,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-
 QVariant memberValue(const EngineProject& project, const EngineDatabase& db, const LoginOptionRow& option)
 {
     return option.owner == OptionOwner::Database ? db.GetV(option.member) : project.GetV(option.member);
@@ -59,16 +58,7 @@ QVariant memberValue(const EngineProject& project, const EngineDatabase& db, con
 
 void SecurityArea::SetFieldRequired(const QString& tableName, const QString& fieldName)
 {
-    if (tableName.isEmpty() || fieldName.isEmpty())
-        return;
-    const EngineDatabase db = form().state().fen.Project().DB();
-    const EngineTable table = db ? db.TableItem(tableName) : EngineTable();
-    if (!table)
-        return;
-    const auto fields = table.Fields();
-    if (!fields.FieldExist(fieldName))
-        return;
-    const auto field = fields.Item(fieldName);
+    const auto field = fieldOf(tableOf(form(), tableName), fieldName);
     if (field && !field.FldRequired())
         field.setFldRequired(true);
 }
@@ -218,7 +208,9 @@ void SecurityArea::writeAdvancedDialog(TfrmAdvSecu& dialog)
     db.setSecuUserIDFld(dialog.UserIDField());
     db.setSecuParentUserIDFld(dialog.ParentUserIDField());
     db.setUseDynamicUserLevel(dialog.chkUseDynamicUserLevel()->isChecked());
-    const auto text = [&](const char* name) { return dialog.combo(QString::fromLatin1(name))->currentText(); };
+    const auto text = [&](const char* name) {
+        return dialog.combo(QString::fromLatin1(name))->currentText();
+    };
     db.setUserLevelTbl(text("cbUserLevelTable"));
     db.setUserLevelIdFld(text("cbUserLevelIDFld"));
     SetFieldRequired(db.UserLevelTbl(), db.UserLevelIdFld());
@@ -260,9 +252,9 @@ void SecurityArea::followUpWarnings()
     }
     if (project.UseTwoFactorAuthentication() &&
         form().state().fen.GetV(QStringLiteral("EncryptionKey")).toString().isEmpty())
-        form().prompter().warning(
-            tr("Encryption Key is required for Two Factor Authentication, please click Tools -> Advanced Settings "
-               "and set your 'Encryption key for data protection'."));
+        form().prompter().warning(tr("Encryption Key is required for Two Factor Authentication, please click "
+                                     "Tools -> Advanced Settings "
+                                     "and set your 'Encryption key for data protection'."));
 }
 
 } // namespace tavrin

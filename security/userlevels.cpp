@@ -93,7 +93,8 @@ QString writeLevelList(const LevelList& levels)
 {
     QStringList entries;
     for (int i = 0; i < levels.size(); ++i)
-        entries.append(QStringLiteral("%1,%2,%3").arg(i).arg(quoted(levels.at(i).name)).arg(levels.at(i).permit));
+        entries.append(
+            QStringLiteral("%1,%2,%3").arg(i).arg(quoted(levels.at(i).name)).arg(levels.at(i).permit));
     return entries.join(u';');
 }
 

@@ -24,8 +24,8 @@ enum Permission : int
     PermPush = 512,
     PermExport = 1024,
 };
-constexpr int AllPermissions =
-    PermAdd | PermDelete | PermEdit | PermList | PermView | PermSearch | PermImport | PermLookup | PermPush | PermExport;
+constexpr int AllPermissions = PermAdd | PermDelete | PermEdit | PermList | PermView | PermSearch |
+                               PermImport | PermLookup | PermPush | PermExport;
 
 // The fixed levels and their identifiers; user levels follow "Default" with 1, 2, ...
 inline const QString AnonymousLevel = QStringLiteral("Anonymous");
@@ -101,6 +101,7 @@ QString levelValuesList(const QStringList& levelsFromAnonymous);
 // The permission as the name dialog gives it back: the rights it has boxes for from the answer,
 // the others (Import, Push, Export) as the level had them.
 int mergeNameDialogPermit(int previous, int ticked);
-constexpr int NameDialogBits = PermAdd | PermDelete | PermEdit | PermList | PermSearch | PermView | PermLookup;
+constexpr int NameDialogBits =
+    PermAdd | PermDelete | PermEdit | PermList | PermSearch | PermView | PermLookup;
 
 } // namespace tavrin::security

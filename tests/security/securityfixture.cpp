@@ -74,7 +74,7 @@ void build(qelvo::FEN& fen)
 
 int main(int argc, char** argv)
 {
-    return tavrin::test::runFixtureTool(argc, argv, 1, "securityfixture <file.lum>", [](const QStringList& arguments) {
-        tavrin::test::saveFixtureProject(arguments.at(1), build);
-    });
+    return tavrin::test::runFixtureTool(
+        argc, argv, 1, "securityfixture <file.lum>",
+        [](const QStringList& arguments) { tavrin::test::saveFixtureProject(arguments.at(1), build); });
 }

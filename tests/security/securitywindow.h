@@ -16,7 +16,8 @@ inline QString writeFixture()
 {
     const QString file = QDir(panetest::scratchFolder()).filePath(QStringLiteral("securityfixture.lum"));
     QFile::remove(file);
-    const registeredengine::ToolRun run = registeredengine::runTool(QStringLiteral("securityfixture"), {file});
+    const registeredengine::ToolRun run =
+        registeredengine::runTool(QStringLiteral("securityfixture"), {file});
     if (run.exitCode != 0)
         throw std::runtime_error(("securityfixture: " + run.output + u' ' + run.errors).toStdString());
     return file;

@@ -20,13 +20,15 @@ CloseCheckInput passing()
     CloseCheckInput input;
     input.userTable = QStringLiteral("Users");
     input.userTableExists = true;
-    input.userTableFields = QStringList{"UserID", "UserName", "Password", "Email", "Activated", "Profile", "Level"};
+    input.userTableFields =
+        QStringList{"UserID", "UserName", "Password", "Email", "Activated", "Profile", "Level"};
     input.loginNameField = QStringLiteral("UserName");
     input.userTableHasGridRow = true;
     input.projectIdLength = 38;
     input.longestTableName = 20;
     for (const LoginOptionRow& row : loginOptionRows())
-        input.options.insert(row.row, row.editor == OptionEditor::Check ? QStringLiteral("False") : QString());
+        input.options.insert(row.row,
+                             row.editor == OptionEditor::Check ? QStringLiteral("False") : QString());
     return input;
 }
 
@@ -44,7 +46,8 @@ void set(CloseCheckInput& input, const char* row, const QString& value)
 void dynamicFilled(CloseCheckInput& input)
 {
     input.dynamicLevels = true;
-    input.dynamicValues = {"UserLevels", "UserLevelID", "UserLevelName", "Perms", "TableName", "UserLevelID", "Permission"};
+    input.dynamicValues = {"UserLevels", "UserLevelID", "UserLevelName", "Perms",
+                           "TableName",  "UserLevelID", "Permission"};
     input.permissionTableExists = true;
     input.tableNameFieldExists = true;
     input.tableNameFieldSize = 80;
@@ -93,24 +96,21 @@ void TestAdvSecuRules::closeChain_data()
     QTest::newRow("user table without user ID field warns")
         << Scenario{[](CloseCheckInput& i, auto&) { i.userIDField = "UserID"; },
                     CloseStep{CloseStepKind::UserIdWarning, PageUserID, "UserIDGrid", UserIdWarning}};
-    QTest::newRow("warning switched off")
-        << Scenario{[](CloseCheckInput& i, auto&) {
-                        i.userIDField = "UserID";
-                        i.showUserIdWarning = false;
-                    },
-                    std::nullopt};
-    QTest::newRow("warning answered Yes")
-        << Scenario{[](CloseCheckInput& i, CloseCheckAnswers& a) {
-                        i.userIDField = "UserID";
-                        a.userIdWarningAccepted = true;
-                    },
-                    std::nullopt};
-    QTest::newRow("user table row has its field")
-        << Scenario{[](CloseCheckInput& i, auto&) {
-                        i.userIDField = "UserID";
-                        i.userTableGridUserIDField = "UserID";
-                    },
-                    std::nullopt};
+    QTest::newRow("warning switched off") << Scenario{[](CloseCheckInput& i, auto&) {
+                                                          i.userIDField = "UserID";
+                                                          i.showUserIdWarning = false;
+                                                      },
+                                                      std::nullopt};
+    QTest::newRow("warning answered Yes") << Scenario{[](CloseCheckInput& i, CloseCheckAnswers& a) {
+                                                          i.userIDField = "UserID";
+                                                          a.userIdWarningAccepted = true;
+                                                      },
+                                                      std::nullopt};
+    QTest::newRow("user table row has its field") << Scenario{[](CloseCheckInput& i, auto&) {
+                                                                  i.userIDField = "UserID";
+                                                                  i.userTableGridUserIDField = "UserID";
+                                                              },
+                                                              std::nullopt};
     QTest::newRow("parent without user ID")
         << Scenario{[](CloseCheckInput& i, auto&) { i.parentUserIDField = "ParentID"; },
                     error(PageUserID, "dxBarCbUserIDField",
@@ -159,18 +159,16 @@ void TestAdvSecuRules::closeChain_data()
                         i.tableNameFieldSize = 39;
                     },
                     error(PageDynamic, "cbTableNameFld", "The field size of Table Name Field is too small.")};
-    QTest::newRow("table name field of 58 fits")
-        << Scenario{[](CloseCheckInput& i, auto&) {
-                        dynamicFilled(i);
-                        i.tableNameFieldSize = 58;
-                    },
-                    std::nullopt};
-    QTest::newRow("size unknown passes")
-        << Scenario{[](CloseCheckInput& i, auto&) {
-                        dynamicFilled(i);
-                        i.tableNameFieldSize = 0;
-                    },
-                    std::nullopt};
+    QTest::newRow("table name field of 58 fits") << Scenario{[](CloseCheckInput& i, auto&) {
+                                                                 dynamicFilled(i);
+                                                                 i.tableNameFieldSize = 58;
+                                                             },
+                                                             std::nullopt};
+    QTest::newRow("size unknown passes") << Scenario{[](CloseCheckInput& i, auto&) {
+                                                         dynamicFilled(i);
+                                                         i.tableNameFieldSize = 0;
+                                                     },
+                                                     std::nullopt};
     QTest::newRow("size checked with dynamic levels off")
         << Scenario{[](CloseCheckInput& i, auto&) {
                         dynamicFilled(i);
@@ -195,15 +193,15 @@ void TestAdvSecuRules::closeChain_data()
                         set(i, "cbPhotoField", "Gone");
                     },
                     login("cbPhotoField", "Photo field does not exist in user table.")};
-    QTest::newRow("email missing")
-        << Scenario{[](CloseCheckInput& i, auto&) { set(i, "cbEmailField", "Nope"); },
-                    login("cbEmailField", "Email field does not exist in user table.")};
+    QTest::newRow("email missing") << Scenario{
+        [](CloseCheckInput& i, auto&) { set(i, "cbEmailField", "Nope"); },
+        login("cbEmailField", "Email field does not exist in user table.")};
     QTest::newRow("activated missing")
         << Scenario{[](CloseCheckInput& i, auto&) { set(i, "cbActivatedField", "Nope"); },
                     login("cbActivatedField", "Activated field does not exist in user table.")};
-    QTest::newRow("profile missing")
-        << Scenario{[](CloseCheckInput& i, auto&) { set(i, "cbProfileField", "Nope"); },
-                    login("cbProfileField", "Profile field does not exist in user table.")};
+    QTest::newRow("profile missing") << Scenario{
+        [](CloseCheckInput& i, auto&) { set(i, "cbProfileField", "Nope"); },
+        login("cbProfileField", "Profile field does not exist in user table.")};
     QTest::newRow("fields not checked without the user table")
         << Scenario{[](CloseCheckInput& i, auto&) {
                         set(i, "cbProfileField", "Nope");
@@ -216,7 +214,9 @@ void TestAdvSecuRules::closeChain_data()
         << Scenario{[](CloseCheckInput& i, auto&) { tick(i, {"chkPwdRecoveryPage"}); },
                     login("cbEmailField", "Please select Email Field.")};
     QTest::newRow("change page email needs email")
-        << Scenario{[](CloseCheckInput& i, auto&) { tick(i, {"chkChgPwdPage", "chkChgPwdEmail"}); },
+        << Scenario{[](CloseCheckInput& i, auto&) {
+                        tick(i, {"chkChgPwdPage", "chkChgPwdEmail"});
+                    },
                     login("cbEmailField", "Please select Email Field.")};
     QTest::newRow("send email on a disabled change page")
         << Scenario{[](CloseCheckInput& i, auto&) { tick(i, {"chkChgPwdEmail"}); }, std::nullopt};
@@ -225,16 +225,16 @@ void TestAdvSecuRules::closeChain_data()
     QTest::newRow("activation without field")
         << Scenario{[](CloseCheckInput& i, auto&) { tick(i, {"chkRegPageActivate"}); },
                     login("cbActivatedField", "Please select Activated Field.")};
-    QTest::newRow("activated is the parent field")
-        << Scenario{[](CloseCheckInput& i, auto&) {
-                        tick(i, {"chkRegPageActivate"});
-                        set(i, "cbActivatedField", "Activated");
-                        i.userIDField = "UserID";
-                        i.userTableGridUserIDField = "UserID";
-                        i.parentUserIDField = "Activated";
-                    },
-                    login("cbActivatedField",
-                          "Activated Field should not be the same as User ID Field or Parent User ID Field.")};
+    QTest::newRow("activated is the parent field") << Scenario{
+        [](CloseCheckInput& i, auto&) {
+            tick(i, {"chkRegPageActivate"});
+            set(i, "cbActivatedField", "Activated");
+            i.userIDField = "UserID";
+            i.userTableGridUserIDField = "UserID";
+            i.parentUserIDField = "Activated";
+        },
+        login("cbActivatedField",
+              "Activated Field should not be the same as User ID Field or Parent User ID Field.")};
     QTest::newRow("activated is the level field")
         << Scenario{[](CloseCheckInput& i, auto&) {
                         tick(i, {"chkRegPageActivate"});
@@ -263,23 +263,21 @@ void TestAdvSecuRules::closeChain_data()
         set(i, "cbEmailField", "Email");
         i.registerFields = QStringList{"UserName", "Password"};
     };
-    QTest::newRow("email not on the registration page asks")
-        << Scenario{[registration](CloseCheckInput& i, auto&) { registration(i); },
-                    CloseStep{CloseStepKind::RegisterEmailQuestion, PageLogin, "edFields",
-                              "You have enabled email sending features but the email field is not included in "
-                              "the registration page. Do you want to add it?"}};
-    QTest::newRow("answered No closes")
-        << Scenario{[registration](CloseCheckInput& i, CloseCheckAnswers& a) {
-                        registration(i);
-                        a.registerEmailAnswered = true;
-                    },
-                    std::nullopt};
-    QTest::newRow("email already registered")
-        << Scenario{[registration](CloseCheckInput& i, auto&) {
-                        registration(i);
-                        i.registerFields.append("Email");
-                    },
-                    std::nullopt};
+    QTest::newRow("email not on the registration page asks") << Scenario{
+        [registration](CloseCheckInput& i, auto&) { registration(i); },
+        CloseStep{CloseStepKind::RegisterEmailQuestion, PageLogin, "edFields",
+                  "You have enabled email sending features but the email field is not included in "
+                  "the registration page. Do you want to add it?"}};
+    QTest::newRow("answered No closes") << Scenario{[registration](CloseCheckInput& i, CloseCheckAnswers& a) {
+                                                        registration(i);
+                                                        a.registerEmailAnswered = true;
+                                                    },
+                                                    std::nullopt};
+    QTest::newRow("email already registered") << Scenario{[registration](CloseCheckInput& i, auto&) {
+                                                              registration(i);
+                                                              i.registerFields.append("Email");
+                                                          },
+                                                          std::nullopt};
 
     // Profile field.
     QTest::newRow("two factor needs profile")
@@ -311,7 +309,9 @@ void TestAdvSecuRules::closeChain_data()
 
     // List-page options, the first failing pair in order, the focus on the row that must be ticked.
     QTest::newRow("reset login failed attempts alone")
-        << Scenario{[](CloseCheckInput& i, auto&) { tick(i, {"ResetLoginRetry", "ResendRegisterEmail"}); },
+        << Scenario{[](CloseCheckInput& i, auto&) {
+                        tick(i, {"ResetLoginRetry", "ResendRegisterEmail"});
+                    },
                     login("chkCheckLoginRetry",
                           "You have enabled 'Reset login failed attempts' but 'Track failed attempts' is not "
                           "enabled.")};

@@ -11,8 +11,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -179,45 +179,50 @@ void TestFrmAdvSecu::treeAndPages()
 {
     securitywindow::database(m_fen).setSecDefault(
         QStringLiteral("0,\"Sales\",13;1,\"default\",8;2,\"Administrator\",1;3,\"Clerk\",1"));
-    runAdvanced([](TfrmAdvSecu& dialog) {
-        QCOMPARE(levelChildren(dialog), (QStringList{"Anonymous", "Administrator", "Default", "Sales", "Clerk"}));
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Advanced Security - User ID"));
-        QCOMPARE(dialog.PageControl()->currentWidget(), dialog.tsUserID());
-        dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Sales"));
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Advanced Security - User Levels (Sales)"));
-        QCOMPARE(dialog.PageControl()->currentWidget(), dialog.tsUserLevels());
-        QVERIFY(dialog.levelAction("EditUserLevel")->isEnabled());
-        // Kinds in order: tables first, then the reports; a level's rights on each.
-        QCOMPARE(cell(dialog, "Orders", "Add"), QStringLiteral("1"));
-        QCOMPARE(cell(dialog, "Orders", "Delete"), QStringLiteral("0"));
-        QCOMPARE(cell(dialog, "Users", "List"), QStringLiteral("0"));
-        dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Anonymous"));
-        QCOMPARE(cell(dialog, "Orders", "List"), QStringLiteral("8"));
-        QVERIFY(!dialog.levelAction("EditUserLevel")->isEnabled());
-        dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Administrator"));
-        QCOMPARE(cell(dialog, "customers", "Push"), QStringLiteral("512"));
-        dialog.SelectRootNode("User Login Options");
-        QCOMPARE(dialog.PageControl()->currentWidget(), dialog.tsUserLogin());
-        // Without a user level field the levels are greyed, their grid empty and Add off.
-        dialog.combo("dxBarCbUserLevelField")->setCurrentIndex(0);
-        dialog.TreeView1Change(levelNode(dialog, "Sales"));
-        QVERIFY(levelNode(dialog, "Sales")->isDisabled());
-        QVERIFY(!levelNode(dialog, "Anonymous")->isDisabled());
-        QCOMPARE(dialog.TableGrid()->rowCount(), 0);
-        QVERIFY(!dialog.levelAction("AddUserLevel")->isEnabled());
-    }, false);
+    runAdvanced(
+        [](TfrmAdvSecu& dialog) {
+            QCOMPARE(levelChildren(dialog),
+                     (QStringList{"Anonymous", "Administrator", "Default", "Sales", "Clerk"}));
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Advanced Security - User ID"));
+            QCOMPARE(dialog.PageControl()->currentWidget(), dialog.tsUserID());
+            dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Sales"));
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Advanced Security - User Levels (Sales)"));
+            QCOMPARE(dialog.PageControl()->currentWidget(), dialog.tsUserLevels());
+            QVERIFY(dialog.levelAction("EditUserLevel")->isEnabled());
+            // Kinds in order: tables first, then the reports; a level's rights on each.
+            QCOMPARE(cell(dialog, "Orders", "Add"), QStringLiteral("1"));
+            QCOMPARE(cell(dialog, "Orders", "Delete"), QStringLiteral("0"));
+            QCOMPARE(cell(dialog, "Users", "List"), QStringLiteral("0"));
+            dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Anonymous"));
+            QCOMPARE(cell(dialog, "Orders", "List"), QStringLiteral("8"));
+            QVERIFY(!dialog.levelAction("EditUserLevel")->isEnabled());
+            dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Administrator"));
+            QCOMPARE(cell(dialog, "customers", "Push"), QStringLiteral("512"));
+            dialog.SelectRootNode("User Login Options");
+            QCOMPARE(dialog.PageControl()->currentWidget(), dialog.tsUserLogin());
+            // Without a user level field the levels are greyed, their grid empty and Add off.
+            dialog.combo("dxBarCbUserLevelField")->setCurrentIndex(0);
+            dialog.TreeView1Change(levelNode(dialog, "Sales"));
+            QVERIFY(levelNode(dialog, "Sales")->isDisabled());
+            QVERIFY(!levelNode(dialog, "Anonymous")->isDisabled());
+            QCOMPARE(dialog.TableGrid()->rowCount(), 0);
+            QVERIFY(!dialog.levelAction("AddUserLevel")->isEnabled());
+        },
+        false);
 }
 
 void TestFrmAdvSecu::addedLevelReachesEveryList()
 {
     m_nameAnswer = std::pair{QStringLiteral(" Support "), 13};
-    runAdvanced([this](TfrmAdvSecu& dialog) {
-        dialog.AddUserLevelClick();
-        QCOMPARE(m_namesInUse, (QStringList{"Default", "Sales", "Clerk"}));
-        QTRY_COMPARE(dialog.TreeView1()->currentItem(), levelNode(dialog, "Support"));
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Advanced Security - User Levels (Support)"));
-        QCOMPARE(cell(dialog, "customers", "Edit"), QStringLiteral("4"));
-    }, true);
+    runAdvanced(
+        [this](TfrmAdvSecu& dialog) {
+            dialog.AddUserLevelClick();
+            QCOMPARE(m_namesInUse, (QStringList{"Default", "Sales", "Clerk"}));
+            QTRY_COMPARE(dialog.TreeView1()->currentItem(), levelNode(dialog, "Support"));
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Advanced Security - User Levels (Support)"));
+            QCOMPARE(cell(dialog, "customers", "Edit"), QStringLiteral("4"));
+        },
+        true);
     QVERIFY(securitywindow::database(m_fen).SecDefault().endsWith(QStringLiteral(";3,\"Support\",13")));
     for (const char* table : {"Users", "Orders", "customers", "SalesSummary"})
         QVERIFY2(securitywindow::table(m_fen, QString::fromLatin1(table))
@@ -229,12 +234,14 @@ void TestFrmAdvSecu::addedLevelReachesEveryList()
 void TestFrmAdvSecu::editRenameOnlyKeepsRights()
 {
     m_nameAnswer = std::pair{QStringLiteral("Sales team"), 13};
-    runAdvanced([this](TfrmAdvSecu& dialog) {
-        dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Sales"));
-        dialog.EditUserLevelClick();
-        QCOMPARE(m_namesInUse, (QStringList{"Default", "Clerk"}));
-        QCOMPARE(dialog.FLevel(), QStringLiteral("Sales team"));
-    }, true);
+    runAdvanced(
+        [this](TfrmAdvSecu& dialog) {
+            dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Sales"));
+            dialog.EditUserLevelClick();
+            QCOMPARE(m_namesInUse, (QStringList{"Default", "Clerk"}));
+            QCOMPARE(dialog.FLevel(), QStringLiteral("Sales team"));
+        },
+        true);
     QCOMPARE(securitywindow::table(m_fen, "Orders").TblSecurity(),
              QStringLiteral("0,\"Default\",8;1,\"Sales team\",13;2,\"Clerk\",1"));
     QCOMPARE(securitywindow::table(m_fen, "Users").TblSecurity(),
@@ -244,10 +251,12 @@ void TestFrmAdvSecu::editRenameOnlyKeepsRights()
 void TestFrmAdvSecu::editedPermissionReachesEveryTable()
 {
     m_nameAnswer = std::pair{QStringLiteral("Clerk"), PermList | PermView};
-    runAdvanced([](TfrmAdvSecu& dialog) {
-        dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Clerk"));
-        dialog.EditUserLevelClick();
-    }, true);
+    runAdvanced(
+        [](TfrmAdvSecu& dialog) {
+            dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Clerk"));
+            dialog.EditUserLevelClick();
+        },
+        true);
     QCOMPARE(securitywindow::table(m_fen, "Orders").TblSecurity(),
              QStringLiteral("0,\"Default\",8;1,\"Sales\",13;2,\"Clerk\",40"));
     QCOMPARE(securitywindow::table(m_fen, "Users").TblSecurity(),
@@ -258,27 +267,31 @@ void TestFrmAdvSecu::editedPermissionReachesEveryTable()
 void TestFrmAdvSecu::deleteAndReorderAsk()
 {
     ScriptedPrompter& prompter = m_window->prompter;
-    runAdvanced([&prompter](TfrmAdvSecu& dialog) {
-        // "Default" keeps its place: it is not dragged and nothing is dropped before it.
-        QVERIFY(!dialog.TreeView1DragDrop(levelNode(dialog, "Default"), levelNode(dialog, "Clerk")));
-        QVERIFY(!dialog.TreeView1DragDrop(levelNode(dialog, "Clerk"), levelNode(dialog, "Default")));
-        QCOMPARE(prompter.messages().size(), 0);
-        prompter.answerButton(DlgButton::No);
-        QVERIFY(!dialog.TreeView1DragDrop(levelNode(dialog, "Clerk"), levelNode(dialog, "Sales")));
-        prompter.answerButton(DlgButton::Yes);
-        QVERIFY(dialog.TreeView1DragDrop(levelNode(dialog, "Clerk"), levelNode(dialog, "Sales")));
-        QCOMPARE(levelChildren(dialog), (QStringList{"Anonymous", "Administrator", "Default", "Clerk", "Sales"}));
-        QVERIFY(prompter.messages().last().contains(QStringLiteral("ids")));
+    runAdvanced(
+        [&prompter](TfrmAdvSecu& dialog) {
+            // "Default" keeps its place: it is not dragged and nothing is dropped before it.
+            QVERIFY(!dialog.TreeView1DragDrop(levelNode(dialog, "Default"), levelNode(dialog, "Clerk")));
+            QVERIFY(!dialog.TreeView1DragDrop(levelNode(dialog, "Clerk"), levelNode(dialog, "Default")));
+            QCOMPARE(prompter.messages().size(), 0);
+            prompter.answerButton(DlgButton::No);
+            QVERIFY(!dialog.TreeView1DragDrop(levelNode(dialog, "Clerk"), levelNode(dialog, "Sales")));
+            prompter.answerButton(DlgButton::Yes);
+            QVERIFY(dialog.TreeView1DragDrop(levelNode(dialog, "Clerk"), levelNode(dialog, "Sales")));
+            QCOMPARE(levelChildren(dialog),
+                     (QStringList{"Anonymous", "Administrator", "Default", "Clerk", "Sales"}));
+            QVERIFY(prompter.messages().last().contains(QStringLiteral("ids")));
 
-        dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Sales"));
-        prompter.answerButton(DlgButton::No);
-        dialog.DeleteUserLevelClick();
-        QVERIFY(levelNode(dialog, "Sales"));
-        prompter.answerButton(DlgButton::Yes);
-        dialog.DeleteUserLevelClick();
-        QVERIFY(!levelNode(dialog, "Sales"));
-    }, true);
-    QCOMPARE(securitywindow::table(m_fen, "Orders").TblSecurity(), QStringLiteral("0,\"Default\",8;1,\"Clerk\",1"));
+            dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Sales"));
+            prompter.answerButton(DlgButton::No);
+            dialog.DeleteUserLevelClick();
+            QVERIFY(levelNode(dialog, "Sales"));
+            prompter.answerButton(DlgButton::Yes);
+            dialog.DeleteUserLevelClick();
+            QVERIFY(!levelNode(dialog, "Sales"));
+        },
+        true);
+    QCOMPARE(securitywindow::table(m_fen, "Orders").TblSecurity(),
+             QStringLiteral("0,\"Default\",8;1,\"Clerk\",1"));
     QCOMPARE(securitywindow::database(m_fen).SecDefault(), QStringLiteral("0,\"Default\",8;1,\"Clerk\",1"));
     QCOMPARE(securitywindow::table(m_fen, "Users").Fields().Item(QStringLiteral("UserLevel")).FldTagValues(),
              levelValuesList({"Anonymous", "Administrator", "Default", "Clerk"}));
@@ -288,28 +301,38 @@ void TestFrmAdvSecu::inPlaceRenameRefusals_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
-    QTest::newRow("administrator") << "administrator" << "User level \"administrator\" already exists.";
-    QTest::newRow("anonymous") << "ANONYMOUS" << "User level \"ANONYMOUS\" already exists.";
-    QTest::newRow("default") << "default" << "User level \"default\" already exists.";
-    QTest::newRow("other level") << "clerk" << "User level \"clerk\" already exists.";
-    QTest::newRow("comma") << "a,b" << "Please use alphanumeric characters only.";
-    QTest::newRow("quote") << "a\"b" << "Please use alphanumeric characters only.";
-    QTest::newRow("accepted") << "Sales staff" << "";
+    QTest::newRow("administrator") << "administrator"
+                                   << "User level \"administrator\" already exists.";
+    QTest::newRow("anonymous") << "ANONYMOUS"
+                               << "User level \"ANONYMOUS\" already exists.";
+    QTest::newRow("default") << "default"
+                             << "User level \"default\" already exists.";
+    QTest::newRow("other level") << "clerk"
+                                 << "User level \"clerk\" already exists.";
+    QTest::newRow("comma") << "a,b"
+                           << "Please use alphanumeric characters only.";
+    QTest::newRow("quote") << "a\"b"
+                           << "Please use alphanumeric characters only.";
+    QTest::newRow("accepted") << "Sales staff"
+                              << "";
 }
 
 void TestFrmAdvSecu::inPlaceRenameRefusals()
 {
     QFETCH(QString, text);
     QFETCH(QString, error);
-    runAdvanced([&](TfrmAdvSecu& dialog) {
-        QTreeWidgetItem* sales = levelNode(dialog, "Sales");
-        dialog.TreeView1()->setCurrentItem(sales);
-        sales->setText(0, text); // as the in-place editor commits
-        QCOMPARE(sales->text(0), error.isEmpty() ? text : QStringLiteral("Sales"));
-    }, true);
+    runAdvanced(
+        [&](TfrmAdvSecu& dialog) {
+            QTreeWidgetItem* sales = levelNode(dialog, "Sales");
+            dialog.TreeView1()->setCurrentItem(sales);
+            sales->setText(0, text); // as the in-place editor commits
+            QCOMPARE(sales->text(0), error.isEmpty() ? text : QStringLiteral("Sales"));
+        },
+        true);
     QCOMPARE(m_window->prompter.messages(), error.isEmpty() ? QStringList() : QStringList{error});
-    QCOMPARE(securitywindow::table(m_fen, "Orders").TblSecurity(),
-             QStringLiteral("0,\"Default\",8;1,\"%1\",13;2,\"Clerk\",1").arg(error.isEmpty() ? text : "Sales"));
+    QCOMPARE(
+        securitywindow::table(m_fen, "Orders").TblSecurity(),
+        QStringLiteral("0,\"Default\",8;1,\"%1\",13;2,\"Clerk\",1").arg(error.isEmpty() ? text : "Sales"));
 }
 
 void TestFrmAdvSecu::okWritesValuesListOrDynamicLinks_data()
@@ -322,13 +345,15 @@ void TestFrmAdvSecu::okWritesValuesListOrDynamicLinks_data()
 void TestFrmAdvSecu::okWritesValuesListOrDynamicLinks()
 {
     QFETCH(bool, dynamic);
-    runAdvanced([dynamic](TfrmAdvSecu& dialog) {
-        dialog.chkUseDynamicUserLevel()->setChecked(dynamic);
-        dialog.chkUseDynamicUserLevelChange(true);
-        // The table commands stay off until they have handlers; what they would allow is kept.
-        QVERIFY(!dialog.btnMigrate()->isEnabled());
-        QCOMPARE(dialog.migrateAllowed(), dynamic);
-    }, true);
+    runAdvanced(
+        [dynamic](TfrmAdvSecu& dialog) {
+            dialog.chkUseDynamicUserLevel()->setChecked(dynamic);
+            dialog.chkUseDynamicUserLevelChange(true);
+            // The table commands stay off until they have handlers; what they would allow is kept.
+            QVERIFY(!dialog.btnMigrate()->isEnabled());
+            QCOMPARE(dialog.migrateAllowed(), dynamic);
+        },
+        true);
     const auto field = securitywindow::table(m_fen, "Users").Fields().Item(QStringLiteral("UserLevel"));
     QCOMPARE(field.FldHtmlTag(), QStringLiteral("SELECT"));
     if (dynamic) {
@@ -348,23 +373,25 @@ void TestFrmAdvSecu::userIdGridAndAllowViewAll()
 {
     m_window->form->writeSetting(QStringLiteral("Settings\\General"), QStringLiteral("DefaultUserIDAllow"),
                                  QStringLiteral("72"));
-    runAdvanced([](TfrmAdvSecu& dialog) {
-        QTableWidget* grid = dialog.UserIDGrid();
-        QStringList tables;
-        for (int row = 0; row < grid->rowCount(); ++row)
-            tables.append(grid->item(row, 0)->text());
-        // No custom report; the user table's row follows the "User ID Field" choice.
-        QVERIFY(!tables.contains(QStringLiteral("Letters")));
-        const int orders = int(tables.indexOf(QStringLiteral("Orders")));
-        const int users = int(tables.indexOf(QStringLiteral("Users")));
-        QCOMPARE(grid->item(orders, 2)->text(), QStringLiteral("True"));
-        dialog.combo("dxBarCbUserIDField")->setCurrentText(QStringLiteral("(Disabled)"));
-        QCOMPARE(grid->item(users, 1)->text(), QString());
-        dialog.combo("dxBarCbUserIDField")->setCurrentText(QStringLiteral("UserID"));
-        QCOMPARE(grid->item(users, 1)->text(), QStringLiteral("UserID"));
-        grid->item(users, 2)->setCheckState(Qt::Checked);
-        grid->item(orders, 2)->setCheckState(Qt::Unchecked);
-    }, true);
+    runAdvanced(
+        [](TfrmAdvSecu& dialog) {
+            QTableWidget* grid = dialog.UserIDGrid();
+            QStringList tables;
+            for (int row = 0; row < grid->rowCount(); ++row)
+                tables.append(grid->item(row, 0)->text());
+            // No custom report; the user table's row follows the "User ID Field" choice.
+            QVERIFY(!tables.contains(QStringLiteral("Letters")));
+            const int orders = int(tables.indexOf(QStringLiteral("Orders")));
+            const int users = int(tables.indexOf(QStringLiteral("Users")));
+            QCOMPARE(grid->item(orders, 2)->text(), QStringLiteral("True"));
+            dialog.combo("dxBarCbUserIDField")->setCurrentText(QStringLiteral("(Disabled)"));
+            QCOMPARE(grid->item(users, 1)->text(), QString());
+            dialog.combo("dxBarCbUserIDField")->setCurrentText(QStringLiteral("UserID"));
+            QCOMPARE(grid->item(users, 1)->text(), QStringLiteral("UserID"));
+            grid->item(users, 2)->setCheckState(Qt::Checked);
+            grid->item(orders, 2)->setCheckState(Qt::Unchecked);
+        },
+        true);
     QCOMPARE(securitywindow::table(m_fen, "Users").TblUserIDAllow(), 72);
     QCOMPARE(securitywindow::table(m_fen, "Users").TblUserIDFld(), QStringLiteral("UserID"));
     QCOMPARE(securitywindow::table(m_fen, "Orders").TblUserIDAllow(), 0);
@@ -374,35 +401,38 @@ void TestFrmAdvSecu::userIdGridAndAllowViewAll()
 void TestFrmAdvSecu::storedUserIdFieldIsKept()
 {
     securitywindow::database(m_fen).setSecuUserIDFld(QStringLiteral("RemovedField"));
-    runAdvanced([](TfrmAdvSecu& dialog) {
-        QCOMPARE(dialog.UserIDField(), QStringLiteral("RemovedField"));
-    }, true);
+    runAdvanced([](TfrmAdvSecu& dialog) { QCOMPARE(dialog.UserIDField(), QStringLiteral("RemovedField")); },
+                true);
     QCOMPARE(securitywindow::database(m_fen).SecuUserIDFld(), QStringLiteral("RemovedField"));
 }
 
 void TestFrmAdvSecu::gridReportRules()
 {
     ScriptedPrompter& prompter = m_window->prompter;
-    runAdvanced([&prompter](TfrmAdvSecu& dialog) {
-        dialog.SelectRootNode("User Levels");
-        dialog.TableGridMouseUp(0, column("Add"), Qt::LeftButton);
-        dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Administrator"));
-        dialog.TableGridMouseUp(0, column("Add"), Qt::LeftButton);
-        QCOMPARE(prompter.messages(), (QStringList{"Please select an user level first.",
-                                                   "Administrator level has all permissions and cannot be edited."}));
-        prompter.clear();
-        dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Sales"));
-        dialog.TableGridMouseUp(gridRow(dialog, "SalesSummary"), column("Add"), Qt::LeftButton);
-        QCOMPARE(prompter.messages(), QStringList{"Use the 'List', 'Search' and 'Export' column only for Reports."});
-        QCOMPARE(cell(dialog, "SalesSummary", "Add"), QStringLiteral("0"));
-        dialog.TableGridMouseUp(gridRow(dialog, "SalesSummary"), column("List"), Qt::LeftButton);
-        QCOMPARE(cell(dialog, "SalesSummary", "List"), QStringLiteral("8"));
-        dialog.TableGridMouseUp(gridRow(dialog, "OrderCalendar"), column("Delete"), Qt::LeftButton);
-        QCOMPARE(cell(dialog, "OrderCalendar", "Delete"), QStringLiteral("2"));
-        dialog.TableGridMouseUp(gridRow(dialog, "Orders"), column("Add"), Qt::LeftButton); // 13 loses Add
-        dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Anonymous"));
-        dialog.TableGridMouseUp(gridRow(dialog, "Orders"), column("Search"), Qt::LeftButton);
-    }, true);
+    runAdvanced(
+        [&prompter](TfrmAdvSecu& dialog) {
+            dialog.SelectRootNode("User Levels");
+            dialog.TableGridMouseUp(0, column("Add"), Qt::LeftButton);
+            dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Administrator"));
+            dialog.TableGridMouseUp(0, column("Add"), Qt::LeftButton);
+            QCOMPARE(prompter.messages(),
+                     (QStringList{"Please select an user level first.",
+                                  "Administrator level has all permissions and cannot be edited."}));
+            prompter.clear();
+            dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Sales"));
+            dialog.TableGridMouseUp(gridRow(dialog, "SalesSummary"), column("Add"), Qt::LeftButton);
+            QCOMPARE(prompter.messages(),
+                     QStringList{"Use the 'List', 'Search' and 'Export' column only for Reports."});
+            QCOMPARE(cell(dialog, "SalesSummary", "Add"), QStringLiteral("0"));
+            dialog.TableGridMouseUp(gridRow(dialog, "SalesSummary"), column("List"), Qt::LeftButton);
+            QCOMPARE(cell(dialog, "SalesSummary", "List"), QStringLiteral("8"));
+            dialog.TableGridMouseUp(gridRow(dialog, "OrderCalendar"), column("Delete"), Qt::LeftButton);
+            QCOMPARE(cell(dialog, "OrderCalendar", "Delete"), QStringLiteral("2"));
+            dialog.TableGridMouseUp(gridRow(dialog, "Orders"), column("Add"), Qt::LeftButton); // 13 loses Add
+            dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Anonymous"));
+            dialog.TableGridMouseUp(gridRow(dialog, "Orders"), column("Search"), Qt::LeftButton);
+        },
+        true);
     QCOMPARE(securitywindow::table(m_fen, "SalesSummary").TblSecurity(),
              QStringLiteral("0,\"Default\",0;1,\"Sales\",8;2,\"Clerk\",0"));
     QCOMPARE(securitywindow::table(m_fen, "OrderCalendar").TblSecurity(),
@@ -416,22 +446,25 @@ void TestFrmAdvSecu::userTableWarning()
 {
     ScriptedPrompter& prompter = m_window->prompter;
     AppState& state = m_window->form->state();
-    runAdvanced([&](TfrmAdvSecu& dialog) {
-        dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Clerk"));
-        const int users = gridRow(dialog, "Users");
-        prompter.answerButton(DlgButton::No);
-        dialog.TableGridMouseUp(users, column("Add"), Qt::LeftButton);
-        QCOMPARE(cell(dialog, "Users", "Add"), QStringLiteral("0"));
-        QCOMPARE(prompter.messages(),
-                 QStringList{"'Users' is user table which should be accessible to administrators only. Are you "
-                             "really sure you want to grant permissions to 'Clerk' user level?"});
-        prompter.answerButton(DlgButton::Yes, false);
-        dialog.TableGridMouseUp(users, column("Add"), Qt::LeftButton);
-        QCOMPARE(cell(dialog, "Users", "Add"), QStringLiteral("1"));
-        QVERIFY(!state.showAgain(50));
-        dialog.TableGridMouseUp(users, column("List"), Qt::LeftButton); // no longer asked
-        QCOMPARE(prompter.messages().size(), 2);
-    }, true);
+    runAdvanced(
+        [&](TfrmAdvSecu& dialog) {
+            dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Clerk"));
+            const int users = gridRow(dialog, "Users");
+            prompter.answerButton(DlgButton::No);
+            dialog.TableGridMouseUp(users, column("Add"), Qt::LeftButton);
+            QCOMPARE(cell(dialog, "Users", "Add"), QStringLiteral("0"));
+            QCOMPARE(prompter.messages(),
+                     QStringList{
+                         "'Users' is user table which should be accessible to administrators only. Are you "
+                         "really sure you want to grant permissions to 'Clerk' user level?"});
+            prompter.answerButton(DlgButton::Yes, false);
+            dialog.TableGridMouseUp(users, column("Add"), Qt::LeftButton);
+            QCOMPARE(cell(dialog, "Users", "Add"), QStringLiteral("1"));
+            QVERIFY(!state.showAgain(50));
+            dialog.TableGridMouseUp(users, column("List"), Qt::LeftButton); // no longer asked
+            QCOMPARE(prompter.messages().size(), 2);
+        },
+        true);
     QCOMPARE(securitywindow::table(m_fen, "Users").TblSecurity(),
              QStringLiteral("0,\"Default\",0;1,\"Sales\",0;2,\"Clerk\",9"));
 }
@@ -439,22 +472,24 @@ void TestFrmAdvSecu::userTableWarning()
 void TestFrmAdvSecu::selectAllWarnsAndSetsReportRows()
 {
     ScriptedPrompter& prompter = m_window->prompter;
-    runAdvanced([&](TfrmAdvSecu& dialog) {
-        dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Clerk"));
-        dialog.TableGridMouseUp(-1, column("Delete"), Qt::RightButton);
-        QCOMPARE(dialog.headerMenuBit(), int(PermDelete));
-        prompter.answerButton(DlgButton::No);
-        dialog.SelectAll1Click();
-        QCOMPARE(cell(dialog, "Orders", "Delete"), QStringLiteral("0"));
-        QCOMPARE(prompter.messages().size(), 1);
-        prompter.answerButton(DlgButton::Yes);
-        dialog.SelectAll1Click();
-        QCOMPARE(cell(dialog, "SalesSummary", "Delete"), QStringLiteral("2"));
-        QCOMPARE(cell(dialog, "Users", "Delete"), QStringLiteral("2"));
-        dialog.setHeaderMenuBit(PermAdd);
-        dialog.UnselectAll1Click();
-        QCOMPARE(cell(dialog, "Orders", "Add"), QStringLiteral("0"));
-    }, true);
+    runAdvanced(
+        [&](TfrmAdvSecu& dialog) {
+            dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Clerk"));
+            dialog.TableGridMouseUp(-1, column("Delete"), Qt::RightButton);
+            QCOMPARE(dialog.headerMenuBit(), int(PermDelete));
+            prompter.answerButton(DlgButton::No);
+            dialog.SelectAll1Click();
+            QCOMPARE(cell(dialog, "Orders", "Delete"), QStringLiteral("0"));
+            QCOMPARE(prompter.messages().size(), 1);
+            prompter.answerButton(DlgButton::Yes);
+            dialog.SelectAll1Click();
+            QCOMPARE(cell(dialog, "SalesSummary", "Delete"), QStringLiteral("2"));
+            QCOMPARE(cell(dialog, "Users", "Delete"), QStringLiteral("2"));
+            dialog.setHeaderMenuBit(PermAdd);
+            dialog.UnselectAll1Click();
+            QCOMPARE(cell(dialog, "Orders", "Add"), QStringLiteral("0"));
+        },
+        true);
     QCOMPARE(securitywindow::table(m_fen, "Orders").TblSecurity(),
              QStringLiteral("0,\"Default\",8;1,\"Sales\",13;2,\"Clerk\",2"));
 }
@@ -465,15 +500,18 @@ void TestFrmAdvSecu::registrationEmailQuestionYesAddsField()
     m_fen.Project().setSecSenderEmail(QStringLiteral("site@example.com"));
     m_window->prompter.answerButton(DlgButton::Yes);
     bool closed = false;
-    runAdvanced([&](TfrmAdvSecu& dialog) {
-        widgets::VerticalGrid* grid = dialog.vgUserLoginOptions();
-        QCOMPARE(grid->valueText(grid->findRow("edFields")), QStringLiteral("UserName"));
-        grid->setValue(grid->findRow("chkRegPage"), QStringLiteral("True"));
-        grid->setValue(grid->findRow("chkRegPageEmail"), QStringLiteral("True"));
-        closed = pressOk(dialog) == QDialog::Accepted;
-    }, false);
+    runAdvanced(
+        [&](TfrmAdvSecu& dialog) {
+            widgets::VerticalGrid* grid = dialog.vgUserLoginOptions();
+            QCOMPARE(grid->valueText(grid->findRow("edFields")), QStringLiteral("UserName"));
+            grid->setValue(grid->findRow("chkRegPage"), QStringLiteral("True"));
+            grid->setValue(grid->findRow("chkRegPageEmail"), QStringLiteral("True"));
+            closed = pressOk(dialog) == QDialog::Accepted;
+        },
+        false);
     QVERIFY(closed);
-    QVERIFY(m_window->prompter.messages().first().startsWith(QStringLiteral("You have enabled email sending")));
+    QVERIFY(
+        m_window->prompter.messages().first().startsWith(QStringLiteral("You have enabled email sending")));
     QVERIFY(securitywindow::table(m_fen, "Users").Fields().Item(QStringLiteral("Email")).FldRegister());
     QVERIFY(m_fen.Project().SecRegisterPage());
 }
@@ -481,15 +519,17 @@ void TestFrmAdvSecu::registrationEmailQuestionYesAddsField()
 void TestFrmAdvSecu::dynamicErrorShowsItsPage()
 {
     ScriptedPrompter& prompter = m_window->prompter;
-    runAdvanced([&](TfrmAdvSecu& dialog) {
-        dialog.chkUseDynamicUserLevel()->setChecked(true);
-        dialog.chkUseDynamicUserLevelChange(false);
-        dialog.combo("cbUserLevelIDFld")->setEditText(QString());
-        QCOMPARE(pressOk(dialog), int(QDialog::Rejected));
-        QCOMPARE(prompter.messages(), QStringList{"Please select User Level ID Field."});
-        QCOMPARE(dialog.PageControl()->currentWidget(), dialog.tsUserLevels());
-        QCOMPARE(dialog.pcUserLevels()->currentWidget(), dialog.tsDynamicUserLevels());
-    }, false);
+    runAdvanced(
+        [&](TfrmAdvSecu& dialog) {
+            dialog.chkUseDynamicUserLevel()->setChecked(true);
+            dialog.chkUseDynamicUserLevelChange(false);
+            dialog.combo("cbUserLevelIDFld")->setEditText(QString());
+            QCOMPARE(pressOk(dialog), int(QDialog::Rejected));
+            QCOMPARE(prompter.messages(), QStringList{"Please select User Level ID Field."});
+            QCOMPARE(dialog.PageControl()->currentWidget(), dialog.tsUserLevels());
+            QCOMPARE(dialog.pcUserLevels()->currentWidget(), dialog.tsDynamicUserLevels());
+        },
+        false);
 }
 
 void TestFrmAdvSecu::registrationFieldsChooser()
@@ -504,16 +544,19 @@ void TestFrmAdvSecu::registrationFieldsChooser()
         list.setChecked(list.indexOf(QStringLiteral("Phone")), true);
         return int(QDialog::Accepted);
     };
-    runAdvanced([](TfrmAdvSecu& dialog) {
-        widgets::VerticalGrid* grid = dialog.vgUserLoginOptions();
-        grid->setValue(grid->findRow("cbEmailField"), QStringLiteral("Email"));
-        dialog.edFieldsEditPropertiesButtonClick();
-        QCOMPARE(grid->valueText(grid->findRow("edFields")), QStringLiteral("UserID,UserName,Password,Email,Phone"));
-    }, false);
+    runAdvanced(
+        [](TfrmAdvSecu& dialog) {
+            widgets::VerticalGrid* grid = dialog.vgUserLoginOptions();
+            grid->setValue(grid->findRow("cbEmailField"), QStringLiteral("Email"));
+            dialog.edFieldsEditPropertiesButtonClick();
+            QCOMPARE(grid->valueText(grid->findRow("edFields")),
+                     QStringLiteral("UserID,UserName,Password,Email,Phone"));
+        },
+        false);
     // Nothing was chosen, so the fields the database requires (the key), the login and password fields
     // and the e-mail field are proposed; the answer stays after Cancel.
-    QCOMPARE(offered, (QStringList{"UserID+", "UserName+", "Password+", "Email+", "Activated", "Profile", "UserLevel",
-                                   "ParentID", "Phone"}));
+    QCOMPARE(offered, (QStringList{"UserID+", "UserName+", "Password+", "Email+", "Activated", "Profile",
+                                   "UserLevel", "ParentID", "Phone"}));
     const auto fields = securitywindow::table(m_fen, "Users").Fields();
     QVERIFY(fields.Item(QStringLiteral("Phone")).FldRegister());
     QVERIFY(!fields.Item(QStringLiteral("ParentID")).FldRegister());
@@ -533,11 +576,13 @@ void TestFrmAdvSecu::permissionSetupTablesWrittenAtOnce()
 
 void TestFrmAdvSecu::screenshot()
 {
-    runAdvanced([](TfrmAdvSecu& dialog) {
-        dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Sales"));
-        QCOMPARE(dialog.PageControl()->currentWidget(), dialog.tsUserLevels());
-        keepScreenshot(dialog, QStringLiteral("advanced-security-user-levels.png"));
-    }, false);
+    runAdvanced(
+        [](TfrmAdvSecu& dialog) {
+            dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Sales"));
+            QCOMPARE(dialog.PageControl()->currentWidget(), dialog.tsUserLevels());
+            keepScreenshot(dialog, QStringLiteral("advanced-security-user-levels.png"));
+        },
+        false);
 }
 
 QTEST_MAIN(TestFrmAdvSecu)

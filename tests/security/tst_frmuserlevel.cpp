@@ -34,13 +34,14 @@ void TestFrmUserLevel::closeCheck_data()
     QTest::newRow("semicolon") << "a;b" << used << false << "Please use alphanumeric characters only.";
     QTest::newRow("blank inside accepted") << "a b" << used << true << "";
     QTest::newRow("used, other case") << "SALES" << used << true << "User level \"SALES\" already exists.";
-    QTest::newRow("used, blanks around") << " Sales " << used << true << "User level \"Sales\" already exists.";
+    QTest::newRow("used, blanks around")
+        << " Sales " << used << true << "User level \"Sales\" already exists.";
     QTest::newRow("administrator") << "ADMINISTRATOR" << used << true
                                    << "User level \"ADMINISTRATOR\" already exists.";
-    QTest::newRow("anonymous without names in use") << "anonymous" << QStringList() << true
-                                                    << "User level \"anonymous\" already exists.";
-    QTest::newRow("default without names in use") << "Default" << QStringList() << true
-                                                  << "User level \"Default\" already exists.";
+    QTest::newRow("anonymous without names in use")
+        << "anonymous" << QStringList() << true << "User level \"anonymous\" already exists.";
+    QTest::newRow("default without names in use")
+        << "Default" << QStringList() << true << "User level \"Default\" already exists.";
     QTest::newRow("no duplicate check") << "Sales" << used << false << "";
 }
 

@@ -92,7 +92,8 @@ void TestSecurityArea::cleanup()
     for (const ScriptedPrompter::Asked& asked : m_window->prompter.asked())
         QVERIFY(!asked.message.text.contains(Password));
     for (int panel = 0; panel < 4; ++panel)
-        QVERIFY(!m_window->form->statusPanel(panel).label || !m_window->form->statusPanel(panel).label->text().contains(Password));
+        QVERIFY(!m_window->form->statusPanel(panel).label ||
+                !m_window->form->statusPanel(panel).label->text().contains(Password));
     m_window.reset();
 }
 
@@ -174,12 +175,24 @@ void TestSecurityArea::advancedEnabling_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("loginField");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("hard code filled") << true << false << "admin" << "x" << "" << true;
-    QTest::newRow("hard code without password") << true << false << "admin" << "" << "" << false;
-    QTest::newRow("table complete") << false << true << "" << "" << "UserName" << true;
-    QTest::newRow("table without login field") << false << true << "" << "" << "" << false;
-    QTest::newRow("table incomplete, hard code filled") << true << true << "admin" << "x" << "" << true;
-    QTest::newRow("neither") << false << false << "admin" << "x" << "UserName" << false;
+    QTest::newRow("hard code filled") << true << false << "admin"
+                                      << "x"
+                                      << "" << true;
+    QTest::newRow("hard code without password") << true << false << "admin"
+                                                << ""
+                                                << "" << false;
+    QTest::newRow("table complete") << false << true << ""
+                                    << ""
+                                    << "UserName" << true;
+    QTest::newRow("table without login field") << false << true << ""
+                                               << ""
+                                               << "" << false;
+    QTest::newRow("table incomplete, hard code filled") << true << true << "admin"
+                                                        << "x"
+                                                        << "" << true;
+    QTest::newRow("neither") << false << false << "admin"
+                             << "x"
+                             << "UserName" << false;
 }
 
 void TestSecurityArea::advancedEnabling()
@@ -244,11 +257,17 @@ void TestSecurityArea::guards_data()
     QTest::addColumn<QString>("member");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no database") << "" << "Please select a database first." << "";
-    QTest::newRow("user table") << "SecTbl" << "Please select the User Table first." << "cbSecuTbl";
-    QTest::newRow("login field") << "SecLoginIDFld" << "Please select the Login Name Field first."
+    QTest::newRow("no database") << ""
+                                 << "Please select a database first."
+                                 << "";
+    QTest::newRow("user table") << "SecTbl"
+                                << "Please select the User Table first."
+                                << "cbSecuTbl";
+    QTest::newRow("login field") << "SecLoginIDFld"
+                                 << "Please select the Login Name Field first."
                                  << "cbSecuUserNameField";
-    QTest::newRow("password field") << "SecPasswdFld" << "Please select the Password Field first."
+    QTest::newRow("password field") << "SecPasswdFld"
+                                    << "Please select the Password Field first."
                                     << "cbSecuPasswordField";
 }
 
@@ -277,7 +296,8 @@ void TestSecurityArea::guards()
     QVERIFY(!opened);
     QCOMPARE(m_window->prompter.messages(), QStringList{message});
     if (!focus.isEmpty())
-        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                     focus);
 }
 
 QStringList TestSecurityArea::snapshot() const
@@ -296,9 +316,10 @@ QStringList TestSecurityArea::snapshot() const
     }
     for (const LoginOptionRow& row : loginOptionRows())
         if (!row.member.isEmpty())
-            values.append(row.member + u'=' +
-                          (row.owner == OptionOwner::Database ? db.GetV(row.member) : project.GetV(row.member))
-                              .toString());
+            values.append(
+                row.member + u'=' +
+                (row.owner == OptionOwner::Database ? db.GetV(row.member) : project.GetV(row.member))
+                    .toString());
     return values;
 }
 
@@ -351,7 +372,8 @@ void TestSecurityArea::emptiedSpinKeepsValue()
         widgets::VerticalGrid* grid = dialog.vgUserLoginOptions();
         [&] {
             QCOMPARE(grid->valueText(grid->findRow(QStringLiteral("edMaxLoginRetry"))), QStringLiteral("3"));
-            QCOMPARE(grid->valueText(grid->findRow(QStringLiteral("chkCaseSensitive"))), QStringLiteral("True"));
+            QCOMPARE(grid->valueText(grid->findRow(QStringLiteral("chkCaseSensitive"))),
+                     QStringLiteral("True"));
             QCOMPARE(grid->valueText(grid->findRow(QStringLiteral("cbTwoFactorAuthenticationType"))),
                      QStringLiteral("Email"));
         }();
@@ -371,7 +393,9 @@ void TestSecurityArea::emptiedSpinKeepsValue()
 void TestSecurityArea::dynamicOffStoresNamesAndRequiresFields()
 {
     const auto field = [this](const char* table, const char* name) {
-        return securitywindow::table(m_fen, QString::fromLatin1(table)).Fields().Item(QString::fromLatin1(name));
+        return securitywindow::table(m_fen, QString::fromLatin1(table))
+            .Fields()
+            .Item(QString::fromLatin1(name));
     };
     QVERIFY(!field("UserLevels", "UserLevelName").FldRequired());
     runAdvanced([](TfrmAdvSecu& dialog) {
@@ -384,7 +408,8 @@ void TestSecurityArea::dynamicOffStoresNamesAndRequiresFields()
     QCOMPARE(db.UseDynamicUserLevel(), false);
     QCOMPARE(db.UserLevelTbl(), QStringLiteral("UserLevels"));
     QCOMPARE(db.UserLevelPrivUserLevelFld(), QStringLiteral("NoSuchField"));
-    for (const auto& [table, name] : {std::pair{"UserLevels", "UserLevelID"}, {"UserLevels", "UserLevelName"},
+    for (const auto& [table, name] : {std::pair{"UserLevels", "UserLevelID"},
+                                      {"UserLevels", "UserLevelName"},
                                       {"UserLevelPermissions", "TableName"},
                                       {"UserLevelPermissions", "Permission"}})
         QVERIFY2(field(table, name).FldRequired(), name);
@@ -399,7 +424,8 @@ void TestSecurityArea::malformedLevelListsWarnOnce()
             const QList<TableLevels>& levels = dialog.UserLevels();
             for (const TableLevels& entry : levels)
                 if (entry.table == QStringLiteral("Orders"))
-                    QCOMPARE(entry.levels.Text(), QStringLiteral("0,\"Default\",8;1,\"Sales\",0;2,\"Clerk\",0"));
+                    QCOMPARE(entry.levels.Text(),
+                             QStringLiteral("0,\"Default\",8;1,\"Sales\",0;2,\"Clerk\",0"));
         }();
         return int(QDialog::Rejected);
     });

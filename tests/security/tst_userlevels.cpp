@@ -42,16 +42,24 @@ void TestUserLevels::readsLevelLists_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("levels");
     QTest::addColumn<int>("skipped");
-    QTest::newRow("example") << "0,\"Default\",8;1,\"Sales\",13" << "Default=8|Sales=13" << 0;
-    QTest::newRow("doubled quote") << "0,\"a\"\"b\",4" << "a\"b=4" << 0;
-    QTest::newRow("empty entries") << ";;0,\"Default\",1;;1,\"X\",2;" << "Default=1|X=2" << 0;
-    QTest::newRow("separators in quotes") << "0,\"a;b,c\",1;1,'x,y',2" << "a;b,c=1|'x,y'=2" << 0;
-    QTest::newRow("blanks and line breaks") << "  0,\"Default\",1\r\n1,\"X\",2" << "Default=1|X=2" << 0;
-    QTest::newRow("positions not read") << "5,\"Default\",1;9,\"X\",2" << "Default=1|X=2" << 0;
-    QTest::newRow("too few items") << "0,\"Default\",8;1,\"Broken\";2,\"Clerk\",1" << "Default=8|Clerk=1" << 1;
-    QTest::newRow("permission not a number")
-        << "0,\"Default\",8;1,\"Sales\",x1;2,\"Clerk\",;3,\"Ok\",2" << "Default=8|Ok=2" << 2;
-    QTest::newRow("empty") << "" << "" << 0;
+    QTest::newRow("example") << "0,\"Default\",8;1,\"Sales\",13"
+                             << "Default=8|Sales=13" << 0;
+    QTest::newRow("doubled quote") << "0,\"a\"\"b\",4"
+                                   << "a\"b=4" << 0;
+    QTest::newRow("empty entries") << ";;0,\"Default\",1;;1,\"X\",2;"
+                                   << "Default=1|X=2" << 0;
+    QTest::newRow("separators in quotes") << "0,\"a;b,c\",1;1,'x,y',2"
+                                          << "a;b,c=1|'x,y'=2" << 0;
+    QTest::newRow("blanks and line breaks") << "  0,\"Default\",1\r\n1,\"X\",2"
+                                            << "Default=1|X=2" << 0;
+    QTest::newRow("positions not read") << "5,\"Default\",1;9,\"X\",2"
+                                        << "Default=1|X=2" << 0;
+    QTest::newRow("too few items") << "0,\"Default\",8;1,\"Broken\";2,\"Clerk\",1"
+                                   << "Default=8|Clerk=1" << 1;
+    QTest::newRow("permission not a number") << "0,\"Default\",8;1,\"Sales\",x1;2,\"Clerk\",;3,\"Ok\",2"
+                                             << "Default=8|Ok=2" << 2;
+    QTest::newRow("empty") << ""
+                           << "" << 0;
 }
 
 void TestUserLevels::readsLevelLists()
@@ -90,13 +98,17 @@ void TestUserLevels::normalizesDefaultLevels_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("kept") << "0,\"Default\",8;1,\"Sales\",13" << "Default=8|Sales=13";
-    QTest::newRow("default missing") << "0,\"Sales\",13" << "Default=0|Sales=13";
-    QTest::newRow("default moved first, renamed")
-        << "0,\"Sales\",13;1,\"DEFAULT\",8" << "Default=8|Sales=13";
+    QTest::newRow("kept") << "0,\"Default\",8;1,\"Sales\",13"
+                          << "Default=8|Sales=13";
+    QTest::newRow("default missing") << "0,\"Sales\",13"
+                                     << "Default=0|Sales=13";
+    QTest::newRow("default moved first, renamed") << "0,\"Sales\",13;1,\"DEFAULT\",8"
+                                                  << "Default=8|Sales=13";
     QTest::newRow("fixed levels dropped")
-        << "0,\"Administrator\",1;1,\"Default\",8;2,\"anonymous\",2;3,\"Clerk\",1" << "Default=8|Clerk=1";
-    QTest::newRow("empty") << "" << "Default=0";
+        << "0,\"Administrator\",1;1,\"Default\",8;2,\"anonymous\",2;3,\"Clerk\",1"
+        << "Default=8|Clerk=1";
+    QTest::newRow("empty") << ""
+                           << "Default=0";
 }
 
 void TestUserLevels::normalizesDefaultLevels()
@@ -117,12 +129,14 @@ void TestUserLevels::alignsWithTheTree_data()
     QTest::newRow("empty setting") << "0,\"Default\",0" << tree << "Default=0|Sales=0|Clerk=0";
     QTest::newRow("reordered") << "0,\"Clerk\",1;1,\"Default\",8;2,\"Sales\",13" << tree
                                << "Default=8|Sales=13|Clerk=1";
-    QTest::newRow("case of the tree") << "0,\"default\",8;1,\"SALES\",13" << tree << "Default=8|Sales=13|Clerk=0";
+    QTest::newRow("case of the tree")
+        << "0,\"default\",8;1,\"SALES\",13" << tree << "Default=8|Sales=13|Clerk=0";
     QTest::newRow("deleted level and fixed levels dropped")
         << "0,\"Default\",8;1,\"Gone\",4;2,\"Administrator\",1;3,\"Sales\",13;4,\"Anonymous\",2" << tree
         << "Default=8|Sales=13|Clerk=0";
-    QTest::newRow("dragged above default") << "0,\"Default\",8;1,\"Sales\",13;2,\"Clerk\",1"
-                                           << QStringList{"Clerk", "Default", "Sales"} << "Clerk=1|Default=8|Sales=13";
+    QTest::newRow("dragged above default")
+        << "0,\"Default\",8;1,\"Sales\",13;2,\"Clerk\",1" << QStringList{"Clerk", "Default", "Sales"}
+        << "Clerk=1|Default=8|Sales=13";
 }
 
 void TestUserLevels::alignsWithTheTree()
