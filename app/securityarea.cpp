@@ -141,12 +141,12 @@ bool SecurityArea::eventFilter(QObject* watched, QEvent* event)
 
 bool SecurityArea::hasProject() const
 {
-    return !m_filling && form().state().hasFen() && bool(form().state().fen.Project());
+    return form().state().hasFen() && bool(form().state().fen.Project());
 }
 
 void SecurityArea::TabSecurityShow()
 {
-    if (!form().state().hasFen() || !form().state().fen.Project())
+    if (!hasProject())
         return;
     const auto project = form().state().fen.Project();
     const QString type = project.SecType();

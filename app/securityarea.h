@@ -8,8 +8,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -53,9 +51,6 @@ public:
     // Sets FldRequired of the field when the table and field exist and it is not set yet.
     void SetFieldRequired(const QString& tableName, const QString& fieldName);
 
-    // Called with the dialog just before it runs (tests look at it there).
-    std::function<void(TfrmAdvSecu&)> beforeAdvancedDialog;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -76,7 +71,6 @@ private:
     QPushButton* m_advanced;
     QCheckBox* m_autoLogin;
     TfrmUserLevel* m_userLevelDialog;
-    bool m_filling = false;
 };
 
 } // namespace tavrin

@@ -1001,11 +1001,15 @@ bool TfrmAdvSecu::runNameDialog(QString& name, int& permit, const QStringList& i
 void TfrmAdvSecu::addLevel(int permit, const QString& name)
 {
     QTreeWidgetItem* levels = UserLevelsNode();
-    auto* node = new QTreeWidgetItem(levels, {name});
+    auto* node = new QTreeWidgetItem({name});
     node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
                    Qt::ItemIsDropEnabled);
     node->setData(0, PermitRole, permit);
     node->setData(0, NameRole, name);
+    {
+        const QSignalBlocker block(m_tree);
+        levels->addChild(node);
+    }
     LevelList defaults = m_defaultUserLevels.StringList();
     defaults.append({name, permit});
     m_defaultUserLevels.setStringList(defaults);
@@ -1014,7 +1018,8 @@ void TfrmAdvSecu::addLevel(int permit, const QString& name)
         list.append({name, permit});
         entry.levels.setStringList(list);
     }
-    // Selected once the command has finished, as the tree would otherwise move the selection back.
+    // Selected through a queued call once the command has finished, as the tree would otherwise move
+    // the selection back.
     const int index = levels->indexOfChild(node);
     QMetaObject::invokeMethod(
         this, [this, index] { SelectUserLevel(index); }, Qt::QueuedConnection);

@@ -70,7 +70,6 @@ class TfrmAdvSecu : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int SelectUserLevelMessage = 0x0400 + 105;
     static inline const QString Disabled = QStringLiteral("(Disabled)");
     // The permission columns of TableGrid from the second on: caption and bit.
     static const QList<std::pair<QString, int>>& permissionColumns();
@@ -117,6 +116,7 @@ public:
     QTreeWidgetItem* UserLevelsNode() const;
     QTreeWidgetItem* rootNode(const QString& caption) const;
     void SelectRootNode(const QString& caption);
+    // Selects a child of "User Levels" by its index; the add and copy commands queue it.
     void SelectUserLevel(int index);
     void TreeView1Change(QTreeWidgetItem* node);
     QString FLevel() const { return m_level; }

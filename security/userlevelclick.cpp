@@ -91,8 +91,6 @@ void SecurityArea::btnUserLevelClick()
         {
             const BookmarkScope bookmark(form().state().bookmarks, form().currentSelection());
             fillAdvancedDialog(dialog);
-            if (beforeAdvancedDialog)
-                beforeAdvancedDialog(dialog);
             confirmed = dialog.Execute();
             if (confirmed)
                 writeAdvancedDialog(dialog);
