@@ -1,5 +1,6 @@
 #include "codetabarea.h"
 
+#include "editsearchdialogs.h"
 #include "frmcoderepository.h"
 #include "guards.h"
 #include "mainform.h"
@@ -596,6 +597,15 @@ bool CodeTabArea::eventFilter(QObject* watched, QEvent* event)
     return MainFormArea::eventFilter(watched, event);
 }
 
+void CodeTabArea::detachFromWindow()
+{
+    for (QObject* watched :
+         std::initializer_list<QObject*>{m_tab, m_smEvent, m_smEvent->viewport(), m_wpEvent})
+        watched->removeEventFilter(this);
+    disconnect(m_smEvent, nullptr, this, nullptr);
+    disconnect(m_events->selectionModel(), nullptr, this, nullptr);
+}
+
 // ---------------------------------------------------------------- commands
 
 void CodeTabArea::dxBarBtnUndoClick()
@@ -620,13 +630,9 @@ void CodeTabArea::dxBarBtnFindClick()
         runOnPage(editorjs::find());
         return;
     }
-    const std::optional<QString> text =
-        form().prompter().inputBox(tr("Find"), tr("Text to find:"), m_findText);
-    if (!text || text->isEmpty())
-        return;
-    m_findText = *text;
-    m_lastSearch = LastSearch::Find;
-    m_smEvent->findFirst(m_findText, false, false, false, true);
+    EditSearchDialogs& dialogs = form().searchDialogs();
+    dialogs.bind(m_smEvent);
+    dialogs.find();
 }
 
 void CodeTabArea::dxBarBtnReplaceClick()
@@ -635,19 +641,9 @@ void CodeTabArea::dxBarBtnReplaceClick()
         runOnPage(editorjs::replace());
         return;
     }
-    const std::optional<QString> text =
-        form().prompter().inputBox(tr("Replace"), tr("Text to find:"), m_findText);
-    if (!text || text->isEmpty())
-        return;
-    const std::optional<QString> replacement =
-        form().prompter().inputBox(tr("Replace"), tr("Replace with:"), m_replaceText);
-    if (!replacement)
-        return;
-    m_findText = *text;
-    m_replaceText = *replacement;
-    m_lastSearch = LastSearch::Replace;
-    if (m_smEvent->findFirst(m_findText, false, false, false, true))
-        m_smEvent->replace(m_replaceText);
+    EditSearchDialogs& dialogs = form().searchDialogs();
+    dialogs.bind(m_smEvent);
+    dialogs.replace();
 }
 
 void CodeTabArea::dxBarBtnFindNextClick()
@@ -656,17 +652,9 @@ void CodeTabArea::dxBarBtnFindNextClick()
         runOnPage(editorjs::findNext());
         return;
     }
-    switch (m_lastSearch) {
-    case LastSearch::None:
-        return;
-    case LastSearch::Find:
-        m_smEvent->findFirst(m_findText, false, false, false, true);
-        return;
-    case LastSearch::Replace:
-        if (m_smEvent->findFirst(m_findText, false, false, false, true))
-            m_smEvent->replace(m_replaceText);
-        return;
-    }
+    EditSearchDialogs& dialogs = form().searchDialogs();
+    dialogs.bind(m_smEvent);
+    dialogs.findNext();
 }
 
 void CodeTabArea::dxBarBtnWordWrapClick()

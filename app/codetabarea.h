@@ -124,6 +124,8 @@ public:
     QString keyTable(const TCustomScript& script) const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The editor loses its focus while the window goes: nothing is stored then.
+    void detachFromWindow() override;
 
 signals:
     // A leaf was selected; the code repository follows its event language.
@@ -152,14 +154,6 @@ private:
     QTimer* m_webWait;
     int m_webWaits = 0;
     bool m_loadingText = false;
-    enum class LastSearch
-    {
-        None,
-        Find,
-        Replace,
-    } m_lastSearch = LastSearch::None;
-    QString m_findText;
-    QString m_replaceText;
     std::function<std::unique_ptr<CodeEditorPage>()> m_pageFactory;
     std::unique_ptr<CodeEditorPage> m_page;
     QPointer<TfrmCodeRepository> m_repository;

@@ -75,7 +75,7 @@ TfrmCodeRepository::TfrmCodeRepository(TMainForm& form) : QDialog(&form), m_form
             [this] { m_form.guarded([this] { DialogButtonsClickOk(); }); });
     connect(m_close, &QPushButton::clicked, this, [this] { DialogButtonsClickCancel(); });
     connect(m_grid, &QTreeWidget::itemDoubleClicked, this,
-            [this] { m_form.guarded([this] { DialogButtonsClickOk(); }); });
+            [this] { m_form.guarded([this] { dgExtDblClick(); }); });
     connect(m_grid, &QTreeWidget::currentItemChanged, this, [this] { currentRowChanged(); });
     // Links of a description go to the user's browser; nothing else is followed.
     connect(m_description, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
@@ -205,6 +205,11 @@ void TfrmCodeRepository::DialogButtonsClickOk()
     m_form.pcMain()->setCurrentWidget(m_form.tsGrids());
     m_form.PageControl1()->setCurrentWidget(m_form.codeTab().TabEvents());
     m_form.codeTab().InsertCode(textToInsert(*row));
+}
+
+void TfrmCodeRepository::dgExtDblClick()
+{
+    DialogButtonsClickOk();
 }
 
 void TfrmCodeRepository::DialogButtonsClickCancel()

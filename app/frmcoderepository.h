@@ -56,6 +56,7 @@ public:
     // The text "Add" inserts for a row: script, code, rendered when it holds template code.
     QString textToInsert(const Row& row);
     void DialogButtonsClickOk();
+    void dgExtDblClick();
     void DialogButtonsClickCancel();
     // The description as HTML (Markdown, raw HTML kept out).
     static QString DescriptionHtml(const QString& markdown);

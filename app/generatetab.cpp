@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -25,6 +26,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <climits>
+#include <stdexcept>
 
 namespace tavrin {
 
@@ -68,7 +72,7 @@ void GenerationArea::buildGenerateTab()
         layout->addRow(row);
         return row;
     };
-    const auto folderBox = [&](QLineEdit* edit, const char* buttonName) {
+    const auto folderBox = [&](QLineEdit* edit, const char* buttonName, void (GenerationArea::*click)()) {
         auto* box = new QWidget(m_tab);
         auto* boxLayout = new QHBoxLayout(box);
         boxLayout->setContentsMargins(0, 0, 0, 0);
@@ -78,15 +82,18 @@ void GenerationArea::buildGenerateTab()
         button->setText(QStringLiteral("..."));
         boxLayout->addWidget(button);
         connect(button, &QToolButton::clicked, this,
-                [this, edit] { form().guarded([&] { ExeBrowDestFolderDlg(edit); }); });
+                [this, click] { form().guarded([&] { (this->*click)(); }); });
         return box;
     };
     m_appRoot = new QLineEdit(m_tab);
     m_appRoot->setObjectName(QStringLiteral("edAppRoot"));
-    item("lciTemplate", tr("Template"), folderBox(m_templateEdit, "TemplateOpenEditButton"));
-    item("lciAppRoot", tr("Application root folder"), folderBox(m_appRoot, "edAppRootButton"))
+    item("lciTemplate", tr("Template"),
+         folderBox(m_templateEdit, "TemplateOpenEditButton", &GenerationArea::TemplateOpenEditButtonClick));
+    item("lciAppRoot", tr("Application root folder"),
+         folderBox(m_appRoot, "edAppRootButton", &GenerationArea::edAppRootButtonClick))
         ->setVisible(false);
-    item("lciDestFolder", tr("Project folder"), folderBox(m_destEdit, "BrowEditDestFolderButton"));
+    item("lciDestFolder", tr("Project folder"),
+         folderBox(m_destEdit, "BrowEditDestFolderButton", &GenerationArea::BrowEditDestFolderButtonClick));
 
     auto* outputGroup = new QGroupBox(tr("Output filename"), m_tab);
     outputGroup->setObjectName(QStringLiteral("lcgOutputFilename"));
@@ -186,7 +193,9 @@ void GenerationArea::TabGenerateShow(bool store)
     if (!fen || !fen.ProjInit())
         return;
     const qelvo20::client::EngineProject project = fen.Project();
-    m_quiet = !store;
+    // Filling the controls must not run their change handlers into the engine:
+    // only the defaults below are stored, and only when asked to.
+    m_quiet = true;
     const auto loud = qScopeGuard([this] { m_quiet = false; });
     // 1, 2.
     QString templateFolder = project.Template();
@@ -226,7 +235,9 @@ void GenerationArea::TabGenerateShow(bool store)
     // 7.
     const int server = project.GetV(QStringLiteral("TestWebServer")).toInt();
     setRgWebServerIndex(server == 1 || server == 2 ? server - 1 : 0);
+    m_quiet = !store;
     rgWebServerChange();
+    m_quiet = true;
     // 8.
     m_publish->setChecked(project.GetV(QStringLiteral("Publish")).toBool());
     m_clearFolder->setChecked(TextToBool(fen.GetV(QStringLiteral("ClearFolder")).toString()));
@@ -355,6 +366,48 @@ void GenerationArea::edTestingURLChange()
         project->SetV(QStringLiteral("AutoBrowseURL"), m_testingUrl->text().trimmed());
 }
 
+void GenerationArea::TemplateOpenEditButtonClick()
+{
+    TemplateSource1Click();
+}
+
+void GenerationArea::TemplateSource1Click()
+{
+    ExeBrowDestFolderDlg(m_templateEdit);
+    const qelvo20::client::EngineApp& fen = form().state().fen;
+    if (fen && fen.ProjInit())
+        fen.Project().setTemplate(m_templateEdit->text());
+}
+
+void GenerationArea::BrowEditDestFolderButtonClick()
+{
+    ExeBrowDestFolderDlg(m_destEdit);
+}
+
+void GenerationArea::edAppRootButtonClick()
+{
+    ExeBrowDestFolderDlg(m_appRoot);
+}
+
+namespace {
+
+// The full form of a path the system accepts; throws for one it rejects (a
+// NUL character, a name or a path longer than the file system allows).
+QString systemFullPath(const QString& path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    const QByteArray encoded = QFile::encodeName(full);
+    bool accepted = !path.contains(QChar(0)) && encoded.size() < PATH_MAX;
+    for (const QString& name : full.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        accepted = accepted && QFile::encodeName(name).size() <= NAME_MAX;
+    if (!accepted)
+        throw std::runtime_error(
+            QStringLiteral("\"%1\" is not a valid folder name.").arg(path).toStdString());
+    return full;
+}
+
+} // namespace
+
 void GenerationArea::ExeBrowDestFolderDlg(QLineEdit* sender)
 {
     QString title = QStringLiteral("Select folder");
@@ -369,17 +422,13 @@ void GenerationArea::ExeBrowDestFolderDlg(QLineEdit* sender)
         while (text.size() > 1 && text.endsWith(QLatin1Char('/')))
             text.chop(1);
         if (!text.isEmpty())
-            start = QFileInfo(QFileInfo(text).absoluteFilePath()).absolutePath();
+            start = QFileInfo(systemFullPath(text)).absolutePath();
     }
     const QString chosen = form().prompter().selectFolder(title, start);
     if (chosen.isEmpty() || !sender)
         return;
+    // The box's change handler runs through its text signal.
     sender->setText(chosen);
-    if (sender == m_templateEdit) {
-        const qelvo20::client::EngineApp& fen = form().state().fen;
-        if (fen && fen.ProjInit())
-            fen.Project().setTemplate(m_templateEdit->text());
-    }
 }
 
 } // namespace tavrin

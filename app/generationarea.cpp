@@ -143,22 +143,21 @@ void GenerationArea::connectCommands()
         if (form().PageControl2()->currentWidget() == m_tab)
             form().guarded([this] { TabGenerateShow(); });
     });
-    // F3 on the object tree or the tables grid: the object's properties.
-    auto* properties = new QShortcut(QKeySequence(Qt::Key_F3), &form(), nullptr, nullptr, Qt::WindowShortcut);
-    properties->setObjectName(QStringLiteral("FormShortCutF3"));
-    connect(properties, &QShortcut::activated, this, [this] {
-        const QWidget* focus = QApplication::focusWidget();
-        for (; focus; focus = focus->parentWidget()) {
-            const QString name = focus->objectName();
-            if (name == QLatin1String("TreeView1") || name == QLatin1String("tlTables"))
-                break;
-        }
-        if (!focus)
-            return;
-        if (QAction* command = form().command(QStringLiteral("dxBarBtnProperties"));
-            command && command->isEnabled())
-            command->trigger();
-    });
+    // F3 on the object tree or the tables grid: the object's properties. Bound
+    // to those two only, so that F3 in a code view stays its find next.
+    for (const char* name : {"TreeView1", "tlTables"}) {
+        QWidget* host = form().findChild<QWidget*>(QString::fromLatin1(name));
+        if (!host)
+            continue;
+        auto* properties =
+            new QShortcut(QKeySequence(Qt::Key_F3), host, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        properties->setObjectName(QStringLiteral("FormShortCutF3"));
+        connect(properties, &QShortcut::activated, this, [this] {
+            if (QAction* command = form().command(QStringLiteral("dxBarBtnProperties"));
+                command && command->isEnabled())
+                command->trigger();
+        });
+    }
 }
 
 void GenerationArea::LoadGenerateTab()

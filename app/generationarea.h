@@ -71,8 +71,15 @@ public:
     void rgWebServerChange();
     void chkbxBrowseClick();
     void edTestingURLChange();
-    // The folder dialog of a folder box (or of another sender).
+    // The folder dialog of a folder box (or of another sender). A template
+    // path the system rejects throws before any dialog opens.
     void ExeBrowDestFolderDlg(QLineEdit* sender);
+    // The buttons of the folder boxes; the template's goes through its menu
+    // item, which stores the template again afterwards.
+    void TemplateOpenEditButtonClick();
+    void TemplateSource1Click();
+    void BrowEditDestFolderButtonClick();
+    void edAppRootButtonClick();
     QTreeWidget* vgTheme() const { return m_vgTheme; }
     const QList<ThemeRow>& themeRows() const { return m_themeRows; }
 

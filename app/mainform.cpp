@@ -4,6 +4,7 @@
 
 #include "codetabarea.h"
 #include "databasearea.h"
+#include "editsearchdialogs.h"
 #include "enginecurrentselection.h"
 #include "enginefactory.h"
 #include "fieldsgridarea.h"
@@ -128,6 +129,8 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     m_security = new SecurityArea(*this);
     m_options = new OptionsArea(*this);
     m_webColorDialog = new TWebColordlg(this);
+    m_searchDialogs = new EditSearchDialogs(this, [this](QDialog& dialog) { return runDialog(dialog); });
+    m_searchDialogs->setDefaultView(m_codeTab->smEvent());
     m_webColorDialog->prompter = m_services.prompter;
 
     createLayout();
@@ -179,7 +182,8 @@ void TMainForm::createLayout()
     m_pageControl1->addTab(m_fieldsGrid->TabFields(), tr("Fields"));
     m_pageControl1->addTab(m_inspectors->TabTable(), tr("Table"));
     m_pageControl1->addTab(m_fieldsGrid->TabUnsupFields(), tr("Unsupported Fields"));
-    m_pageControl1->addTab(m_codeTab->TabEvents(), tr("Code"));
+    m_pageControl1->addTab(m_codeTab->TabEvents(),
+                           tr("Code (Server Events, Client Scripts and Custom Templates)"));
     m_pageControl1->addTab(m_reports->TabCharts(), tr("Charts"));
     auto* gridsLayout = new QVBoxLayout(m_tsGrids);
     gridsLayout->setContentsMargins(0, 0, 0, 0);

@@ -46,6 +46,7 @@ class ReportsArea;
 class SecurityArea;
 class TablesGridArea;
 class TWebColordlg;
+class EditSearchDialogs;
 class TvyMessageBoxDlg;
 
 // Whether the field is a primary key field of its table.
@@ -117,6 +118,8 @@ public:
     Prompter& prompter() const { return *m_services.prompter; }
     TvyMessageBoxDlg& messageBox() const { return *m_messageBox; }
     TWebColordlg& WebColordlg1() const { return *m_webColorDialog; }
+    // EditFindDialog and EditReplaceDialog with the code view they are bound to.
+    EditSearchDialogs& searchDialogs() const { return *m_searchDialogs; }
 
     // Life cycle; FormCreate runs from the constructor, FormShow on the first showing.
     void FormCreate();
@@ -316,6 +319,7 @@ private:
 
     TvyMessageBoxDlg* m_messageBox = nullptr;
     TWebColordlg* m_webColorDialog = nullptr;
+    EditSearchDialogs* m_searchDialogs = nullptr;
 
     QStackedWidget* m_pcMain = nullptr;
     QWidget* m_tsGrids = nullptr;

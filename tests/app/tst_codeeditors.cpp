@@ -27,6 +27,9 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace tavrin;
 using qelvo20::client::ScriptAddress;
 
@@ -80,6 +83,7 @@ private slots:
     void editString_data();
     void editString();
     void editFile();
+    void failedWriteKeepsTheFile();
     void textFileForms_data();
     void textFileForms();
     void listMovesAtTheEnds_data();
@@ -225,6 +229,41 @@ void TestCodeEditors::editFile()
     answerEditor(QStringLiteral("gone"), QDialog::Rejected);
     QVERIFY(!editor.EditFile(file));
     QCOMPARE(fileBytes(file), before);
+}
+
+void TestCodeEditors::failedWriteKeepsTheFile()
+{
+    // The size limit of the process stops the write half way even for root.
+    auto form = makeForm();
+    TfrmCodeEditor editor(*form);
+    const QString folder = m_scratch + QStringLiteral("/failedwrite");
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/site.css");
+    const QByteArray original("body {\r\n}\r\n");
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(original);
+    }
+    answerEditor(QString(64 * 1024, QLatin1Char('x')), QDialog::Accepted);
+    rlimit limit{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const rlimit before = limit;
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = 4096;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    bool failed = false;
+    try {
+        editor.EditFile(file);
+    } catch (const std::exception& error) {
+        failed = QString::fromUtf8(error.what()).startsWith(QStringLiteral("Cannot write"));
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+    QVERIFY(failed);
+    QCOMPARE(fileBytes(file), original);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("site.css")});
 }
 
 void TestCodeEditors::textFileForms_data()

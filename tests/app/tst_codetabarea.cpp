@@ -4,6 +4,7 @@
 
 #include "app/codetabarea.h"
 #include "app/databasearea.h"
+#include "app/editsearchdialogs.h"
 #include "app/enginefactory.h"
 #include "app/mainform.h"
 
@@ -16,8 +17,13 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +79,9 @@ private slots:
     void clearYesAndNo();
     void wordWrapKeptAcrossRestart();
     void findNextBeforeAnySearchDoesNothing();
+    void findAndReplaceDialogs_data();
+    void findAndReplaceDialogs();
+    void searchKeysReachTheBoundView();
     void repeatForAllFieldsOnTheSelection();
     void webPageStatementsAndMessages();
     void webChangeAfterTableSwitchKeepsShownTable();
@@ -92,6 +101,8 @@ private:
     QString m_project;
     QString m_workingFolder;
     ScriptedPrompter m_prompter;
+    // Answers the modal dialogs of the window; none: cancelled.
+    std::function<int(QDialog&)> m_dialog;
     std::unique_ptr<ComEngineFactory> m_factory;
     RecordingEditorPage* m_page = nullptr;
 };
@@ -113,6 +124,7 @@ void TestCodeTabArea::initTestCase()
 void TestCodeTabArea::init()
 {
     m_prompter.clear();
+    m_dialog = nullptr;
     codetabfixture::resetSettings(m_workingFolder);
 }
 
@@ -121,6 +133,9 @@ std::unique_ptr<TMainForm> TestCodeTabArea::makeForm(bool web)
     MainFormServices services;
     services.prompter = &m_prompter;
     services.engineFactory = m_factory.get();
+    services.runDialog = [this](QDialog& dialog) {
+        return m_dialog ? m_dialog(dialog) : int(QDialog::Rejected);
+    };
     m_page = nullptr;
     auto form = codetabfixture::openWindow(services, m_project, m_scratch);
     form->codeTab().setEditorPageFactory([this] {
@@ -370,12 +385,150 @@ void TestCodeTabArea::findNextBeforeAnySearchDoesNothing()
     tab.editorCommand(QStringLiteral("dxBarBtnFindNext"))->trigger();
     QVERIFY(!tab.smEvent()->hasSelectedText());
     QCOMPARE(tab.smEvent()->text(), QStringLiteral("abc abc"));
-    // After a replace, find next replaces the next match too.
-    m_prompter.answerText(QStringLiteral("abc"));
-    m_prompter.answerText(QStringLiteral("x"));
-    tab.editorCommand(QStringLiteral("dxBarBtnReplace"))->trigger();
-    tab.editorCommand(QStringLiteral("dxBarBtnFindNext"))->trigger();
-    QCOMPARE(tab.smEvent()->text(), QStringLiteral("x x"));
+}
+
+void TestCodeTabArea::findAndReplaceDialogs_data()
+{
+    // Each step is "button:find text:replacement:options" on the dialog, or "F3";
+    // options: c match case, w whole word, r expression, u upwards. The match
+    // selected at the end starts at column "at" (-1: no selection, -2: any).
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("at");
+    QTest::newRow("find, then F3 finds the next")
+        << "abc Abc abc" << QStringList{"find:abc::", "F3"} << "abc Abc abc" << 4;
+    QTest::newRow("match case skips other letters")
+        << "abc Abc abc" << QStringList{"find:abc::c", "F3"} << "abc Abc abc" << 8;
+    QTest::newRow("F3 wraps around the end")
+        << "ab x ab" << QStringList{"find:ab::", "F3", "F3"} << "ab x ab" << 0;
+    QTest::newRow("whole words only")
+        << "cat concat cat" << QStringList{"find:cat::w", "F3"} << "cat concat cat" << 11;
+    QTest::newRow("upwards, an expression") << "a1 a2 a3" << QStringList{"find:a\\d::ru"} << "a1 a2 a3" << 6;
+    QTest::newRow("replace, then F3 replaces the next")
+        << "abc abc abc" << QStringList{"replace:abc:x:", "F3"} << "x x abc" << 4;
+    QTest::newRow("replace all takes the replacement literally")
+        << "a.b a.b" << QStringList{"all:a.b:$1\\\\:"} << "$1\\\\ $1\\\\" << -2;
+    QTest::newRow("replace all with an expression")
+        << "id1 id22" << QStringList{"all:[0-9]+:N:r"} << "idN idN" << -2;
+    QTest::newRow("an expression matching only positions ends")
+        << "ab" << QStringList{"all:^:>:r"} << ">ab" << -2;
+    QTest::newRow("not found leaves the text")
+        << "abc" << QStringList{"replace:zz:y:", "all:zz:y:", "F3"} << "abc" << -1;
+}
+
+void TestCodeTabArea::findAndReplaceDialogs()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, after);
+    QFETCH(int, at);
+    auto form = makeForm();
+    CodeTabArea& tab = form->codeTab();
+    select(*form, startup);
+    tab.smEvent()->setText(text);
+    tab.smEvent()->setCursorPosition(0, 0);
+    QString status;
+    for (const QString& step : steps) {
+        if (step == QLatin1String("F3")) {
+            tab.editorCommand(QStringLiteral("dxBarBtnFindNext"))->trigger();
+            continue;
+        }
+        const QStringList parts = step.split(QLatin1Char(':'));
+        m_dialog = [&](QDialog& shown) {
+            auto* find = qobject_cast<TEditFindDialog*>(&shown);
+            auto* replace = qobject_cast<TEditReplaceDialog*>(&shown);
+            if (!find || (parts[0] == QLatin1String("find")) != !replace)
+                return int(QDialog::Rejected);
+            find->edFind()->setText(parts[1]);
+            find->chkMatchCase()->setChecked(parts[3].contains(QLatin1Char('c')));
+            find->chkWholeWord()->setChecked(parts[3].contains(QLatin1Char('w')));
+            find->chkRegExp()->setChecked(parts[3].contains(QLatin1Char('r')));
+            (parts[3].contains(QLatin1Char('u')) ? find->rbUp() : find->rbDown())->setChecked(true);
+            if (replace)
+                replace->edReplace()->setText(parts[2]);
+            if (parts[0] == QLatin1String("find"))
+                find->btnFindNext()->click();
+            else if (parts[0] == QLatin1String("replace"))
+                replace->btnReplace()->click();
+            else
+                replace->btnReplaceAll()->click();
+            status = find->lblStatus()->text();
+            return int(QDialog::Rejected);
+        };
+        tab.editorCommand(parts[0] == QLatin1String("find") ? QStringLiteral("dxBarBtnFind")
+                                                            : QStringLiteral("dxBarBtnReplace"))
+            ->trigger();
+    }
+    QCOMPARE(tab.smEvent()->text(), after);
+    int line = -1, index = -1, lineTo = -1, indexTo = -1;
+    tab.smEvent()->getSelection(&line, &index, &lineTo, &indexTo);
+    if (at != -2)
+        QCOMPARE(index, at);
+    if (at == -1)
+        QVERIFY2(status.startsWith(QStringLiteral("Cannot find")), qPrintable(status));
+    if (steps.constFirst().startsWith(QLatin1String("all")) && text != after) {
+        tab.smEvent()->undo();
+        QCOMPARE(tab.smEvent()->text(), text);
+    }
+}
+
+void TestCodeTabArea::searchKeysReachTheBoundView()
+{
+    auto form = makeForm();
+    CodeTabArea& tab = form->codeTab();
+    select(*form, startup);
+    form->pcMain()->setCurrentWidget(form->tsGrids());
+    form->PageControl1()->setCurrentWidget(tab.TabEvents());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    tab.smEvent()->setText(QStringLiteral("one two one"));
+    tab.smEvent()->setCursorPosition(0, 0);
+    tab.smEvent()->setFocus();
+    QVERIFY(tab.smEvent()->hasFocus());
+    // Ctrl+F opens the find dialog on the code tab's view; F3 goes on with it.
+    QPointer<QDialog> opened;
+    m_dialog = [&](QDialog& shown) {
+        opened = &shown;
+        auto* find = qobject_cast<TEditFindDialog*>(&shown);
+        find->edFind()->setText(QStringLiteral("one"));
+        find->btnFindNext()->click();
+        return int(QDialog::Rejected);
+    };
+    QTest::keyClick(tab.smEvent(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(opened);
+    QCOMPARE(opened.data(), static_cast<QDialog*>(form->searchDialogs().EditFindDialog()));
+    int line = -1, index = -1, lineTo = -1, indexTo = -1;
+    tab.smEvent()->getSelection(&line, &index, &lineTo, &indexTo);
+    QCOMPARE(index, 0);
+    QTest::keyClick(tab.smEvent(), Qt::Key_F3);
+    tab.smEvent()->getSelection(&line, &index, &lineTo, &indexTo);
+    QCOMPARE(index, 8);
+    // Ctrl+R opens the replace dialog.
+    m_dialog = [&](QDialog& shown) {
+        opened = &shown;
+        return int(QDialog::Rejected);
+    };
+    QTest::keyClick(tab.smEvent(), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(opened.data(), static_cast<QDialog*>(form->searchDialogs().EditReplaceDialog()));
+
+    // Another view bound: the dialogs search there, each view with its own memory.
+    QsciScintilla other;
+    other.setText(QStringLiteral("xx one"));
+    form->searchDialogs().bind(&other);
+    QCOMPARE(form->searchDialogs().boundView(), &other);
+    form->searchDialogs().findNext(); // nothing searched in this view yet
+    QVERIFY(!other.hasSelectedText());
+    m_dialog = [&](QDialog& shown) {
+        qobject_cast<TEditFindDialog*>(&shown)->btnFindNext()->click();
+        return int(QDialog::Rejected);
+    };
+    form->searchDialogs().find(); // the selection or the view's own last text: none
+    QVERIFY(!other.hasSelectedText());
+    form->searchDialogs().bind(nullptr);
+    QCOMPARE(form->searchDialogs().boundView(), tab.smEvent());
 }
 
 void TestCodeTabArea::repeatForAllFieldsOnTheSelection()

@@ -34,6 +34,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -146,6 +147,9 @@ private slots:
     void generateTabDefaults_data();
     void generateTabDefaults();
     void generateTabBindings();
+    void showingTheTabOnlyReads();
+    void rejectedTemplatePathOpensNoDialog_data();
+    void rejectedTemplatePathOpensNoDialog();
     void testingUrlEnabling_data();
     void testingUrlEnabling();
     void prefixRefusesForbiddenCharacters_data();
@@ -1213,9 +1217,56 @@ void TestGenerateRun::generateTabBindings()
     QCOMPARE(fen().Project().Destination(), QStringLiteral("/srv/other"));
     m_prompter.answerCancel();
     area.ExeBrowDestFolderDlg(area.TemplateOpenEdit());
-    QCOMPARE(m_prompter.asked().size(), 2);
+    // The buttons of the boxes: the template's stores the chosen folder.
+    area.TemplateOpenEdit()->setText(QStringLiteral("/srv/templates/a/"));
+    m_prompter.answerText(QStringLiteral("/srv/templates/b"));
+    area.TabGenerate()->findChild<QToolButton*>(QStringLiteral("TemplateOpenEditButton"))->click();
+    QCOMPARE(fen().Project().Template(), QStringLiteral("/srv/templates/b"));
+    m_prompter.answerText(QStringLiteral("/srv/third"));
+    area.TabGenerate()->findChild<QToolButton*>(QStringLiteral("BrowEditDestFolderButton"))->click();
+    QCOMPARE(fen().Project().Destination(), QStringLiteral("/srv/third"));
+    m_prompter.answerCancel();
+    area.edAppRootButtonClick();
+    QCOMPARE(m_prompter.asked().size(), 5);
     QCOMPARE(m_prompter.asked().at(0).caption, QStringLiteral("Select project folder"));
     QCOMPARE(m_prompter.asked().at(1).caption, QStringLiteral("Select template folder"));
+    QCOMPARE(m_prompter.asked().at(2).caption, QStringLiteral("Select template folder"));
+    QCOMPARE(m_prompter.asked().at(2).initial, QStringLiteral("/srv/templates"));
+    QCOMPARE(m_prompter.asked().at(4).caption, QStringLiteral("Select folder"));
+}
+
+void TestGenerateRun::showingTheTabOnlyReads()
+{
+    // Values the controls cannot show as they are stay as the project has them.
+    fen().Project().SetV(QStringLiteral("OutputNameType"), QStringLiteral("Unknown"));
+    fen().Project().SetV(QStringLiteral("OutputNameExt"), QStringLiteral("bad|"));
+    fen().Project().SetV(QStringLiteral("AutoBrowseURL"), QStringLiteral(" http://localhost:9/ "));
+    fen().Project().SetV(QStringLiteral("TestWebServer"), 2);
+    m_form->generation().TabGenerateShow();
+    QCOMPARE(m_form->generation().cbOutputFileName()->currentIndex(), 0);
+    QCOMPARE(fen().Project().GetV(QStringLiteral("OutputNameType")).toString(), QStringLiteral("Unknown"));
+    QCOMPARE(fen().Project().GetV(QStringLiteral("AutoBrowseURL")).toString(),
+             QStringLiteral(" http://localhost:9/ "));
+    QVERIFY(m_prompter.messages().isEmpty());
+}
+
+void TestGenerateRun::rejectedTemplatePathOpensNoDialog_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("a name too long") << QStringLiteral("/srv/") + QString(300, QLatin1Char('n'));
+    QTest::newRow("a path too long") << QStringLiteral("/x").repeated(3000);
+    QTest::newRow("a NUL character") << QStringLiteral("/srv/a") + QChar(0) + QStringLiteral("b");
+}
+
+void TestGenerateRun::rejectedTemplatePathOpensNoDialog()
+{
+    QFETCH(QString, folder);
+    GenerationArea& area = m_form->generation();
+    area.TemplateOpenEdit()->setText(folder);
+    area.TabGenerate()->findChild<QToolButton*>(QStringLiteral("TemplateOpenEditButton"))->click();
+    QCOMPARE(m_prompter.messages(MsgKind::Error).size(), 1);
+    for (const ScriptedPrompter::Asked& asked : m_prompter.asked())
+        QVERIFY(asked.kind != ScriptedPrompter::Kind::Folder);
 }
 
 void TestGenerateRun::testingUrlEnabling_data()
