@@ -18,7 +18,7 @@ TAVRIN_PACKAGES="cmake ninja-build g++ git openssl
 TAVRIN_TEST_PACKAGES="mariadb-server postgresql"
 
 TAVRIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
-TAVRIN_JOBS=$(nproc 2>/dev/null || echo 4)
+TAVRIN_JOBS=${TAVRIN_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 tavrinLog() { printf '%s: %s\n' "${TAVRIN_SCRIPT_NAME:-tavrin}" "$*" >&2; }
 tavrinDie() {
