@@ -195,6 +195,8 @@ void CodeTabArea::createCommands()
     QAction* repository = new QAction(tr("Code Repository..."), m_tab);
     repository->setObjectName(QStringLiteral("dxBarBtnCodeRepository"));
     repository->setToolTip(tr("Code Repository"));
+    // The bar would drop the ellipsis of the caption otherwise.
+    repository->setIconText(repository->text());
     repository->setStatusTip(tr("Code Repository"));
     m_commands.insert(repository->objectName(), repository);
     connect(repository, &QAction::triggered, this,
@@ -503,6 +505,13 @@ void CodeTabArea::runOnPage(const QString& statement)
         m_page->runScript(statement);
 }
 
+void CodeTabArea::runSearchOnPage(const QString& statement)
+{
+    runOnPage(statement);
+    // The page's search box takes the keys the user types next.
+    m_wpEvent->setFocus(Qt::ShortcutFocusReason);
+}
+
 void CodeTabArea::TabEventsShow()
 {
     if (webEditorShown() && !(m_page && m_page->created()) && !m_webWait->isActive()) {
@@ -627,7 +636,7 @@ void CodeTabArea::dxBarBtnRedoClick()
 void CodeTabArea::dxBarBtnFindClick()
 {
     if (webEditorShown()) {
-        runOnPage(editorjs::find());
+        runSearchOnPage(editorjs::find());
         return;
     }
     EditSearchDialogs& dialogs = form().searchDialogs();
@@ -638,7 +647,7 @@ void CodeTabArea::dxBarBtnFindClick()
 void CodeTabArea::dxBarBtnReplaceClick()
 {
     if (webEditorShown()) {
-        runOnPage(editorjs::replace());
+        runSearchOnPage(editorjs::replace());
         return;
     }
     EditSearchDialogs& dialogs = form().searchDialogs();
@@ -649,7 +658,7 @@ void CodeTabArea::dxBarBtnReplaceClick()
 void CodeTabArea::dxBarBtnFindNextClick()
 {
     if (webEditorShown()) {
-        runOnPage(editorjs::findNext());
+        runSearchOnPage(editorjs::findNext());
         return;
     }
     EditSearchDialogs& dialogs = form().searchDialogs();

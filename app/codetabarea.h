@@ -134,6 +134,7 @@ signals:
 private:
     void createCommands();
     void runOnPage(const QString& statement);
+    void runSearchOnPage(const QString& statement);
     void createBrowser();
     void webWaitTick();
     void applyWordWrap();

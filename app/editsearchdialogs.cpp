@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tavrin {
 
 // ---------------------------------------------------------------- one view
@@ -37,31 +39,49 @@ bool CodeViewSearch::findFrom(int line, int index, bool forward, bool wrap)
                              forward, line, index, true, false, state.regularExpression);
 }
 
-bool CodeViewSearch::findNext()
+namespace {
+
+// The selection's ends, or the cursor twice when nothing is selected.
+struct Range
 {
     int lineFrom = -1, indexFrom = -1, lineTo = -1, indexTo = -1;
-    m_view->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    if (lineFrom < 0) {
-        m_view->getCursorPosition(&lineFrom, &indexFrom);
-        lineTo = lineFrom;
-        indexTo = indexFrom;
+};
+
+Range selectionOf(const QsciScintilla& view)
+{
+    Range range;
+    view.getSelection(&range.lineFrom, &range.indexFrom, &range.lineTo, &range.indexTo);
+    if (range.lineFrom < 0) {
+        view.getCursorPosition(&range.lineFrom, &range.indexFrom);
+        range.lineTo = range.lineFrom;
+        range.indexTo = range.indexFrom;
     }
-    return state.backwards ? findFrom(lineFrom, indexFrom, false, true)
-                           : findFrom(lineTo, indexTo, true, true);
+    return range;
+}
+
+// A child widget of the dialog under its name.
+template <class Widget, class... Arguments> Widget* named(const char* name, Arguments&&... arguments)
+{
+    auto* widget = new Widget(std::forward<Arguments>(arguments)...);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+bool CodeViewSearch::findNext()
+{
+    const Range range = selectionOf(*m_view);
+    return state.backwards ? findFrom(range.lineFrom, range.indexFrom, false, true)
+                           : findFrom(range.lineTo, range.indexTo, true, true);
 }
 
 bool CodeViewSearch::replaceNext()
 {
     // The match under the selection counts, so the search starts at its near end.
-    int lineFrom = -1, indexFrom = -1, lineTo = -1, indexTo = -1;
-    m_view->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    if (lineFrom < 0) {
-        m_view->getCursorPosition(&lineFrom, &indexFrom);
-        lineTo = lineFrom;
-        indexTo = indexFrom;
-    }
-    const bool found =
-        state.backwards ? findFrom(lineTo, indexTo, false, true) : findFrom(lineFrom, indexFrom, true, true);
+    const Range range = selectionOf(*m_view);
+    const bool found = state.backwards ? findFrom(range.lineTo, range.indexTo, false, true)
+                                       : findFrom(range.lineFrom, range.indexFrom, true, true);
     if (!found)
         return false;
     m_view->replace(state.replaceText);
@@ -110,30 +130,21 @@ TEditFindDialog::TEditFindDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("EditFindDialog"));
     setWindowTitle(tr("Find"));
-    m_find = new QLineEdit(this);
-    m_find->setObjectName(QStringLiteral("edFind"));
-    m_matchCase = new QCheckBox(tr("Match case"), this);
-    m_matchCase->setObjectName(QStringLiteral("chkMatchCase"));
-    m_wholeWord = new QCheckBox(tr("Match whole word only"), this);
-    m_wholeWord->setObjectName(QStringLiteral("chkWholeWord"));
-    m_regExp = new QCheckBox(tr("Regular expression"), this);
-    m_regExp->setObjectName(QStringLiteral("chkRegExp"));
+    m_find = named<QLineEdit>("edFind", this);
+    m_matchCase = named<QCheckBox>("chkMatchCase", tr("Match case"), this);
+    m_wholeWord = named<QCheckBox>("chkWholeWord", tr("Match whole word only"), this);
+    m_regExp = named<QCheckBox>("chkRegExp", tr("Regular expression"), this);
     auto* direction = new QGroupBox(tr("Direction"), this);
-    m_up = new QRadioButton(tr("Up"), direction);
-    m_up->setObjectName(QStringLiteral("rbUp"));
-    m_down = new QRadioButton(tr("Down"), direction);
-    m_down->setObjectName(QStringLiteral("rbDown"));
+    m_up = named<QRadioButton>("rbUp", tr("Up"), direction);
+    m_down = named<QRadioButton>("rbDown", tr("Down"), direction);
     m_down->setChecked(true);
     auto* directionLayout = new QHBoxLayout(direction);
     directionLayout->addWidget(m_up);
     directionLayout->addWidget(m_down);
-    m_findNext = new QPushButton(tr("Find Next"), this);
-    m_findNext->setObjectName(QStringLiteral("btnFindNext"));
+    m_findNext = named<QPushButton>("btnFindNext", tr("Find Next"), this);
     m_findNext->setDefault(true);
-    m_cancel = new QPushButton(tr("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_cancel = named<QPushButton>("btnCancel", tr("Cancel"), this);
+    m_status = named<QLabel>("lblStatus", this);
 
     auto* grid = new QGridLayout(this);
     auto* findLabel = new QLabel(tr("Find what:"), this);
@@ -221,12 +232,9 @@ TEditReplaceDialog::TEditReplaceDialog(QWidget* parent) : TEditFindDialog(parent
 {
     setObjectName(QStringLiteral("EditReplaceDialog"));
     setWindowTitle(tr("Replace"));
-    m_replace = new QLineEdit(this);
-    m_replace->setObjectName(QStringLiteral("edReplace"));
-    m_replaceButton = new QPushButton(tr("Replace"), this);
-    m_replaceButton->setObjectName(QStringLiteral("btnReplace"));
-    m_replaceAll = new QPushButton(tr("Replace All"), this);
-    m_replaceAll->setObjectName(QStringLiteral("btnReplaceAll"));
+    m_replace = named<QLineEdit>("edReplace", this);
+    m_replaceButton = named<QPushButton>("btnReplace", tr("Replace"), this);
+    m_replaceAll = named<QPushButton>("btnReplaceAll", tr("Replace All"), this);
     auto* grid = static_cast<QGridLayout*>(layout());
     auto* replaceLabel = new QLabel(tr("Replace with:"), this);
     replaceLabel->setBuddy(m_replace);

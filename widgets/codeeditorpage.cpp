@@ -21,6 +21,8 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 namespace tavrin {
 
 PageNavigation pageNavigationOf(const QUrl& url)
@@ -63,6 +65,11 @@ QString servedFile(const QString& folder, const QUrl& url)
 
 void registerEditorScheme()
 {
+    // The browser engine refuses its sandbox to root and then ends the whole
+    // program the first time a page is made; for root it runs without it (the
+    // page is only ever our own package, other sites go to the user's browser).
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QWebEngineUrlScheme scheme(QByteArray(EditorScheme.data(), EditorScheme.size()));
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
@@ -240,6 +247,8 @@ void WebCodeEditorPage::create(QWidget* host, const QString& nodeModules, const 
         auto* layout = host->layout() ? host->layout() : new QVBoxLayout(host);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
+        // Focusing the host puts the keys into the page.
+        host->setFocusProxy(view);
     }
     m_parts->profile = profile;
     m_parts->page = page;

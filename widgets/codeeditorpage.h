@@ -32,7 +32,8 @@ QUrl editorPageAddress(const QString& packagePath);
 // nothing outside, no links out of it); empty when refused.
 QString servedFile(const QString& folder, const QUrl& url);
 
-// Registers the scheme; must run before the QApplication is made.
+// Registers the scheme and readies the browser engine for the user the program
+// runs as; must run before the QApplication is made.
 void registerEditorScheme();
 
 class CodeEditorPage : public QObject
