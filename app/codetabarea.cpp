@@ -139,12 +139,7 @@ CodeTabArea::CodeTabArea(TMainForm& form) : MainFormArea(form)
     layout->addWidget(splitter);
     m_tab->installEventFilter(this);
 
-    connect(m_smEvent, &QsciScintilla::textChanged, this, [this] {
-        // docEventDocChanged: every change waits 250 ms before it is stored.
-        if (!m_loadingText)
-            this->form().timer(QStringLiteral("Timer3"))->start();
-        smEventStatusChanged();
-    });
+    connect(m_smEvent, &QsciScintilla::textChanged, this, [this] { docEventDocChanged(); });
     m_webWait = new QTimer(this);
     m_webWait->setInterval(500);
     m_webWait->setSingleShot(true);
@@ -588,14 +583,32 @@ void CodeTabArea::applyWordWrap()
     m_smEvent->SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTHTRACKING, 1L);
 }
 
+void CodeTabArea::docEventDocChanged()
+{
+    // Every change waits 250 ms before it is stored.
+    if (!m_loadingText)
+        form().timer(QStringLiteral("Timer3"))->start();
+    smEventStatusChanged();
+}
+
+void CodeTabArea::Timer3Timer()
+{
+    form().timer(QStringLiteral("Timer3"))->stop();
+    SaveFallbackEditorCode(SaveCaller::Timer);
+}
+
+void CodeTabArea::smEventExit()
+{
+    form().timer(QStringLiteral("Timer3"))->stop();
+    SaveFallbackEditorCode(SaveCaller::Editor);
+}
+
 bool CodeTabArea::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tab && event->type() == QEvent::Show) {
         form().guarded([this] { TabEventsShow(); });
     } else if (watched == m_smEvent && event->type() == QEvent::FocusOut) {
-        // smEventExit
-        form().timer(QStringLiteral("Timer3"))->stop();
-        form().guarded([this] { SaveFallbackEditorCode(SaveCaller::Editor); });
+        form().guarded([this] { smEventExit(); });
     } else if (watched == m_smEvent->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton)

@@ -85,6 +85,11 @@ public:
         Editor,
     };
     void SaveFallbackEditorCode(SaveCaller caller);
+    // The built-in editor's save-back: a change arms Timer3, its tick and
+    // leaving the editor store the text.
+    void docEventDocChanged();
+    void Timer3Timer();
+    void smEventExit();
     void TabEventsShow();
     bool tvEventsChanging() const;
     void tvEventsChange(QTreeWidgetItem* node);

@@ -558,9 +558,8 @@ void TMainForm::createTimers()
     }
     connect(timer(QStringLiteral("Timer1")), &QTimer::timeout, this,
             [this] { guarded([this] { Timer1Timer(); }); });
-    connect(timer(QStringLiteral("Timer3")), &QTimer::timeout, this, [this] {
-        guarded([this] { m_codeTab->SaveFallbackEditorCode(CodeTabArea::SaveCaller::Timer); });
-    });
+    connect(timer(QStringLiteral("Timer3")), &QTimer::timeout, this,
+            [this] { guarded([this] { m_codeTab->Timer3Timer(); }); });
     connect(timer(QStringLiteral("Timer4")), &QTimer::timeout, this,
             [this] { guarded([this] { Timer4Timer(); }); });
     connect(timer(QStringLiteral("FetchTimer")), &QTimer::timeout, this,
