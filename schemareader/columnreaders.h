@@ -47,8 +47,34 @@ struct SqliteDeclaredColumn
     bool generated = false; // GENERATED ALWAYS AS, virtual or stored: the database computes it
 };
 using SqliteDeclaredColumns = QHash<QString, SqliteDeclaredColumn>;
+struct SqliteTableCatalogue
+{
+    SqliteDeclaredColumns declared;
+    // What SELECT * describes of a plain table, in order; nullopt for a view
+    // or a virtual table, which are described alone.
+    std::optional<QList<data::ColumnInfo>> selected;
+};
 // By table name as the database lists it.
-using SqliteCatalogue = QHash<QString, SqliteDeclaredColumns>;
+using SqliteCatalogue = QHash<QString, SqliteTableCatalogue>;
+
+// One row of MySQL's SHOW COLUMNS as the column reader uses it.
+struct MySqlShowColumn
+{
+    QString field;
+    QString type;
+    QString defaultText;
+    bool generated = false;
+};
+
+// What the one-table MySQL read asks of one table: its SHOW COLUMNS rows and
+// the description of SELECT * FROM it.
+struct MySqlTableCatalogue
+{
+    QList<MySqlShowColumn> showColumns;
+    QList<data::ColumnInfo> columns;
+};
+// By table name as the database lists it.
+using MySqlCatalogue = QHash<QString, MySqlTableCatalogue>;
 
 // The catalogue rows of every relation of some PostgreSQL schemas, by schema
 // and relation name, each as the one-table read gets them.
@@ -75,6 +101,8 @@ struct ColumnReaderSettings
     const SqliteCatalogue* sqliteCatalogue = nullptr;
     // PostgreSQL: the same for the schemas of a whole read.
     const PostgreSqlCatalogue* postgreSqlCatalogue = nullptr;
+    // MySQL: the same for the tables of a whole read.
+    const MySqlCatalogue* mySqlCatalogue = nullptr;
 };
 
 // An empty customSql reads the table or view `name`; otherwise the statement is
@@ -96,6 +124,16 @@ SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner);
 // error.
 PostgreSqlCatalogue ReadPostgreSqlCatalogue(data::QueryRunner& runner, const QStringList& schemas,
                                             const ColumnReaderSettings& settings = {});
+
+// What SHOW COLUMNS and SELECT * tell of each of the tables, read for all of
+// them at once: one information_schema statement and one description per 61
+// tables (the server's limit of tables in one join). A table that cannot be
+// read so (a batch holding a broken view, a name the catalogue spells
+// otherwise) is left out, to be read alone. Only MariaDB from 10.2.7 on, whose
+// information_schema defaults are SHOW COLUMNS' with literal quoting, is read
+// so; any other server gives an empty catalogue. Throws the database's error.
+MySqlCatalogue ReadMySqlCatalogue(data::QueryRunner& runner, const QStringList& tables,
+                                  const ColumnReaderSettings& settings = {});
 
 // A custom statement made ready to describe: blanks and control characters
 // trimmed from both ends and trailing semicolons removed. Its lines are kept as

@@ -12,6 +12,7 @@
 #include "database/data/queryrunner.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <QRegularExpression>
 
@@ -22,16 +23,18 @@ namespace orlenta {
 
 namespace {
 
-// One row of SHOW COLUMNS.
-struct ShowColumnsEntry
-{
-    QString field;
-    QString type;
-    QString defaultText;
-    bool generated = false;
-};
-
+using ShowColumnsEntry = MySqlShowColumn;
 using ShowColumns = QList<ShowColumnsEntry>;
+
+// "VIRTUAL GENERATED", "STORED GENERATED" (older servers "PERSISTENT GENERATED"); not the
+// "DEFAULT_GENERATED" of a column whose default is an expression.
+bool isGeneratedExtra(const QString& extra)
+{
+    static const QRegularExpression generatedColumn(
+        QStringLiteral("\\b(VIRTUAL|STORED|PERSISTENT) GENERATED\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return generatedColumn.match(extra).hasMatch();
+}
 
 // The statement names the table as an identifier; a table of another
 // database (a custom statement's join) is looked up in that database.
@@ -46,21 +49,60 @@ ShowColumns ReadShowColumns(data::QueryRunner& runner, const QString& table, con
     const int typeColumn = result.columnIndex(QStringLiteral("Type"));
     const int defaultColumn = result.columnIndex(QStringLiteral("Default"));
     const int extraColumn = result.columnIndex(QStringLiteral("Extra"));
-    // "VIRTUAL GENERATED", "STORED GENERATED" (older servers "PERSISTENT GENERATED"); not the
-    // "DEFAULT_GENERATED" of a column whose default is an expression.
-    static const QRegularExpression generatedColumn(
-        QStringLiteral("\\b(VIRTUAL|STORED|PERSISTENT) GENERATED\\b"),
-        QRegularExpression::CaseInsensitiveOption);
     ShowColumns entries;
     entries.reserve(result.rows.size());
     for (const QVariantList& row : result.rows) {
         entries.append({detail::catalogueText(row.value(fieldColumn)),
                         detail::catalogueText(row.value(typeColumn)),
                         detail::catalogueText(row.value(defaultColumn)),
-                        extraColumn >= 0 &&
-                            generatedColumn.match(detail::catalogueText(row.value(extraColumn))).hasMatch()});
+                        extraColumn >= 0 && isGeneratedExtra(detail::catalogueText(row.value(extraColumn)))});
     }
     return entries;
+}
+
+// information_schema gives a literal default the way it would be written in a
+// statement ('it''s', 'a\\nb', NULL for none), SHOW COLUMNS the value itself;
+// an expression default reads the same in both. So a quoted literal is
+// unquoted, an unquoted NULL is no default, and anything else stays.
+QString showColumnsDefault(const QString& text)
+{
+    if (text == QLatin1String("NULL"))
+        return {};
+    if (text.size() < 2 || !text.startsWith(QLatin1Char('\'')) || !text.endsWith(QLatin1Char('\'')))
+        return text;
+    QString value;
+    value.reserve(text.size() - 2);
+    for (qsizetype i = 1; i < text.size() - 1; ++i) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < text.size() - 1 ? text.at(i + 1) : QChar();
+        if (c == QLatin1Char('\'')) {
+            if (next != QLatin1Char('\''))
+                return text; // a quote that ends a literal inside: an expression
+            value += c;
+            ++i;
+        } else if (c == QLatin1Char('\\')) {
+            switch (next.unicode()) {
+            case '0':
+                value += QChar(0);
+                break;
+            case 'n':
+                value += QLatin1Char('\n');
+                break;
+            case 'r':
+                value += QLatin1Char('\r');
+                break;
+            case '\\':
+                value += QLatin1Char('\\');
+                break;
+            default:
+                return text;
+            }
+            ++i;
+        } else {
+            value += c;
+        }
+    }
+    return value;
 }
 
 // The first entry of the name, compared exactly.
@@ -181,8 +223,15 @@ ColumnReadResult ReadMySqlColumns(data::QueryRunner& runner, const QString& name
         const auto key = [](const QString& database, const QString& table) {
             return database + QChar(0) + table;
         };
+        const MySqlTableCatalogue* known = nullptr;
+        if (isTable && settings.mySqlCatalogue) {
+            const auto found = settings.mySqlCatalogue->constFind(tableName);
+            if (found != settings.mySqlCatalogue->constEnd())
+                known = &*found;
+        }
         if (isTable) {
-            information.insert(key({}, tableName), ReadShowColumns(runner, tableName));
+            information.insert(key({}, tableName),
+                               known ? known->showColumns : ReadShowColumns(runner, tableName));
             statement = QStringLiteral("SELECT * FROM ") + runner.quoteIdentifier(tableName);
         } else {
             statement = PrepareCustomSql(customSql);
@@ -192,7 +241,7 @@ ColumnReadResult ReadMySqlColumns(data::QueryRunner& runner, const QString& name
             }
         }
 
-        const QList<data::ColumnInfo> columns = runner.describe(statement);
+        const QList<data::ColumnInfo> columns = known ? known->columns : runner.describe(statement);
         if (!isTable && columns.isEmpty()) {
             result.error = detail::noColumnsError();
             return result;
@@ -223,6 +272,89 @@ ColumnReadResult ReadMySqlColumns(data::QueryRunner& runner, const QString& name
         result.error = detail::describeFailure(error);
     }
     return result;
+}
+
+MySqlCatalogue ReadMySqlCatalogue(data::QueryRunner& runner, const QStringList& tables,
+                                  const ColumnReaderSettings& settings)
+{
+    MySqlCatalogue catalogue;
+    if (!runner.serverVersion().contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) ||
+        detail::serverVersionOf(runner, settings) < 100207)
+        return catalogue;
+    const data::QueryResult result = runner.query(QStringLiteral(
+        "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, COLUMN_DEFAULT, EXTRA FROM information_schema.COLUMNS "
+        "WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION"));
+    // The columns SELECT * gives of each table, in order: all but the invisible ones.
+    QHash<QString, QStringList> selected;
+    const QSet<QString> wanted(tables.begin(), tables.end());
+    for (const QVariantList& row : result.rows) {
+        const QString table = detail::catalogueText(row.value(0));
+        if (!wanted.contains(table))
+            continue;
+        const QString extra = detail::catalogueText(row.value(4));
+        MySqlShowColumn column{detail::catalogueText(row.value(1)), detail::catalogueText(row.value(2)),
+                               showColumnsDefault(detail::catalogueText(row.value(3))),
+                               isGeneratedExtra(extra)};
+        if (!extra.contains(QLatin1String("INVISIBLE"), Qt::CaseInsensitive))
+            selected[table] << column.field;
+        catalogue[table].showColumns << std::move(column);
+    }
+
+    // Each batch is described as one join; its columns come table by table in the order named, and
+    // are handed back only where every name is where the catalogue puts it.
+    constexpr qsizetype joinLimit = 61;
+    QStringList batch;
+    const auto describeBatch = [&] {
+        if (batch.isEmpty())
+            return;
+        QString sql = QStringLiteral("SELECT * FROM ");
+        for (qsizetype i = 0; i < batch.size(); ++i)
+            sql += (i ? QStringLiteral(", ") : QString()) + runner.quoteIdentifier(batch.at(i));
+        QList<data::ColumnInfo> columns;
+        try {
+            columns = runner.describe(sql);
+        } catch (const std::exception&) {
+            columns.clear();
+        }
+        qsizetype at = 0;
+        QList<QList<data::ColumnInfo>> split;
+        for (const QString& table : std::as_const(batch)) {
+            const QStringList& names = selected.value(table);
+            if (at + names.size() > columns.size())
+                break;
+            QList<data::ColumnInfo> own = columns.mid(at, names.size());
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                if (own.at(i).name != names.at(i))
+                    own.clear();
+            }
+            if (own.size() != names.size())
+                break;
+            split << own;
+            at += names.size();
+        }
+        if (at == columns.size() && split.size() == batch.size()) {
+            for (qsizetype i = 0; i < batch.size(); ++i)
+                catalogue[batch.at(i)].columns = split.at(i);
+        } else {
+            for (const QString& table : std::as_const(batch))
+                catalogue.remove(table);
+        }
+        batch.clear();
+    };
+    for (auto it = selected.constBegin(); it != selected.constEnd(); ++it) {
+        batch << it.key();
+        if (batch.size() == joinLimit)
+            describeBatch();
+    }
+    describeBatch();
+    // A table without a visible column is never described here.
+    for (auto it = catalogue.begin(); it != catalogue.end();) {
+        if (!selected.contains(it.key()))
+            it = catalogue.erase(it);
+        else
+            ++it;
+    }
+    return catalogue;
 }
 
 } // namespace orlenta

@@ -587,12 +587,14 @@ QString SchemaReader::readSupersededMessage()
 
 ColumnReadResult SchemaReader::readColumns(const QString& name, const QString& customSql,
                                            const QString& schema, const SqliteCatalogue* sqliteCatalogue,
-                                           const PostgreSqlCatalogue* postgreSqlCatalogue)
+                                           const PostgreSqlCatalogue* postgreSqlCatalogue,
+                                           const MySqlCatalogue* mySqlCatalogue)
 {
     ColumnReaderSettings settings;
     settings.schema = schema;
     settings.sqliteCatalogue = sqliteCatalogue;
     settings.postgreSqlCatalogue = postgreSqlCatalogue;
+    settings.mySqlCatalogue = mySqlCatalogue;
     settings.serverVersion = FServerVersion;
     settings.quoteChar = FQuoteChr;
     settings.defaultDialect = defaultDialectFor(FServerType);
@@ -650,6 +652,7 @@ bool SchemaReader::readTablesDirect(const QString& ATableName, const TableSink& 
     // (a view whose tables are gone), each table asks for its own and fails alone.
     std::optional<SqliteCatalogue> sqliteCatalogue;
     std::optional<PostgreSqlCatalogue> postgreSqlCatalogue;
+    std::optional<MySqlCatalogue> mySqlCatalogue;
     if (allTables && !entries.isEmpty() && !superseded()) {
         try {
             if (IsSqlite) {
@@ -668,10 +671,19 @@ bool SchemaReader::readTablesDirect(const QString& ATableName, const TableSink& 
                 ColumnReaderSettings settings;
                 settings.serverVersion = FServerVersion;
                 postgreSqlCatalogue = ReadPostgreSqlCatalogue(m_dataModule.runner(), schemas, settings);
+            } else if (IsMySql) {
+                QStringList tables;
+                tables.reserve(entries.size());
+                for (const TableListEntry& entry : entries)
+                    tables << entry.name;
+                ColumnReaderSettings settings;
+                settings.serverVersion = FServerVersion;
+                mySqlCatalogue = ReadMySqlCatalogue(m_dataModule.runner(), tables, settings);
             }
         } catch (const std::exception&) {
             sqliteCatalogue.reset();
             postgreSqlCatalogue.reset();
+            mySqlCatalogue.reset();
         }
     }
 
@@ -697,7 +709,8 @@ bool SchemaReader::readTablesDirect(const QString& ATableName, const TableSink& 
             }
             ColumnReadResult result =
                 readColumns(entry.name, QString(), schema, sqliteCatalogue ? &*sqliteCatalogue : nullptr,
-                            postgreSqlCatalogue ? &*postgreSqlCatalogue : nullptr);
+                            postgreSqlCatalogue ? &*postgreSqlCatalogue : nullptr,
+                            mySqlCatalogue ? &*mySqlCatalogue : nullptr);
             if (result.ok()) {
                 TableDescription table = std::move(*result.table);
                 table.schema = schema;

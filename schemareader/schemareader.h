@@ -94,7 +94,8 @@ public:
     // The column reader of the kind, in the kind order, for direct access.
     ColumnReadResult readColumns(const QString& name, const QString& customSql, const QString& schema,
                                  const SqliteCatalogue* sqliteCatalogue = nullptr,
-                                 const PostgreSqlCatalogue* postgreSqlCatalogue = nullptr);
+                                 const PostgreSqlCatalogue* postgreSqlCatalogue = nullptr,
+                                 const MySqlCatalogue* mySqlCatalogue = nullptr);
 
     QString Error() const { return FError; }
     void setError(const QString& error) { FError = error; }

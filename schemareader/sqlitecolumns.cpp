@@ -70,6 +70,61 @@ ColumnDescription describeColumn(const data::ColumnInfo& column, DefaultDialect 
 
 } // namespace
 
+namespace {
+
+// Whether a table's statement gives its key AUTOINCREMENT: the keyword outside
+// quotes and comments, after the key's own words (a column of that name is
+// never mistaken for it).
+bool declaresAutoIncrement(const QString& sql)
+{
+    static const QSet<QString> before{
+        QStringLiteral("KEY"),   QStringLiteral("ASC"),  QStringLiteral("DESC"),   QStringLiteral("ROLLBACK"),
+        QStringLiteral("ABORT"), QStringLiteral("FAIL"), QStringLiteral("IGNORE"), QStringLiteral("REPLACE")};
+    QString previous;
+    const qsizetype size = sql.size();
+    for (qsizetype i = 0; i < size;) {
+        const QChar c = sql.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && i + 1 < size && sql.at(i + 1) == u'-') {
+            while (i < size && sql.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < size && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? size : end + 2;
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            ++i;
+            while (i < size) {
+                if (sql.at(i) == close) {
+                    if (close != u']' && i + 1 < size && sql.at(i + 1) == close) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            previous = QStringLiteral("\"");
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
+            const qsizetype start = i;
+            while (i < size && (sql.at(i).isLetterOrNumber() || sql.at(i) == u'_' || sql.at(i) == u'$'))
+                ++i;
+            const QString word = sql.mid(start, i - start).toUpper();
+            if (word == QLatin1String("AUTOINCREMENT") && before.contains(previous))
+                return true;
+            previous = word;
+        } else {
+            previous = c;
+            ++i;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner)
 {
     // Two statements, so that each table's indexes are listed once rather than once per column.
@@ -81,15 +136,41 @@ SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner)
     for (const QVariantList& row : unique.rows) {
         uniqueAlone.insert({detail::catalogueText(row.value(0)), detail::catalogueText(row.value(1))});
     }
-    const data::QueryResult columns =
-        runner.query(QStringLiteral("SELECT m.name, ti.name, ti.type, ti.dflt_value, ti.hidden IN (2, 3) "
-                                    "FROM sqlite_master AS m, pragma_table_xinfo(m.name) AS ti WHERE ") +
-                     objects + QStringLiteral(" ORDER BY m.name, ti.cid"));
+    const data::QueryResult columns = runner.query(
+        QStringLiteral("SELECT m.name, ti.name, ti.type, ti.dflt_value, ti.hidden IN (2, 3), ti.hidden, "
+                       "ti.\"notnull\", ti.pk, m.type = 'table' AND m.sql LIKE 'CREATE TABLE%', m.sql "
+                       "FROM sqlite_master AS m, pragma_table_xinfo(m.name) AS ti WHERE ") +
+        objects + QStringLiteral(" ORDER BY m.name, ti.cid"));
     SqliteCatalogue catalogue;
+    QString autoIncrementTable;
+    bool autoIncrement = false;
     for (const QVariantList& row : columns.rows) {
         const QString table = detail::catalogueText(row.value(0));
-        addDeclaredColumn(catalogue[table], row, 1,
-                          uniqueAlone.contains({table, detail::catalogueText(row.value(1))}));
+        const QString name = detail::catalogueText(row.value(1));
+        SqliteTableCatalogue& entry = catalogue[table];
+        addDeclaredColumn(entry.declared, row, 1, uniqueAlone.contains({table, name}));
+        // A plain table's columns are described here as SELECT * would describe them; a virtual
+        // table's hidden columns are not selected.
+        if (row.value(8).toLongLong() == 0 || row.value(5).toLongLong() == 1)
+            continue;
+        if (table != autoIncrementTable) {
+            autoIncrementTable = table;
+            autoIncrement = declaresAutoIncrement(detail::catalogueText(row.value(9)));
+        }
+        data::ColumnInfo column;
+        column.name = name;
+        data::describeSqliteDeclaredType(detail::catalogueText(row.value(2)), column);
+        column.schema = QStringLiteral("main");
+        column.baseTable = table;
+        column.baseColumn = name;
+        column.nullability =
+            row.value(6).toLongLong() != 0 ? data::Nullability::NotNull : data::Nullability::Nullable;
+        column.primaryKey = row.value(7).toLongLong() != 0;
+        // Only an INTEGER PRIMARY KEY may carry the keyword, so it marks the table's one key column.
+        column.autoIncrement = column.primaryKey && autoIncrement;
+        if (!entry.selected)
+            entry.selected.emplace();
+        entry.selected->append(std::move(column));
     }
     return catalogue;
 }
@@ -105,15 +186,23 @@ ColumnReadResult ReadSqliteColumns(data::QueryRunner& runner, const QString& nam
         if (customSql.isEmpty()) {
             table.tableType = QStringLiteral("TABLE");
             const QString tableName = name;
+            const SqliteTableCatalogue* known = nullptr;
+            if (settings.sqliteCatalogue) {
+                const auto found = settings.sqliteCatalogue->constFind(tableName);
+                if (found != settings.sqliteCatalogue->constEnd())
+                    known = &*found;
+            }
             const SqliteDeclaredColumns declared =
-                settings.sqliteCatalogue && settings.sqliteCatalogue->contains(tableName)
-                    ? settings.sqliteCatalogue->value(tableName)
-                    : readDeclaredColumns(runner, tableName);
+                known ? known->declared : readDeclaredColumns(runner, tableName);
             // LIMIT 0 reads no row; the library still describes every column.
-            const data::QueryResult select =
-                runner.query(QStringLiteral("SELECT * FROM ") + runner.quoteIdentifier(tableName) +
-                             QStringLiteral(" LIMIT 0"));
-            for (const data::ColumnInfo& column : select.columns) {
+            const QList<data::ColumnInfo> selected =
+                known && known->selected
+                    ? *known->selected
+                    : runner
+                          .query(QStringLiteral("SELECT * FROM ") + runner.quoteIdentifier(tableName) +
+                                 QStringLiteral(" LIMIT 0"))
+                          .columns;
+            for (const data::ColumnInfo& column : selected) {
                 ColumnDescription field = describeColumn(column, dialect);
                 const SqliteDeclaredColumn facts = declared.value(column.name);
                 field.dataTypeName = facts.type;

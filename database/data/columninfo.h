@@ -124,6 +124,11 @@ struct DATA_EXPORT ColumnInfo
     bool required() const { return nullability == Nullability::NotNull; }
 };
 
+// What an SQLite declared type tells of a column, as a described statement
+// gives it: the type's name, affinity, field type, and length or precision and
+// scale.
+DATA_EXPORT void describeSqliteDeclaredType(const QString& declared, ColumnInfo& column);
+
 // A fetched result: the columns and every row (values in column order).
 struct DATA_EXPORT QueryResult
 {

@@ -358,10 +358,7 @@ private:
         for (int i = 0; i < count; ++i) {
             ColumnInfo column;
             column.name = QString::fromUtf8(sqlite3_column_name(statement, i));
-            column.nativeTypeName = QString::fromUtf8(sqlite3_column_decltype(statement, i));
-            column.nativeType = column.nativeTypeName.isEmpty() ? 5 : affinityOf(column.nativeTypeName);
-            column.fieldType = fieldTypeOf(column.nativeTypeName);
-            declaredSize(column.nativeTypeName, column);
+            describeSqliteDeclaredType(QString::fromUtf8(sqlite3_column_decltype(statement, i)), column);
             const char* database = sqlite3_column_database_name(statement, i);
             const char* table = sqlite3_column_table_name(statement, i);
             const char* origin = sqlite3_column_origin_name(statement, i);
@@ -416,3 +413,15 @@ std::unique_ptr<Backend> makeSqliteBackend()
 }
 
 } // namespace data::detail
+
+namespace data {
+
+void describeSqliteDeclaredType(const QString& declared, ColumnInfo& column)
+{
+    column.nativeTypeName = declared;
+    column.nativeType = declared.isEmpty() ? 5 : detail::affinityOf(declared);
+    column.fieldType = detail::fieldTypeOf(declared);
+    detail::declaredSize(declared, column);
+}
+
+} // namespace data

@@ -6,6 +6,7 @@
 // (the library registered here, vySQL created by class id, LoadDb, GetTable,
 // GetView).
 
+#include "odbcsources.h"
 #include "orlentatestsupport.h"
 #include "schemareader/core/typemapping.h"
 #include "schemareader/schemareader.h"
@@ -401,21 +402,51 @@ void TestColumnDump::wholeSchemaReadsAsEachTable_data()
 {
     QTest::addColumn<QString>("serverType");
     QTest::addColumn<QStringList>("schema");
-    QTest::addColumn<QString>("schemas"); // the reader's Schema setting
+    QTest::addColumn<QString>("schemas");  // the reader's Schema setting
+    QTest::addColumn<QString>("odbcOver"); // read through ODBC from a data source of this kind
     QStringList sqlite = sqliteSchema;
     sqlite << QStringLiteral("CREATE TABLE \"Mixed Case\" (\"a b\" INT UNIQUE, \"it's\" TEXT DEFAULT 'x')")
            << QStringLiteral("CREATE TABLE lonely (v TEXT PRIMARY KEY, w INT UNIQUE) WITHOUT ROWID")
-           << QStringLiteral("CREATE VIEW plain_view AS SELECT id, v FROM plain_key");
-    QTest::newRow("SQLite") << "SQLite" << sqlite << QString();
+           << QStringLiteral("CREATE VIEW plain_view AS SELECT id, v FROM plain_key")
+           << QStringLiteral(
+                  "CREATE TABLE words (\"autoincrement\" INT, k INTEGER PRIMARY KEY /* AUTOINCREMENT */, "
+                  "note TEXT DEFAULT 'AUTOINCREMENT')")
+           << QStringLiteral(
+                  "CREATE TABLE counted (k INTEGER PRIMARY KEY ASC ON CONFLICT ABORT AUTOINCREMENT)")
+           << QStringLiteral("CREATE VIRTUAL TABLE docs USING fts5(title, body)");
+    QTest::newRow("SQLite") << "SQLite" << sqlite << QString() << QString();
     // A view whose table is gone cannot be described at all: the rest is read all the same.
     QTest::newRow("SQLite with a broken view")
         << "SQLite"
         << (QStringList(sqliteSchema) << QStringLiteral("CREATE TABLE gone (x INT)")
                                       << QStringLiteral("CREATE VIEW broken AS SELECT x FROM gone")
                                       << QStringLiteral("DROP TABLE gone"))
-        << QString();
-    QTest::newRow("MariaDB") << "MySQL" << mariaDbSchema << QString();
-    QTest::newRow("PostgreSQL") << "PostgreSQL" << postgresSchema << QStringLiteral("public,north,south");
+        << QString() << QString();
+    // More tables than one statement may join, literal defaults that need quoting, an invisible
+    // column, a unique key that stands in for the primary key, views, and a view whose table is gone.
+    QStringList mariaDb = mariaDbSchema;
+    mariaDb << QStringLiteral(
+                   "CREATE TABLE oddities (id INT PRIMARY KEY, newline VARCHAR(20) DEFAULT 'a\\nb', "
+                   "empty VARCHAR(10) NOT NULL DEFAULT '', null_text VARCHAR(10) DEFAULT 'NULL', "
+                   "no_default VARCHAR(10) DEFAULT NULL, sum_col INT DEFAULT (1 + 2), "
+                   "joined VARCHAR(20) DEFAULT (concat('x', 'y')), slash VARCHAR(10) DEFAULT 'a\\\\b', "
+                   "quoted VARCHAR(10) DEFAULT '''q''', hidden INT INVISIBLE DEFAULT 3, "
+                   "unique_id INT NOT NULL, UNIQUE (unique_id)) CHARACTER SET utf8mb4")
+            << QStringLiteral("CREATE TABLE promoted (code INT NOT NULL, other INT NOT NULL, UNIQUE (code), "
+                              "UNIQUE (other, code))")
+            << QStringLiteral("CREATE VIEW order_totals AS SELECT o.id, o.total * 2 AS doubled, c.name "
+                              "FROM orders o JOIN customers c ON c.id = o.customer_id")
+            << QStringLiteral("CREATE TABLE gone (x INT)")
+            << QStringLiteral("CREATE VIEW broken AS SELECT x FROM gone")
+            << QStringLiteral("DROP TABLE gone");
+    for (int i = 0; i < 70; ++i)
+        mariaDb
+            << QStringLiteral("CREATE TABLE filler_%1 (id INT PRIMARY KEY, v VARCHAR(5) DEFAULT 'v')").arg(i);
+    QTest::newRow("MariaDB") << "MySQL" << mariaDb << QString() << QString();
+    QTest::newRow("PostgreSQL") << "PostgreSQL" << postgresSchema << QStringLiteral("public,north,south")
+                                << QString();
+    QTest::newRow("ODBC over SQLite") << "ODBC" << sqliteSchema << QString() << "SQLite";
+    QTest::newRow("ODBC over MariaDB") << "ODBC" << mariaDbSchema << QString() << "MariaDB";
 }
 
 void TestColumnDump::wholeSchemaReadsAsEachTable()
@@ -423,10 +454,16 @@ void TestColumnDump::wholeSchemaReadsAsEachTable()
     QFETCH(QString, serverType);
     QFETCH(QStringList, schema);
     QFETCH(QString, schemas);
+    QFETCH(QString, odbcOver);
 
     std::optional<TestServer> server = TestServer();
     data::DbKind kind = data::DbKind::SQLite;
-    if (serverType == u"MySQL") {
+    const OdbcSourceKind odbcKind = odbcOver == u"MariaDB" ? OdbcSourceKind::MariaDb : OdbcSourceKind::Sqlite;
+    if (!odbcOver.isEmpty()) {
+        REQUIRE_ODBC_SOURCE(odbcKind);
+        kind = scratchKind(odbcKind);
+        server = serverFor(odbcKind);
+    } else if (serverType == u"MySQL") {
         kind = data::DbKind::MySQL;
         server = mariaDbServer();
         TAVRIN_REQUIRE_SERVER(server, "MariaDB");
@@ -447,8 +484,12 @@ void TestColumnDump::wholeSchemaReadsAsEachTable()
     reader.setSchema(schemas);
     reader.setSsLCaCert(server->sslCa);
     const bool sqliteFile = kind == data::DbKind::SQLite;
-    reader.LoadDb(sqliteFile ? database->name() : server->host, sqliteFile ? QString() : database->name(),
-                  server->user, server->password, server->port, QStringLiteral("Direct"), {}, {}, {});
+    if (!odbcOver.isEmpty())
+        reader.LoadDb(adoConnectionString(odbcKind, *database), database->name(), {}, {}, 0,
+                      QStringLiteral("Direct"), {}, {}, {});
+    else
+        reader.LoadDb(sqliteFile ? database->name() : server->host, sqliteFile ? QString() : database->name(),
+                      server->user, server->password, server->port, QStringLiteral("Direct"), {}, {}, {});
     QVERIFY2(reader.Error().isEmpty(), qPrintable(reader.Error()));
     QVERIFY(reader.TableCount() > 0);
 
