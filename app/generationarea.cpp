@@ -1,4 +1,5 @@
 #include "generationarea.h"
+#include "backgroundcommands.h"
 
 #include "commandrunner.h"
 #include "formats/formaterror.h"
@@ -180,10 +181,8 @@ QString GenerationArea::FillThemeVariables(const QString& text) const
     return tavrin::FillThemeVariables(text, values);
 }
 
-bool GenerationArea::CheckNodeJs()
+bool GenerationArea::CheckNodeJs(const CommandOutput& result)
 {
-    const CommandOutput result =
-        form().runCommand(QStringLiteral("node"), {QStringLiteral("--version")}, QDir::homePath());
     static const QRegularExpression versionPattern(QStringLiteral(R"((\d+)\.(\d+)\.(\d+))"));
     const QRegularExpressionMatch match = versionPattern.match(result.output);
     const QString major = QString::number(RequiredNodeMajor);
@@ -298,31 +297,41 @@ QString GenerationArea::editorPackageTarball()
            QString::fromLatin1(EditorPackageVersion) + QStringLiteral(".tgz");
 }
 
-void GenerationArea::ensureEditorPackage()
+void GenerationArea::ensureEditorPackage(BackgroundCommands& commands, std::function<void()> done)
 {
     const QString folder = form().state().workingFolder;
     // npm works in the working folder, which a first start has not made yet.
-    if (!QDir().mkpath(folder))
-        return;
-    const QString package = QString::fromLatin1(EditorPackage);
-    const CommandOutput listed =
-        form().runCommand(QStringLiteral("npm"), {QStringLiteral("ls"), package}, folder);
-    if (!listed.output.contains(QLatin1String("(empty)"), Qt::CaseInsensitive))
-        return;
-    // Our own package, packed beside the program: a package of that name from
-    // the public registry could be anyone's.
-    const QString tarball = editorPackageTarball();
-    if (!QFileInfo(tarball).isFile()) {
-        form().prompter().error(
-            tr("The code editor package %1 is missing.").arg(QDir::toNativeSeparators(tarball)));
+    if (!QDir().mkpath(folder)) {
+        done();
         return;
     }
-    OverrideCursorScope wait;
-    form().runCommand(QStringLiteral("npm"),
-                      {QStringLiteral("install"), tarball, QStringLiteral("--loglevel"),
-                       QStringLiteral("http"), QStringLiteral("--no-fund"), QStringLiteral("--audit"),
-                       QStringLiteral("false")},
-                      folder, std::chrono::minutes(10));
+    const QString package = QString::fromLatin1(EditorPackage);
+    commands.run(
+        QStringLiteral("npm"), {QStringLiteral("ls"), package}, folder, std::chrono::seconds(60),
+        [this, &commands, folder, done = std::move(done)](const CommandOutput& listed) {
+            if (!listed.output.contains(QLatin1String("(empty)"), Qt::CaseInsensitive)) {
+                done();
+                return;
+            }
+            // Our own package, packed beside the program: a package of that name from
+            // the public registry could be anyone's.
+            const QString tarball = editorPackageTarball();
+            if (!QFileInfo(tarball).isFile()) {
+                form().prompter().error(
+                    tr("The code editor package %1 is missing.").arg(QDir::toNativeSeparators(tarball)));
+                done();
+                return;
+            }
+            auto wait = std::make_shared<OverrideCursorScope>();
+            commands.run(QStringLiteral("npm"),
+                         {QStringLiteral("install"), tarball, QStringLiteral("--loglevel"),
+                          QStringLiteral("http"), QStringLiteral("--no-fund"), QStringLiteral("--audit"),
+                          QStringLiteral("false")},
+                         folder, std::chrono::minutes(10), [wait, done](const CommandOutput&) mutable {
+                             wait.reset();
+                             done();
+                         });
+        });
 }
 
 void GenerationArea::startTemplateUpdate(int mark)

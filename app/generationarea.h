@@ -20,7 +20,9 @@ class QWidget;
 
 namespace tavrin {
 
+class BackgroundCommands;
 class CommandRunner;
+struct CommandOutput;
 class GenerationRun;
 class TProgressForm;
 struct ThemeRow;
@@ -105,9 +107,9 @@ public:
     CommandRunner& runner() const { return *m_runner; }
     GenerationRun& run() const { return *m_run; }
 
-    // Checks that a usable Node.js is installed; when it is missing or too old
+    // Checks the answer of "node --version": when Node.js is missing or too old
     // the user is told and the program ends. False when the program is ending.
-    bool CheckNodeJs();
+    bool CheckNodeJs(const CommandOutput& result);
     void SetNpmProxy();
     void LoadThemeVariables();
     void LoadThemeList();
@@ -118,8 +120,10 @@ public:
     void FetchTimerTimer();
 
     // Installs the editor package into the working folder when npm does not
-    // list it; failures are quiet (the built-in editor still works).
-    void ensureEditorPackage();
+    // list it; failures are quiet (the built-in editor still works). npm runs
+    // through the commands' worker; done follows on this thread, also when
+    // nothing was to be done (but not after the commands were cancelled).
+    void ensureEditorPackage(BackgroundCommands& commands, std::function<void()> done);
     // The editor package packed beside the program.
     static QString editorPackageTarball();
 

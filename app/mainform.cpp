@@ -1,4 +1,5 @@
 #include "mainform.h"
+#include "backgroundcommands.h"
 
 #include "frmsetting.h"
 
@@ -125,6 +126,7 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     m_inspectors = new InspectorsArea(*this);
     m_codeTab = new CodeTabArea(*this);
     m_generation = new GenerationArea(*this);
+    m_startUpCommands = new BackgroundCommands(processRunner(), this);
     m_reports = new ReportsArea(*this);
     m_security = new SecurityArea(*this);
     m_options = new OptionsArea(*this);
@@ -880,32 +882,53 @@ void TMainForm::FormShow()
         PageControl1Change();
     });
 
-    bool goOn = true;
-    runStep([this, &goOn] { goOn = m_generation->CheckNodeJs(); });
-    if (!goOn)
+    // node and npm answer on a worker thread, so that the window paints and answers while they
+    // start; each check still waits for the one before, and the rest of the start for all of them.
+    m_startUpRunning = true;
+    m_startUpCommands->run(QStringLiteral("node"), {QStringLiteral("--version")}, QDir::homePath(),
+                           std::chrono::seconds(60), [this](const CommandOutput& result) {
+                               bool goOn = false;
+                               runStep([this, &goOn, &result] { goOn = m_generation->CheckNodeJs(result); });
+                               if (goOn)
+                                   startUpCheckNpm();
+                               else
+                                   m_startUpRunning = false;
+                           });
+}
+
+void TMainForm::startUpCheckNpm()
+{
+    if (!TextToBool(readSetting(generalSection, QStringLiteral("CheckNpm"), QStringLiteral("True")))) {
+        startUpEditor();
         return;
-
-    if (TextToBool(readSetting(generalSection, QStringLiteral("CheckNpm"), QStringLiteral("True")))) {
-        runStep([this, &goOn] {
-            const CommandOutput result =
-                runCommand(QStringLiteral("npm"), {QStringLiteral("--version")}, QDir::homePath());
-            static const QRegularExpression versionPattern(QStringLiteral(R"(\d+\.\d+\.\d+)"));
-            const QRegularExpressionMatch match = versionPattern.match(result.output);
-            const QString major = QString::number(GenerationArea::RequiredNodeMajor);
-            if (!match.hasMatch()) {
-                goOn = false;
-                prompter().error(QStringLiteral("npm not found. Please install Node.js v") + major +
-                                 QStringLiteral(".x (with npm 8) or newer first."));
-            } else if (VersionToInt(match.captured(0)) < VersionToInt(QStringLiteral("8.0.0"))) {
-                goOn = false;
-                prompter().error(QStringLiteral("Please install Node.js v") + major +
-                                 QStringLiteral(".x (with npm 8) or newer first."));
-            }
-        });
-        if (!goOn)
-            return;
     }
+    m_startUpCommands->run(
+        QStringLiteral("npm"), {QStringLiteral("--version")}, QDir::homePath(), std::chrono::seconds(60),
+        [this](const CommandOutput& result) {
+            bool goOn = true;
+            runStep([this, &goOn, &result] {
+                static const QRegularExpression versionPattern(QStringLiteral(R"(\d+\.\d+\.\d+)"));
+                const QRegularExpressionMatch match = versionPattern.match(result.output);
+                const QString major = QString::number(GenerationArea::RequiredNodeMajor);
+                if (!match.hasMatch()) {
+                    goOn = false;
+                    prompter().error(QStringLiteral("npm not found. Please install Node.js v") + major +
+                                     QStringLiteral(".x (with npm 8) or newer first."));
+                } else if (VersionToInt(match.captured(0)) < VersionToInt(QStringLiteral("8.0.0"))) {
+                    goOn = false;
+                    prompter().error(QStringLiteral("Please install Node.js v") + major +
+                                     QStringLiteral(".x (with npm 8) or newer first."));
+                }
+            });
+            if (goOn)
+                startUpEditor();
+            else
+                m_startUpRunning = false;
+        });
+}
 
+void TMainForm::startUpEditor()
+{
     // Without the web engine the previews stay empty and the code tab keeps the
     // built-in editor; the rest of the start (the template update, the project
     // named on the command line) does not depend on it.
@@ -915,13 +938,32 @@ void TMainForm::FormShow()
     runStep([this] { m_codeTab->showBuiltInEditor(); });
     const bool webEditor = webEngine && readSetting(generalSection, QStringLiteral("CodeEditor"),
                                                     QStringLiteral("Default")) == QLatin1String("Default");
+    if (!webEditor) {
+        startUpFinish(false);
+        return;
+    }
+    bool online = false;
+    runStep([this, &online] {
+        online = IsInternetAvailable();
+        if (online)
+            m_generation->SetNpmProxy();
+    });
+    if (!online) {
+        startUpFinish(true);
+        return;
+    }
+    bool started = false;
+    runStep([this, &started] {
+        m_generation->ensureEditorPackage(*m_startUpCommands, [this] { startUpFinish(true); });
+        started = true;
+    });
+    if (!started)
+        startUpFinish(true);
+}
+
+void TMainForm::startUpFinish(bool webEditor)
+{
     if (webEditor) {
-        runStep([this] {
-            if (IsInternetAvailable()) {
-                m_generation->SetNpmProxy();
-                m_generation->ensureEditorPackage();
-            }
-        });
         runStep([this] {
             m_codeTab->showWebEditor();
             if (QAction* findNext = command(QStringLiteral("dxBarBtnFindNext")))
@@ -953,6 +995,7 @@ void TMainForm::FormShow()
         if (m_state.hasProject())
             AddToMRU(m_state.projectFile);
     });
+    m_startUpRunning = false;
 }
 
 bool TMainForm::FormCloseQuery()
@@ -973,6 +1016,9 @@ bool TMainForm::FormClose()
 {
     if (!CloseProj(true))
         return false;
+    // A start-up check still running is given up: what it would lead to no longer matters.
+    m_startUpCommands->cancel();
+    m_startUpRunning = false;
     for (MainFormArea* area : findChildren<MainFormArea*>(Qt::FindDirectChildrenOnly))
         area->cancelAndJoinWorkers();
     try {
@@ -990,6 +1036,8 @@ void TMainForm::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    m_startUpCommands->cancel();
+    m_startUpRunning = false;
     for (MainFormArea* area : findChildren<MainFormArea*>(Qt::FindDirectChildrenOnly))
         area->cancelAndJoinWorkers();
     for (QTimer* each : std::as_const(m_timers))

@@ -35,6 +35,7 @@ class SettingsStore;
 
 namespace tavrin {
 
+class BackgroundCommands;
 class CodeTabArea;
 class DatabaseArea;
 class EngineFactory;
@@ -128,6 +129,9 @@ public:
     bool FormClose();
     void FormDestroy();
     bool formShowDone() const { return m_formShowDone; }
+    // True while FormShow's checks (node, npm, the editor package) and the steps after them are
+    // still to come: they run in the background after FormShow returns.
+    bool startUpRunning() const { return m_startUpRunning; }
 
     // Settings below the program's key (sections are subkeys such as "Settings\General").
     static QString settingsPath();
@@ -279,6 +283,9 @@ private:
     QAction* addCommand(const QString& name, const QString& caption, const QKeySequence& shortcut = {},
                         const QString& hint = {});
     bool runStep(const std::function<void()>& step);
+    void startUpCheckNpm();
+    void startUpEditor();
+    void startUpFinish(bool webEditor);
     void loadToolbarLayout();
     void saveToolbarLayout();
     void loadRecentFiles();
@@ -346,6 +353,8 @@ private:
     QStringList m_recentFiles;
     int m_scrollBarMode = 0;
     bool m_formShowDone = false;
+    bool m_startUpRunning = false;
+    BackgroundCommands* m_startUpCommands = nullptr;
     bool m_destroyed = false;
 };
 

@@ -392,6 +392,24 @@ QString FormatText(const QString& format, const QVariantList& arguments)
 
 namespace tavrin {
 
+namespace {
+
+CommandOutput commandOutputOf(const platform::ProcessResult& result, QString text)
+{
+    CommandOutput output;
+    output.started = result.started;
+    output.timedOut = result.timedOut;
+    output.exitCode =
+        (result.started && !result.timedOut && !result.crashed && !result.cancelled) ? result.exitCode : -1;
+    const qsizetype zero = text.indexOf(QChar(u'\0'));
+    if (zero >= 0)
+        text.truncate(zero);
+    output.output = text;
+    return output;
+}
+
+} // namespace
+
 CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& program,
                                 const QStringList& arguments, const QString& folder,
                                 std::chrono::milliseconds timeout)
@@ -401,16 +419,18 @@ CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& 
     // and the child never blocks on a full second pipe.
     const platform::ProcessResult result =
         runner.captureMerged(program, arguments, folder, int(timeout.count()));
-    CommandOutput output;
-    output.started = result.started;
-    output.timedOut = result.timedOut;
-    output.exitCode = (result.started && !result.timedOut && !result.crashed) ? result.exitCode : -1;
-    QString text = result.stdOut;
-    const qsizetype zero = text.indexOf(QChar(u'\0'));
-    if (zero >= 0)
-        text.truncate(zero);
-    output.output = text;
-    return output;
+    return commandOutputOf(result, result.stdOut);
+}
+
+CommandOutput CaptureCommandOutput(platform::ProcessRunner& runner, const QString& program,
+                                   const QStringList& arguments, const QString& folder,
+                                   std::chrono::milliseconds timeout, const std::atomic_bool* cancel)
+{
+    QString text;
+    const platform::ProcessResult result = runner.stream(
+        program, arguments, folder, int(timeout.count()),
+        [&text](const QString& line, bool) { text += line + QLatin1Char('\n'); }, cancel);
+    return commandOutputOf(result, text);
 }
 
 // Items separated by commas; an item in double quotes may hold commas (a doubled quote stands for one).

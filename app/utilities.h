@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -125,6 +126,12 @@ struct CommandOutput
 CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& program,
                                 const QStringList& arguments, const QString& folder,
                                 std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// The same without the busy cursor, for any thread: each line of output ends in
+// a line break, and setting cancel ends the program with its process group.
+CommandOutput CaptureCommandOutput(platform::ProcessRunner& runner, const QString& program,
+                                   const QStringList& arguments, const QString& folder,
+                                   std::chrono::milliseconds timeout, const std::atomic_bool* cancel);
 
 // Items separated by commas only; an item in double quotes may hold commas (a doubled quote stands for
 // one); items are trimmed.

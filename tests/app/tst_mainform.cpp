@@ -316,6 +316,7 @@ void TestMainForm::npmVersions()
         makeForm({folder.left(folder.lastIndexOf(QLatin1Char(' '))),
                   folder.mid(folder.lastIndexOf(QLatin1Char(' ')) + 1) + QStringLiteral("/demo.lum")});
     form->FormShow();
+    QTRY_VERIFY(!form->startUpRunning());
     QVERIFY(npmCalls().contains(QStringLiteral("--version")));
     if (error.isEmpty()) {
         QCOMPARE(m_prompter.messages(), QStringList());
@@ -342,6 +343,7 @@ void TestMainForm::checkNpmOffNeverRunsNpm()
     qputenv("FAKE_NPM_VERSION", "1.0.0");
     auto form = makeForm({m_project});
     form->FormShow();
+    QTRY_VERIFY(!form->startUpRunning());
     QCOMPARE(npmCalls(), QStringList());
     QCOMPARE(m_prompter.messages(), QStringList());
     QCOMPARE(form->state().projectName, QStringLiteral("demo"));
@@ -367,6 +369,7 @@ void TestMainForm::nodeVersions()
     qputenv("FAKE_NODE_VERSION", version);
     auto form = makeForm({m_project});
     form->FormShow();
+    QTRY_VERIFY(!form->startUpRunning());
     if (error.isEmpty()) {
         QVERIFY(m_exitCodes.isEmpty());
         QVERIFY(form->state().hasProject());
@@ -383,6 +386,7 @@ void TestMainForm::webEngineMissingKeepsTheBuiltInEditor()
     m_webEngine = false;
     auto form = makeForm({m_project});
     form->FormShow();
+    QTRY_VERIFY(!form->startUpRunning());
     QCOMPARE(m_prompter.messages(MsgKind::Error), QStringList{});
     QVERIFY(!form->codeTab().webEditorShown());
     // The rest of the start goes on: the project named on the command line opens.
@@ -403,6 +407,7 @@ void TestMainForm::onlineStartInstallsPinnedEditorAndStartsUpdate()
             QThread::msleep(5);
     };
     form->FormShow();
+    QTRY_VERIFY(!form->startUpRunning());
     const QStringList calls = npmCalls();
     QVERIFY(calls.contains(QStringLiteral("ls @tavrin/editor")));
     QCOMPARE(GenerationArea::editorPackageTarball(),
@@ -467,6 +472,7 @@ void TestMainForm::engineCreationFails()
     QVERIFY(!form->command(QStringLiteral("FileNewItem"))->isEnabled());
     m_prompter.clear();
     form->FormShow();
+    QTRY_VERIFY(!form->startUpRunning());
     QVERIFY(!form->state().hasProject());
     QCOMPARE(m_prompter.messages(), QStringList());
     // A command that reaches its handler anyway says why it cannot run.
@@ -756,6 +762,7 @@ void TestMainForm::missingCodeBaseShowsItsErrorAndStartGoesOn()
     QVERIFY(form->command(QStringLiteral("FileOpenItem"))->isEnabled());
     m_prompter.clear();
     form->FormShow();
+    QTRY_VERIFY(!form->startUpRunning());
     QCOMPARE(m_prompter.messages(MsgKind::Error), QStringList());
     QCOMPARE(form->windowTitle(), QStringLiteral("Tavrin 2023 - demo [demo.lum]"));
 }

@@ -113,6 +113,7 @@ void TestPaneLive::loadedSchemaShowsInThePane()
 
         // The window as a user sees it: the tree open on the customers' fields, the tables grid beside it.
         window.form->FormShow();
+        QTRY_VERIFY(!window.form->startUpRunning());
         window.prompter.clear();
         customers->setExpanded(true);
         tree->setCurrentItem(tables);
