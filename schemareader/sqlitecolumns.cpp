@@ -17,8 +17,8 @@ namespace orlenta {
 
 namespace {
 
-// The one-table and the whole-schema reads name the same pragmas with the same arguments, so a
-// table reads the same facts alone as within the whole schema.
+// The columns a unique index holds alone, as the one-table read finds them (the whole-schema read
+// finds the same through sqlite_master).
 const QString uniqueAloneColumns =
     QStringLiteral("pragma_index_list(%1) AS il, pragma_index_info(il.name) AS ii "
                    "WHERE il.\"unique\" = 1 AND (SELECT count(*) FROM pragma_index_info(il.name)) = 1");
@@ -127,20 +127,45 @@ bool declaresAutoIncrement(const QString& sql)
 
 SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner)
 {
-    // Two statements, so that each table's indexes are listed once rather than once per column.
-    const QString objects = QStringLiteral("m.type IN ('table', 'view')");
-    const data::QueryResult unique =
-        runner.query(QStringLiteral("SELECT m.name, ii.name FROM sqlite_master AS m, ") +
-                     uniqueAloneColumns.arg(QStringLiteral("m.name")) + QStringLiteral(" AND ") + objects);
-    QSet<std::pair<QString, QString>> uniqueAlone;
+    // The unique indexes come from sqlite_master, one index look-up each, rather than an index list
+    // per table: a constraint's index (no statement of its own) is unique, as is one made by CREATE
+    // UNIQUE INDEX. A WITHOUT ROWID table's key index is not listed there; its key columns are.
+    const data::QueryResult unique = runner.query(QStringLiteral(
+        "SELECT m.tbl_name, m.name, ii.name FROM sqlite_master AS m, pragma_index_info(m.name) AS ii "
+        "WHERE m.type = 'index' AND (m.sql IS NULL OR m.sql LIKE 'CREATE UNIQUE INDEX%')"));
+    QHash<std::pair<QString, QString>, QStringList> uniqueIndexColumns;
     for (const QVariantList& row : unique.rows) {
-        uniqueAlone.insert({detail::catalogueText(row.value(0)), detail::catalogueText(row.value(1))});
+        uniqueIndexColumns[{detail::catalogueText(row.value(0)), detail::catalogueText(row.value(1))}]
+            << detail::catalogueText(row.value(2));
     }
+    QSet<std::pair<QString, QString>> uniqueAlone;
+    for (auto it = uniqueIndexColumns.constBegin(); it != uniqueIndexColumns.constEnd(); ++it) {
+        if (it->size() == 1)
+            uniqueAlone.insert({it.key().first, it->constFirst()});
+    }
+    QSet<QString> withoutRowid;
+    for (const QVariantList& row :
+         runner.query(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND wr = 1"))
+             .rows)
+        withoutRowid.insert(detail::catalogueText(row.value(0)));
+    const QString objects = QStringLiteral("m.type IN ('table', 'view')");
     const data::QueryResult columns = runner.query(
         QStringLiteral("SELECT m.name, ti.name, ti.type, ti.dflt_value, ti.hidden IN (2, 3), ti.hidden, "
-                       "ti.\"notnull\", ti.pk, m.type = 'table' AND m.sql LIKE 'CREATE TABLE%', m.sql "
+                       "ti.\"notnull\", ti.pk, m.type = 'table' AND m.sql LIKE 'CREATE TABLE%', "
+                       "CASE WHEN ti.cid = 0 THEN m.sql END "
                        "FROM sqlite_master AS m, pragma_table_xinfo(m.name) AS ti WHERE ") +
         objects + QStringLiteral(" ORDER BY m.name, ti.cid"));
+    // The key columns of each WITHOUT ROWID table: alone, the key is a unique index over one column.
+    QHash<QString, QStringList> rowidlessKeys;
+    for (const QVariantList& row : columns.rows) {
+        const QString table = detail::catalogueText(row.value(0));
+        if (row.value(7).toLongLong() != 0 && withoutRowid.contains(table))
+            rowidlessKeys[table] << detail::catalogueText(row.value(1));
+    }
+    for (auto it = rowidlessKeys.constBegin(); it != rowidlessKeys.constEnd(); ++it) {
+        if (it->size() == 1)
+            uniqueAlone.insert({it.key(), it->constFirst()});
+    }
     SqliteCatalogue catalogue;
     QString autoIncrementTable;
     bool autoIncrement = false;

@@ -413,7 +413,14 @@ void TestColumnDump::wholeSchemaReadsAsEachTable_data()
                   "note TEXT DEFAULT 'AUTOINCREMENT')")
            << QStringLiteral(
                   "CREATE TABLE counted (k INTEGER PRIMARY KEY ASC ON CONFLICT ABORT AUTOINCREMENT)")
-           << QStringLiteral("CREATE VIRTUAL TABLE docs USING fts5(title, body)");
+           << QStringLiteral("CREATE VIRTUAL TABLE docs USING fts5(title, body)")
+           << QStringLiteral("CREATE TABLE indexed (x TEXT PRIMARY KEY, y INT, z INT, w INT)")
+           << QStringLiteral("CREATE UNIQUE INDEX indexed_y ON indexed (y) WHERE y > 0")
+           << QStringLiteral("CREATE INDEX indexed_z ON indexed (z)")
+           << QStringLiteral("CREATE UNIQUE INDEX indexed_zw ON indexed (z, w)")
+           << QStringLiteral("CREATE UNIQUE INDEX indexed_expr ON indexed (lower(w))")
+           << QStringLiteral("CREATE TABLE rowless_pair (a INT, b INT, c INT UNIQUE, PRIMARY KEY (a, b)) "
+                             "WITHOUT ROWID");
     QTest::newRow("SQLite") << "SQLite" << sqlite << QString() << QString();
     // A view whose table is gone cannot be described at all: the rest is read all the same.
     QTest::newRow("SQLite with a broken view")
