@@ -1,7 +1,8 @@
 // Times the tables grid's refresh (ShowTableGrid) on a project of 1,000 tables and the fields grid's
 // fill (ShowFieldGrid) on a table of 200 fields, through the engine as the program reaches it (its
 // library registered with regsvr in a registry store of its own, created by class id). Figures only;
-// it never fails on a time.
+// it never fails on a time. The tree and the tables grid together are set beside the engine's Load of
+// the same project.
 //
 //     QT_QPA_PLATFORM=offscreen TAVRIN_BIN_DIR=<build>/bin bench_grids [tables] [fields]
 
@@ -68,7 +69,11 @@ int main(int argc, char** argv)
         return 1;
     qelvo20::client::ComEngineFactory factory;
     qelvo20::client::EngineApp engineApp = factory.create();
-    if (!engineApp.Load(file, false)) {
+    QElapsedTimer loadTimer;
+    loadTimer.start();
+    const bool loaded = engineApp.Load(file, false);
+    const double loadMs = ms(loadTimer);
+    if (!loaded) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(engineApp.ProjErr()));
         return 1;
     }
@@ -106,5 +111,8 @@ int main(int argc, char** argv)
     std::printf("  BrowseData     %10.1f ms\n", browseMs);
     std::printf("  ShowTableGrid  %10.1f ms\n", tablesMs);
     std::printf("  ShowFieldGrid  %10.1f ms\n", fieldsMs);
+    // A project shows when the pane's tree and the tables grid are filled; beside the engine's Load.
+    std::printf("  engine Load    %10.1f ms\n", loadMs);
+    std::printf("  BrowseData + ShowTableGrid = %.2f x Load\n", (browseMs + tablesMs) / loadMs);
     return 0;
 }
