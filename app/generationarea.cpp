@@ -309,16 +309,20 @@ void GenerationArea::ensureEditorPackage(BackgroundCommands& commands, std::func
     commands.run(
         QStringLiteral("npm"), {QStringLiteral("ls"), package}, folder, std::chrono::seconds(60),
         [this, &commands, folder, done = std::move(done)](const CommandOutput& listed) {
-            if (!listed.output.contains(QLatin1String("(empty)"), Qt::CaseInsensitive)) {
-                done();
-                return;
-            }
-            // Our own package, packed beside the program: a package of that name from
-            // the public registry could be anyone's.
-            const QString tarball = editorPackageTarball();
-            if (!QFileInfo(tarball).isFile()) {
-                form().prompter().error(
-                    tr("The code editor package %1 is missing.").arg(QDir::toNativeSeparators(tarball)));
+            QString tarball;
+            form().guarded([&] {
+                if (!listed.output.contains(QLatin1String("(empty)"), Qt::CaseInsensitive))
+                    return;
+                // Our own package, packed beside the program: a package of that name from
+                // the public registry could be anyone's.
+                if (!QFileInfo(editorPackageTarball()).isFile()) {
+                    form().prompter().error(tr("The code editor package %1 is missing.")
+                                                .arg(QDir::toNativeSeparators(editorPackageTarball())));
+                    return;
+                }
+                tarball = editorPackageTarball();
+            });
+            if (tarball.isEmpty()) {
                 done();
                 return;
             }

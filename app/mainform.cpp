@@ -942,22 +942,21 @@ void TMainForm::startUpEditor()
         startUpFinish(false);
         return;
     }
-    bool online = false;
-    runStep([this, &online] {
-        online = IsInternetAvailable();
-        if (online)
+    // The proxy and the package are one step: a failure of the first skips the second.
+    bool install = false;
+    runStep([this, &install] {
+        if (IsInternetAvailable()) {
             m_generation->SetNpmProxy();
+            install = true;
+        }
     });
-    if (!online) {
-        startUpFinish(true);
-        return;
-    }
-    bool started = false;
-    runStep([this, &started] {
-        m_generation->ensureEditorPackage(*m_startUpCommands, [this] { startUpFinish(true); });
-        started = true;
-    });
-    if (!started)
+    if (install)
+        runStep([this, &install] {
+            install = false;
+            m_generation->ensureEditorPackage(*m_startUpCommands, [this] { startUpFinish(true); });
+            install = true;
+        });
+    if (!install)
         startUpFinish(true);
 }
 
