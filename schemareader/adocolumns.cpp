@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <exception>
+#include <optional>
 
 namespace orlenta {
 
@@ -29,6 +30,10 @@ QHash<QString, bool> nullabilityOf(const data::QueryResult& columns)
     }
     return nullable;
 }
+
+// Computed columns from the standard information_schema: %1 the columns selected, %2 the table.
+const QString generatedColumnsSql =
+    QStringLiteral("SELECT %1 FROM information_schema.columns WHERE %2 AND is_generated <> 'NEVER'");
 
 // The columns the database computes. ODBC has no catalogue call for them, so the data source's own
 // catalogue is asked: SQLite's table_xinfo, else the standard information_schema (MariaDB, MySQL,
@@ -51,9 +56,8 @@ QSet<QString> generatedColumnsOf(ado::AdoConnection& connection, const QString& 
         return names;
     // The table's own schema: the one asked for, else the current database (MariaDB) or the
     // current schema (PostgreSQL), so that a table of the same name elsewhere lends nothing.
-    const QString sql =
-        QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_name = ? "
-                       "AND table_schema = %1 AND is_generated <> 'NEVER'");
+    const QString sql = generatedColumnsSql.arg(QStringLiteral("column_name"),
+                                                QStringLiteral("table_name = ? AND table_schema = %1"));
     if (!schema.isEmpty())
         collect(sql.arg(QStringLiteral("?")), {table, schema});
     else if (!catalog.isEmpty() && collect(sql.arg(QStringLiteral("?")), {table, catalog}) &&
@@ -138,7 +142,76 @@ void applyIndexes(const data::QueryResult& indexes, const QString& table, TableD
     closeGroup();
 }
 
+// The computed columns of every table of one schema, by table name, as generatedColumnsOf finds
+// them table by table; nullopt where that cannot be told for all tables at once.
+std::optional<QHash<QString, QSet<QString>>>
+generatedColumnsOfAll(data::QueryRunner& runner, const QString& catalog, const QString& schema)
+{
+    using Names = QHash<QString, QSet<QString>>;
+    const auto collect = [&](const QString& sql, const QVariantList& params) -> std::optional<Names> {
+        try {
+            Names names;
+            for (const QVariantList& row : runner.query(sql, params).rows)
+                names[detail::catalogueText(row.value(0))].insert(detail::catalogueText(row.value(1)));
+            return names;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    if (auto names =
+            collect(QStringLiteral("SELECT m.name, x.name FROM sqlite_master AS m, "
+                                   "pragma_table_xinfo(m.name) AS x WHERE m.type IN ('table', 'view') "
+                                   "AND x.hidden IN (2, 3)"),
+                    {}))
+        return names;
+    // SQLite, with an object that cannot be described alone: each table asks for itself.
+    if (collect(QStringLiteral("SELECT name, name FROM sqlite_master LIMIT 1"), {}))
+        return std::nullopt;
+    const QString sql = generatedColumnsSql.arg(QStringLiteral("table_name, column_name"),
+                                                QStringLiteral("table_schema = %1"));
+    if (!schema.isEmpty())
+        return collect(sql.arg(QStringLiteral("?")), {schema}).value_or(Names());
+    Names current = collect(sql.arg(QStringLiteral("current_schema()")), {}).value_or(Names());
+    if (catalog.isEmpty())
+        return current;
+    // The current database's own computed columns where it has any for the table, else the current schema's.
+    if (const std::optional<Names> inCatalog = collect(sql.arg(QStringLiteral("?")), {catalog})) {
+        for (auto it = inCatalog->constBegin(); it != inCatalog->constEnd(); ++it) {
+            if (!it->isEmpty())
+                current.insert(it.key(), *it);
+        }
+    }
+    return current;
+}
+
 } // namespace
+
+AdoCatalogue ReadAdoCatalogue(ado::AdoConnection& connection, const QStringList& schemas)
+{
+    AdoCatalogue catalogue;
+    catalogue.catalog = connection.defaultDatabase();
+    for (const QString& schema : schemas) {
+        const data::QueryResult columns =
+            connection.openSchema(ado::adSchemaColumns, {catalogue.catalog, schema, QString()});
+        const int tableColumn = columns.columnIndex(QStringLiteral("TABLE_NAME"));
+        QHash<QString, data::QueryResult> byTable;
+        for (const QVariantList& row : columns.rows) {
+            data::QueryResult& own = byTable[detail::catalogueText(row.value(tableColumn))];
+            if (own.columns.isEmpty())
+                own.columns = columns.columns;
+            own.rows << row;
+        }
+        const std::optional<QHash<QString, QSet<QString>>> generated =
+            generatedColumnsOfAll(connection.runner(), catalogue.catalog, schema);
+        for (auto it = byTable.constBegin(); it != byTable.constEnd(); ++it) {
+            AdoTableCatalogue& table = catalogue.tables[{schema, it.key()}];
+            table.nullable = nullabilityOf(*it);
+            if (generated)
+                table.generated = generated->value(it.key());
+        }
+    }
+    return catalogue;
+}
 
 ColumnReadResult ReadAdoColumns(ado::AdoConnection& connection, const QString& name, const QString& customSql,
                                 const ColumnReaderSettings& settings)
@@ -181,14 +254,24 @@ ColumnReadResult ReadAdoColumns(ado::AdoConnection& connection, const QString& n
         // The column and index look-ups are restricted to the table's own schema, so that
         // same-named tables in two schemas do not mix. (A choice of ours: the plain look-up by table
         // name would merge them.)
-        const QString catalog = connection.defaultDatabase();
+        const AdoTableCatalogue* known = nullptr;
+        if (settings.adoCatalogue) {
+            const auto found = settings.adoCatalogue->tables.constFind({schema, tableName});
+            if (found != settings.adoCatalogue->tables.constEnd())
+                known = &*found;
+        }
+        const QString catalog =
+            settings.adoCatalogue ? settings.adoCatalogue->catalog : connection.defaultDatabase();
         const QHash<QString, bool> nullable =
-            nullabilityOf(connection.openSchema(ado::adSchemaColumns, {catalog, schema, tableName}));
+            known ? known->nullable
+                  : nullabilityOf(connection.openSchema(ado::adSchemaColumns, {catalog, schema, tableName}));
         const data::QueryResult indexes =
             connection.openSchema(ado::adSchemaIndexes, {catalog, schema, QString(), QString(), tableName});
 
         const ado::AdoRecordset recordset = connection.open(statement);
-        const QSet<QString> generated = generatedColumnsOf(connection, catalog, schema, tableName);
+        const QSet<QString> generated = known && known->generated
+                                            ? *known->generated
+                                            : generatedColumnsOf(connection, catalog, schema, tableName);
         for (const ado::AdoField& field : recordset.fields) {
             ColumnDescription column = describeField(field);
             if (generated.contains(column.name)) {

@@ -25,4 +25,12 @@ namespace orlenta {
 ColumnReadResult ReadAdoColumns(ado::AdoConnection& connection, const QString& name, const QString& customSql,
                                 const ColumnReaderSettings& settings = {});
 
+// The connection's database, and the nullability and computed columns of every
+// table of the schemas (empty: the data source's default), each in one
+// catalogue call or statement rather than one per table, as ReadAdoColumns
+// finds them table by table. Where a data source cannot tell the computed
+// columns of all its tables at once (an SQLite view whose table is gone), each
+// table asks alone. Throws the data source's error.
+AdoCatalogue ReadAdoCatalogue(ado::AdoConnection& connection, const QStringList& schemas);
+
 } // namespace orlenta

@@ -24,6 +24,7 @@
 
 #include <QChar>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -80,6 +81,21 @@ using MySqlCatalogue = QHash<QString, MySqlTableCatalogue>;
 // and relation name, each as the one-table read gets them.
 using PostgreSqlCatalogue = QHash<std::pair<QString, QString>, QList<QVariantList>>;
 
+// What the ODBC reader asks of a data source's own catalogue for one table:
+// the nullability of each column and the columns the database computes.
+struct AdoTableCatalogue
+{
+    QHash<QString, bool> nullable;
+    std::optional<QSet<QString>> generated; // nullopt: asked for the table alone
+};
+// The same for every table of a whole read, by schema and table name, with the
+// connection's own database.
+struct AdoCatalogue
+{
+    QString catalog;
+    QHash<std::pair<QString, QString>, AdoTableCatalogue> tables;
+};
+
 struct ColumnReaderSettings
 {
     // PostgreSQL: the schema the table was listed under, or a comma-separated
@@ -103,6 +119,8 @@ struct ColumnReaderSettings
     const PostgreSqlCatalogue* postgreSqlCatalogue = nullptr;
     // MySQL: the same for the tables of a whole read.
     const MySqlCatalogue* mySqlCatalogue = nullptr;
+    // ODBC: the same.
+    const AdoCatalogue* adoCatalogue = nullptr;
 };
 
 // An empty customSql reads the table or view `name`; otherwise the statement is

@@ -588,13 +588,15 @@ QString SchemaReader::readSupersededMessage()
 ColumnReadResult SchemaReader::readColumns(const QString& name, const QString& customSql,
                                            const QString& schema, const SqliteCatalogue* sqliteCatalogue,
                                            const PostgreSqlCatalogue* postgreSqlCatalogue,
-                                           const MySqlCatalogue* mySqlCatalogue)
+                                           const MySqlCatalogue* mySqlCatalogue,
+                                           const AdoCatalogue* adoCatalogue)
 {
     ColumnReaderSettings settings;
     settings.schema = schema;
     settings.sqliteCatalogue = sqliteCatalogue;
     settings.postgreSqlCatalogue = postgreSqlCatalogue;
     settings.mySqlCatalogue = mySqlCatalogue;
+    settings.adoCatalogue = adoCatalogue;
     settings.serverVersion = FServerVersion;
     settings.quoteChar = FQuoteChr;
     settings.defaultDialect = defaultDialectFor(FServerType);
@@ -653,6 +655,7 @@ bool SchemaReader::readTablesDirect(const QString& ATableName, const TableSink& 
     std::optional<SqliteCatalogue> sqliteCatalogue;
     std::optional<PostgreSqlCatalogue> postgreSqlCatalogue;
     std::optional<MySqlCatalogue> mySqlCatalogue;
+    std::optional<AdoCatalogue> adoCatalogue;
     if (allTables && !entries.isEmpty() && !superseded()) {
         try {
             if (IsSqlite) {
@@ -679,11 +682,21 @@ bool SchemaReader::readTablesDirect(const QString& ATableName, const TableSink& 
                 ColumnReaderSettings settings;
                 settings.serverVersion = FServerVersion;
                 mySqlCatalogue = ReadMySqlCatalogue(m_dataModule.runner(), tables, settings);
+            } else if (!IsOracle && !IsSqlServer) {
+                QStringList schemas;
+                for (const TableListEntry& entry : entries) {
+                    const QString schema = entry.info ? entry.info->Schema : QString();
+                    if (!schemas.contains(schema))
+                        schemas << schema;
+                }
+                ado::AdoConnection connection = ado::AdoConnection::over(m_dataModule.ADOConnection1);
+                adoCatalogue = ReadAdoCatalogue(connection, schemas);
             }
         } catch (const std::exception&) {
             sqliteCatalogue.reset();
             postgreSqlCatalogue.reset();
             mySqlCatalogue.reset();
+            adoCatalogue.reset();
         }
     }
 
@@ -707,10 +720,10 @@ bool SchemaReader::readTablesDirect(const QString& ATableName, const TableSink& 
                 stopped = true;
                 break;
             }
-            ColumnReadResult result =
-                readColumns(entry.name, QString(), schema, sqliteCatalogue ? &*sqliteCatalogue : nullptr,
-                            postgreSqlCatalogue ? &*postgreSqlCatalogue : nullptr,
-                            mySqlCatalogue ? &*mySqlCatalogue : nullptr);
+            ColumnReadResult result = readColumns(
+                entry.name, QString(), schema, sqliteCatalogue ? &*sqliteCatalogue : nullptr,
+                postgreSqlCatalogue ? &*postgreSqlCatalogue : nullptr,
+                mySqlCatalogue ? &*mySqlCatalogue : nullptr, adoCatalogue ? &*adoCatalogue : nullptr);
             if (result.ok()) {
                 TableDescription table = std::move(*result.table);
                 table.schema = schema;

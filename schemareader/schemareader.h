@@ -95,7 +95,8 @@ public:
     ColumnReadResult readColumns(const QString& name, const QString& customSql, const QString& schema,
                                  const SqliteCatalogue* sqliteCatalogue = nullptr,
                                  const PostgreSqlCatalogue* postgreSqlCatalogue = nullptr,
-                                 const MySqlCatalogue* mySqlCatalogue = nullptr);
+                                 const MySqlCatalogue* mySqlCatalogue = nullptr,
+                                 const AdoCatalogue* adoCatalogue = nullptr);
 
     QString Error() const { return FError; }
     void setError(const QString& error) { FError = error; }
