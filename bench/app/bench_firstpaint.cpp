@@ -8,8 +8,8 @@
 //
 //     QT_QPA_PLATFORM=offscreen TAVRIN_BIN_DIR=<build>/bin bench_firstpaint [tables]
 
+#include "bench/registeredproject.h"
 #include "fixturebuilder.h"
-#include "registeredengine.h"
 #include "scriptedprompter.h"
 
 #include "app/enginefactory.h"
@@ -128,7 +128,7 @@ Run runChild(const QString& mode, const QStringList& arguments, const QString& p
         while ((end = pending.indexOf('\n')) >= 0) {
             const QString line = QString::fromLocal8Bit(pending.left(end));
             pending.remove(0, end + 1);
-            const double at = double(timer.nsecsElapsed()) / 1.0e6;
+            const double at = bench::ms(timer);
             if (line == QLatin1String("painted"))
                 run.painted = at;
             else if (line.startsWith(QLatin1String("ready"))) {
@@ -161,37 +161,30 @@ int main(int argc, char** argv)
         return child(app, QString::fromLocal8Bit(argv[2]), app.arguments().mid(3));
     }
     QTemporaryDir temporary;
-    qputenv("TAVRIN_REGISTRY_DIR", QFile::encodeName(temporary.filePath(QStringLiteral("registry"))));
+    bench::useOwnRegistry(temporary);
     qputenv("HOME", QFile::encodeName(temporary.path()));
     QCoreApplication app(argc, argv);
     const int tables = app.arguments().size() > 1 ? app.arguments().at(1).toInt() : 1000;
-    if (registeredengine::registerEngine().exitCode != 0) {
-        std::fprintf(stderr, "the engine could not be registered (is TAVRIN_BIN_DIR set?)\n");
+    const QString large =
+        bench::saveRegisteredProject(temporary, QStringLiteral("large.lum"), [tables](qelvo::FEN& fen) {
+            qelvo::FixtureBuilder b(fen, QStringLiteral("Large"));
+            for (int t = 0; t < tables; ++t) {
+                b.table(QStringLiteral("Table%1").arg(t, 4, 10, QLatin1Char('0')));
+                b.currentTable()->setTblSeq(t);
+                for (int f = 1; f <= 20; ++f) {
+                    b.field(QStringLiteral("Field%1").arg(f, 2, 10, QLatin1Char('0')),
+                            f % 3 ? qelvo::FieldKind::Text : qelvo::FieldKind::Integer, 50);
+                    if (f == 1)
+                        b.primaryKey().autoIncrement();
+                }
+            }
+        });
+    if (large.isEmpty())
         return 1;
-    }
     const QString demo = temporary.filePath(QStringLiteral("demo.lum"));
     if (registeredengine::writeDemo(demo).exitCode != 0) {
         std::fprintf(stderr, "the demo project could not be written\n");
         return 1;
-    }
-    const QString large = temporary.filePath(QStringLiteral("large.lum"));
-    {
-        qelvo::FEN fen;
-        qelvo::FixtureBuilder b(fen, QStringLiteral("Large"));
-        for (int t = 0; t < tables; ++t) {
-            b.table(QStringLiteral("Table%1").arg(t, 4, 10, QLatin1Char('0')));
-            b.currentTable()->setTblSeq(t);
-            for (int f = 1; f <= 20; ++f) {
-                b.field(QStringLiteral("Field%1").arg(f, 2, 10, QLatin1Char('0')),
-                        f % 3 ? qelvo::FieldKind::Text : qelvo::FieldKind::Integer, 50);
-                if (f == 1)
-                    b.primaryKey().autoIncrement();
-            }
-        }
-        if (!fen.Save(large)) {
-            std::fprintf(stderr, "save failed: %s\n", qPrintable(fen.ProjErr()));
-            return 1;
-        }
     }
     // The stand-in npm: two seconds, then a version npm 8 would give.
     const QString slowTools = temporary.filePath(QStringLiteral("slow"));

@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     QElapsedTimer loadTimer;
     loadTimer.start();
     const bool loaded = engineApp.Load(file, false);
-    const double loadMs = ms(loadTimer);
+    const double loadMs = bench::ms(loadTimer);
     if (!loaded) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(engineApp.ProjErr()));
         return 1;
