@@ -1,5 +1,7 @@
 #include "fieldsgridarea.h"
 
+#include "fieldinspectors.h"
+
 #include "mainform.h"
 #include "prompter.h"
 #include "tablesgridarea.h"
@@ -121,6 +123,7 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
     m_editTag = makePanel(m_host, QStringLiteral("dpEditTag"), tr("Edit Tag"));
     m_lookupTable = makePanel(m_host, QStringLiteral("dpLookupTable"), tr("Lookup Table"));
     m_userValues = makePanel(m_host, QStringLiteral("dpUserValues"), tr("User Values"));
+    m_inspectors = new FieldInspectors(form, *this, m_viewTag, m_editTag, m_lookupTable, m_userValues);
     auto* layout = new QVBoxLayout(m_tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_host);
@@ -276,12 +279,41 @@ bool FieldsGridArea::dxBarManager1Docking(const QString& oldName)
 
 void FieldsGridArea::installOnForm()
 {
-    // The layout names the bars with blanks ("View As"); the old names have none.
-    for (const char* name : {"Main", "Value", "View As", "Edit Tag"}) {
-        QToolBar* bar = form().toolbar(QString::fromLatin1(name));
-        if (bar && !dxBarManager1Docking(QString::fromLatin1(name).remove(QLatin1Char(' '))))
-            bar->setAllowedAreas(form().toolBarArea(bar));
-    }
+    // Bars are known by their old names, never by caption: the window's own "View As" bar holds other
+    // commands than the tag bar of that caption. The tag bars live in their panels.
+    if (QToolBar* bar = form().toolbar(QStringLiteral("Main"));
+        bar && !dxBarManager1Docking(QStringLiteral("Main")))
+        bar->setAllowedAreas(form().toolBarArea(bar));
+    for (QToolBar* bar : m_inspectors->bars())
+        if (!dxBarManager1Docking(bar->objectName())) {
+            bar->setMovable(false);
+            bar->setFloatable(false);
+        }
+}
+
+void FieldsGridArea::FillSearchOperators()
+{
+    m_inspectors->FillSearchOperators();
+}
+
+void FieldsGridArea::RefreshTagButtons()
+{
+    m_inspectors->RefreshTagButtons();
+}
+
+void FieldsGridArea::SyncTagButtons(const QString& tag, bool reload)
+{
+    m_inspectors->SyncTagButtons(tag, reload);
+}
+
+void FieldsGridArea::SetupReportSettingsRows()
+{
+    m_inspectors->SetupReportSettingsRows();
+}
+
+void FieldsGridArea::ReShowTab()
+{
+    m_inspectors->ReShowTab();
 }
 
 void FieldsGridArea::UpdateFieldGridIndexes()
@@ -730,7 +762,7 @@ void FieldsGridArea::colViewTagPropertiesCloseUp(const QString& value)
     if (table.isEmpty() || field.isEmpty())
         return;
     e->setFieldValue(table, field, QStringLiteral("FldViewTag"), value);
-    SyncTagButtons();
+    SyncTagButtons(value, true);
 }
 
 void FieldsGridArea::colEditTagPropertiesCloseUp(QTreeWidgetItem* row, const QString& value)
@@ -769,7 +801,7 @@ void FieldsGridArea::colEditTagPropertiesCloseUp(QTreeWidgetItem* row, const QSt
     e->setFieldValue(table, field, QStringLiteral("FldHtmlTag"), decision.stored);
     if (row)
         row->setText(column(FieldColumn::colEditTag), value);
-    SyncTagButtons();
+    SyncTagButtons(value, true);
 }
 
 void FieldsGridArea::colCaptionPropertiesButtonClick()

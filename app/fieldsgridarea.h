@@ -24,6 +24,7 @@ class QWidget;
 namespace tavrin {
 
 class BandedTreeGrid;
+class FieldInspectors;
 class ObjectTreeEngine;
 
 // The texts of the show-again notices of the fields grid by id.
@@ -130,12 +131,13 @@ public:
     void RemoveKeyField(const QString& table, const QString& field);
     bool TableHasKey(const QString& table) const;
 
-    // Hooks of the field inspectors, which fill them.
-    void FillSearchOperators() {}
-    void RefreshTagButtons() {}
-    void SyncTagButtons() {}
-    void SetupReportSettingsRows() {}
-    void ReShowTab() {}
+    // The field inspectors of the tab's panels.
+    FieldInspectors& inspectors() const { return *m_inspectors; }
+    void FillSearchOperators();
+    void RefreshTagButtons();
+    void SyncTagButtons(const QString& tag, bool reload);
+    void SetupReportSettingsRows();
+    void ReShowTab();
 
 private:
     ObjectTreeEngine* engine() const;
@@ -154,6 +156,7 @@ private:
     QDockWidget* m_editTag;
     QDockWidget* m_lookupTable;
     QDockWidget* m_userValues;
+    FieldInspectors* m_inspectors = nullptr;
     QMenu* m_headerMenu;
     QMenu* m_multiSelectMenu;
     QAction* m_editCustomField;

@@ -27,6 +27,16 @@ QString documentId(const QString& path)
 
 } // namespace
 
+QStringList LanguageIds(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    names.sort(Qt::CaseInsensitive);
+    QStringList ids;
+    for (const QString& name : std::as_const(names))
+        ids.append(documentId(QDir(folder).filePath(name)));
+    return ids;
+}
+
 QList<TLangProp> GetLanguageFiles(TMainForm& form)
 {
     const QString folder = form.state().workingFolder + QStringLiteral("languages/");

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tavrin {
 
@@ -20,5 +21,8 @@ struct TLangProp
 // without regard to case. None: an error box and an empty list. A single file
 // becomes the project's selection and default.
 QList<TLangProp> GetLanguageFiles(TMainForm& form);
+
+// The ids of the *.xml language files of a folder, in file-name order; nothing is asked or written.
+QStringList LanguageIds(const QString& folder);
 
 } // namespace tavrin
