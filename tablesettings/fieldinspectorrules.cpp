@@ -44,6 +44,35 @@ bool isAncestor(QTreeWidgetItem* ancestor, QTreeWidgetItem* item)
     return false;
 }
 
+// A user-values item: only commas separate, so blanks stay inside a part; a double-quoted part may hold
+// commas and doubled quotes.
+QStringList splitUserValueItem(const QString& item)
+{
+    QStringList parts;
+    QString part;
+    bool quoted = false;
+    for (qsizetype i = 0; i < item.size(); ++i) {
+        const QChar c = item.at(i);
+        if (quoted) {
+            if (c != QLatin1Char('"'))
+                part += c;
+            else if (i + 1 < item.size() && item.at(i + 1) == QLatin1Char('"'))
+                part += item.at(++i);
+            else
+                quoted = false;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            parts.append(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.append(part);
+    return parts;
+}
+
 QString quoted(const QString& text)
 {
     QString inner = text;
@@ -383,7 +412,7 @@ DecodedUserValues decodeUserValues(const QString& stored)
         if (item.isEmpty())
             break;
         ++position;
-        const QStringList parts = splitKeyList(item);
+        const QStringList parts = splitUserValueItem(item);
         if (parts.size() != 2) {
             ++decoded.skipped;
             continue;

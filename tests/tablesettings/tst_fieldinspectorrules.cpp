@@ -287,7 +287,7 @@ void TestFieldInspectorRules::userValuesRead_data()
     QTest::newRow("|| stops") << "\"a\",\"A\"||\"b\",\"B\"" << QStringList{"a=A"} << 0;
     QTest::newRow("three parts and one part skipped")
         << "\"a\",\"A\",\"x\"|\"b\"|\"c\",\"C\"" << QStringList{"c=C"} << 2;
-    QTest::newRow("only commas separate") << "\"a b\",\"x y\"" << QStringList{"a b=x y"} << 0;
+    QTest::newRow("only commas separate") << "\"a b\",\"x y\"|c d,e f" << QStringList{"a b=x y", "c d=e f"} << 0;
     QTest::newRow("empty") << "" << QStringList{} << 0;
 }
 
