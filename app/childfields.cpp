@@ -5,6 +5,7 @@
 #include "tablesettings/fieldtypes.h"
 #include "widgets/verticalgrid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -287,6 +288,15 @@ TfrmChildField::TfrmChildField(QWidget* parent) : QDialog(parent)
                        fixed(), display);
     m_grid->addRow(QStringLiteral("FilterField"), tr("Filter field"), fixed(), lookup);
     m_grid->expandAll();
+    // The row menu acts on the focused record.
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* removeCurrent = new QAction(tr("Remove current field"), m_grid);
+    removeCurrent->setObjectName(QStringLiteral("dxBarBtnRemoveChildField"));
+    connect(removeCurrent, &QAction::triggered, this, &TfrmChildField::RemoveCurrentField);
+    auto* removeAll = new QAction(tr("Remove all fields"), m_grid);
+    removeAll->setObjectName(QStringLiteral("dxBarBtnRemoveAllChildField"));
+    connect(removeAll, &QAction::triggered, this, &TfrmChildField::btnClearClick);
+    m_grid->addActions({removeCurrent, removeAll});
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

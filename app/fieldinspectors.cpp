@@ -540,8 +540,10 @@ void FieldInspectors::buildEditGrid()
     });
     connect(&g, &VerticalGrid::buttonClicked, this, [this](QTreeWidgetItem* row, int) {
         const QString name = VerticalGrid::rowName(row);
-        if (name == QLatin1String("vgrErrorMsg") || name == QLatin1String("vgrCustomMessage"))
+        if (name == QLatin1String("vgrErrorMsg"))
             m_form.guarded([this] { m_form.ShowPropertyEditor(4); });
+        else if (name == QLatin1String("vgrCustomMessage"))
+            m_form.guarded([this] { m_form.ShowPropertyEditor(20); });
     });
     m_notApplicable = new QLabel;
     m_notApplicable->setObjectName(QStringLiteral("lbEditTagNA"));

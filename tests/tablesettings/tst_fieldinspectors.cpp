@@ -1,4 +1,4 @@
-// The field inspectors over the engine of the build with the inspectorfixture project: the rows each
+// The field inspectors over the engine of the build with the fieldinspectorfixture project: the rows each
 // edit-tag and view page shows with the panel beside it, tag clicks, the lookup table inspector, child
 // fields and auto fill, validation, row editing, the report rows, the user values with their phrases,
 // and the settings after a save and reopen.
