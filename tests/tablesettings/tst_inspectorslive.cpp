@@ -11,6 +11,7 @@
 
 #include <QDockWidget>
 #include <QImage>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 using namespace tavrin;
@@ -148,6 +149,7 @@ void TestInspectorsLive::fieldsTabPicture()
         QVERIFY(QTest::qWaitForWindowExposed(window.form.get()));
         FieldsGridArea& fields = window.form->fieldsGrid();
         fields.ShowFieldGrid(QStringLiteral("orders"), true);
+        window.form->pcMain()->setCurrentWidget(window.form->tsGrids());
         window.form->PageControl1()->setTabVisible(window.form->PageControl1()->indexOf(fields.TabFields()),
                                                    true);
         window.form->PageControl1()->setCurrentWidget(fields.TabFields());
