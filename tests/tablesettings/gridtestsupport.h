@@ -121,6 +121,21 @@ struct GridTest
         window.reset();
         engine.reset();
     }
+    // Fills the fields grid with an object's fields; the prompter starts empty.
+    void showFields(const QString& table) const
+    {
+        window->form->fieldsGrid().ShowFieldGrid(table, true);
+        window->prompter.clear();
+    }
+    // The fields-grid row of a field; null when there is none.
+    QTreeWidgetItem* fieldRow(const QString& field) const
+    {
+        QTreeWidget* grid = window->form->fieldsGrid().tlFields();
+        for (int index = 0; index < grid->topLevelItemCount(); ++index)
+            if (grid->topLevelItem(index)->text(0) == field)
+                return grid->topLevelItem(index);
+        return nullptr;
+    }
     // "Table.Property" or "Table.Field.Property" as the engine holds it (T and F for Booleans).
     QString engineValue(const QString& path) const
     {

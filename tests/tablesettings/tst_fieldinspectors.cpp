@@ -79,10 +79,10 @@ private slots:
     void savedAndReopened();
 
 private:
-    void show(const QString& table);
+    void show(const QString& table) { m_grids.showFields(table); }
     void focus(const QString& field);
     void clickTag(const QString& caption);
-    QTreeWidgetItem* row(const QString& field) const;
+    QTreeWidgetItem* row(const QString& field) const { return m_grids.fieldRow(field); }
     QString value(const QString& path) const { return m_grids.engineValue(path); }
     void setValue(const QString& assignment)
     {
@@ -121,21 +121,6 @@ void TestFieldInspectors::init()
 void TestFieldInspectors::cleanup()
 {
     m_grids.close();
-}
-
-void TestFieldInspectors::show(const QString& table)
-{
-    window()->form->fieldsGrid().ShowFieldGrid(table, true);
-    window()->prompter.clear();
-}
-
-QTreeWidgetItem* TestFieldInspectors::row(const QString& field) const
-{
-    QTreeWidget* grid = window()->form->fieldsGrid().tlFields();
-    for (int index = 0; index < grid->topLevelItemCount(); ++index)
-        if (grid->topLevelItem(index)->text(0) == field)
-            return grid->topLevelItem(index);
-    return nullptr;
 }
 
 void TestFieldInspectors::focus(const QString& field)

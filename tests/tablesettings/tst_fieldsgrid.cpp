@@ -51,8 +51,8 @@ private slots:
     void fieldLists();
 
 private:
-    void show(const QString& table);
-    QTreeWidgetItem* row(const QString& field) const;
+    void show(const QString& table) { m_grids.showFields(table); }
+    QTreeWidgetItem* row(const QString& field) const { return m_grids.fieldRow(field); }
     QString value(const QString& path) const;
     void setValue(const QString& assignment)
     {
@@ -83,21 +83,6 @@ void TestFieldsGrid::init()
 void TestFieldsGrid::cleanup()
 {
     m_grids.close();
-}
-
-void TestFieldsGrid::show(const QString& table)
-{
-    window()->form->fieldsGrid().ShowFieldGrid(table, true);
-    window()->prompter.clear();
-}
-
-QTreeWidgetItem* TestFieldsGrid::row(const QString& field) const
-{
-    QTreeWidget* grid = window()->form->fieldsGrid().tlFields();
-    for (int index = 0; index < grid->topLevelItemCount(); ++index)
-        if (grid->topLevelItem(index)->text(0) == field)
-            return grid->topLevelItem(index);
-    return nullptr;
 }
 
 // "Table.Property", "Table.Field.Property", "cell:Field.column" (T, F or -), "picture:Field" (grid row and

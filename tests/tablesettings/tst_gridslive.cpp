@@ -4,7 +4,7 @@
 // of both tabs are written to the scratch folder.
 
 #include "../database/pane/panetestsupport.h"
-#include "schematestsupport.h"
+#include "liveprojects.h"
 
 #include "app/fieldsgridarea.h"
 #include "app/tablesgridarea.h"
@@ -34,10 +34,8 @@ private:
 
 void TestGridsLive::initTestCase()
 {
-    for (const char* library : {"libqelvo20.so", "libOrlenta.so"}) {
-        const QString failure = schematest::registerLibrary(library);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
+    const QString failure = liveprojects::registerLibraries();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_factory = std::make_unique<qelvo20::client::ComEngineFactory>();
 }
 
@@ -48,22 +46,7 @@ void TestGridsLive::cleanupTestCase()
 
 qelvo20::client::EngineApp TestGridsLive::load(const schematest::TestDatabase& database)
 {
-    const schematest::Values values = database.values();
-    qelvo20::client::DatabaseConnection connection;
-    connection.dbName = values.dbName;
-    connection.dbType = values.dbType;
-    connection.phyPath = values.phyPath;
-    connection.host = values.host;
-    connection.port = values.port;
-    connection.uid = values.uid;
-    connection.pwd = values.pwd;
-    connection.method = values.method;
-    connection.sslCaCert = values.sslCaCert;
-    qelvo20::client::EngineApp fen = m_factory->create();
-    fen.AddProj(QStringLiteral("Live"));
-    if (!fen.LoadDB(connection))
-        qWarning("%s", qPrintable(fen.Project().ProjErr()));
-    return fen;
+    return liveprojects::load(*m_factory, database);
 }
 
 void TestGridsLive::mariaDbKeyCells()
