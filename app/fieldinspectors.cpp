@@ -22,9 +22,11 @@
 
 #include <QAbstractItemDelegate>
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -227,6 +229,22 @@ public:
             });
         }
         return editor;
+    }
+
+protected:
+    // Enter, like Tab, moves on to the next cell.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -511,6 +529,14 @@ void FieldInspectors::buildEditGrid()
     g.addRow(QStringLiteral("vgrDefaultQuarter"), tr("Default quarter"), RowEditorKind::Text, report);
     g.addRow(QStringLiteral("vgrDefaultMonth"), tr("Default month"), RowEditorKind::Text, report);
     g.addRow(QStringLiteral("vgrDefaultDay"), tr("Default day"), RowEditorKind::Text, report);
+    for (const auto& [name, hint] :
+         {std::pair{"vgrSelectSize", "Number of visible rows"},
+          std::pair{"vgrSelectMulti", "Allow multiple selections"},
+          std::pair{"vgrUploadFolder", "Upload folder (relative to application root)"},
+          std::pair{"vgrLinkTable", "Check to use table, uncheck to use static values"},
+          std::pair{"vgrRepeatColumns", "No. of options per row"},
+          std::pair{"vgrPopupCalendar", "Use popup calendar (requires IE5+/NS6+)"}})
+        g.findRow(QString::fromLatin1(name))->setToolTip(0, tr(hint));
     for (const char* name : {"vgrInputTagSize", "vgrInputTagMaxLen", "vgrTACols", "vgrTARows",
                              "vgrResizeWidth", "vgrResizeHeight"})
         VerticalGrid::setTag(g.findRow(QString::fromLatin1(name)), IntegerTag);
@@ -1204,9 +1230,7 @@ void FieldInspectors::vgViewTagEditValueChanged(QTreeWidgetItem* row)
     if (name == QLatin1String("vgrFormat")) {
         set(QStringLiteral("FldFmtType"), valueText);
         ApplyViewFormat(valueText);
-        setRowShown(m_editGrid, QStringLiteral("vgrPopupCalendar"),
-                    ShowDateTimePicker() && !GetDownButtonCaption(QStringLiteral("EditTag")).isEmpty() &&
-                        GetDownButtonCaption(QStringLiteral("EditTag")) != QLatin1String("Hidden"));
+        setRowShown(m_editGrid, QStringLiteral("vgrPopupCalendar"), ShowDateTimePicker());
         return;
     }
     if (name == QLatin1String("vgrDTNamedFormat")) {
@@ -1943,9 +1967,17 @@ void FieldInspectors::writeUserValues(const QList<std::optional<int>>& positions
     }
 }
 
+void FieldInspectors::endUserValueEditing()
+{
+    // Leaving the cell editor posts what it holds.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != m_userValues && m_userValues->isAncestorOf(focused))
+        m_userValues->setFocus();
+}
+
 void FieldInspectors::dxBarBtnAddClick()
 {
-    m_userValues->closePersistentEditor(m_userValues->currentItem(), m_userValues->currentColumn());
+    endUserValueEditing();
     ++m_loading;
     auto* row = new QTreeWidgetItem(m_userValues, {QString(), QString()});
     row->setFlags(row->flags() | Qt::ItemIsEditable);
@@ -1958,6 +1990,7 @@ void FieldInspectors::dxBarBtnAddClick()
 
 void FieldInspectors::dxBarBtnRemoveClick()
 {
+    endUserValueEditing();
     QTreeWidgetItem* row = m_userValues->currentItem();
     if (!row)
         return;
@@ -1973,6 +2006,7 @@ void FieldInspectors::dxBarBtnRemoveClick()
 
 void FieldInspectors::dxBarBtnUpClick()
 {
+    endUserValueEditing();
     QTreeWidgetItem* row = m_userValues->currentItem();
     const int index = row ? m_userValues->indexOfTopLevelItem(row) : -1;
     if (index > 0) {
@@ -1988,6 +2022,7 @@ void FieldInspectors::dxBarBtnUpClick()
 
 void FieldInspectors::dxBarDownClick()
 {
+    endUserValueEditing();
     QTreeWidgetItem* row = m_userValues->currentItem();
     const int index = row ? m_userValues->indexOfTopLevelItem(row) : -1;
     const int following = index < 0 ? 0 : m_userValues->topLevelItemCount() - index - 1;
@@ -2006,6 +2041,7 @@ void FieldInspectors::dxBarDownClick()
 
 void FieldInspectors::dxBarBtnTranslateClick()
 {
+    endUserValueEditing();
     UpdateUserValues();
     m_form.ShowPropertyEditor(6);
 }

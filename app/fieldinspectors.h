@@ -154,6 +154,7 @@ private:
     void restoreOperator(const char* property, const QStringList& list, const QString& remembered,
                          int column);
     void writeUserValues(const QList<std::optional<int>>& positions);
+    void endUserValueEditing();
     void notice(int id);
 
     TMainForm& m_form;
