@@ -308,12 +308,8 @@ FieldInspectors::FieldInspectors(TMainForm& form, FieldsGridArea& grid, QDockWid
     m_valuesPanel->hide();
     m_editPanel->installEventFilter(this);
     m_viewPanel->installEventFilter(this);
-    if (QAction* toggle = m_form.command(QStringLiteral("dxBarBtnEditTag")))
-        connect(toggle, &QAction::triggered, this,
-                [this] { m_form.guarded([this] { dxBarBtnEditTagClick(); }); });
-    if (QAction* toggle = m_form.command(QStringLiteral("dxBarBtnViewTag")))
-        connect(toggle, &QAction::triggered, this,
-                [this] { m_form.guarded([this] { dxBarBtnViewTagClick(); }); });
+    m_form.setCommandHandler(QStringLiteral("dxBarBtnEditTag"), [this] { dxBarBtnEditTagClick(); });
+    m_form.setCommandHandler(QStringLiteral("dxBarBtnViewTag"), [this] { dxBarBtnViewTagClick(); });
 }
 
 namespace {

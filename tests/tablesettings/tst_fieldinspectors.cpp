@@ -77,6 +77,7 @@ private slots:
     void userValues();
     void userValuePhrases();
     void savedAndReopened();
+    void panels();
 
 private:
     void show(const QString& table) { m_grids.showFields(table); }
@@ -904,6 +905,29 @@ void TestFieldInspectors::savedAndReopened()
     QCOMPARE(value("Orders.Zip.FldViewTag"), QString("IMAGE"));
     QCOMPARE(value("Orders.Zip.FldTagImgWidth"), QString("120"));
     QCOMPARE(value("Orders.CustID.FldTagLnkOrderType"), QString("DESC"));
+}
+
+void TestFieldInspectors::panels()
+{
+    show("Orders");
+    focus("CustID");
+    FieldsGridArea& grid = window()->form->fieldsGrid();
+    QAction* editTag = window()->form->command("dxBarBtnEditTag");
+    QVERIFY(!grid.dpLookupTable()->isHidden());
+    editTag->setChecked(false);
+    inspectors().dxBarBtnEditTagClick();
+    QVERIFY(grid.dpEditTag()->isHidden());
+    QVERIFY(grid.dpLookupTable()->isHidden() && grid.dpUserValues()->isHidden());
+    editTag->setChecked(true);
+    inspectors().dxBarBtnEditTagClick();
+    QVERIFY(!grid.dpEditTag()->isHidden());
+    QVERIFY(!grid.dpLookupTable()->isHidden() && grid.dpUserValues()->isHidden());
+    // Closing a panel releases its button.
+    grid.dpViewTag()->close();
+    QVERIFY(!window()->form->command("dxBarBtnViewTag")->isChecked());
+    // The tag bars stay in their panels.
+    for (const char* name : {"EditTag", "ViewAs", "Value", "LookupTable"})
+        QVERIFY2(!inspectors().bar(name)->isMovable(), name);
 }
 
 QTEST_MAIN(TestFieldInspectors)
