@@ -78,6 +78,7 @@ private slots:
     void userValuePhrases();
     void savedAndReopened();
     void panels();
+    void dateFormats();
 
 private:
     void show(const QString& table) { m_grids.showFields(table); }
@@ -928,6 +929,33 @@ void TestFieldInspectors::panels()
     // The tag bars stay in their panels.
     for (const char* name : {"EditTag", "ViewAs", "Value", "LookupTable"})
         QVERIFY2(!inspectors().bar(name)->isMovable(), name);
+}
+
+void TestFieldInspectors::dateFormats()
+{
+    setValue("Orders.Shipped.FldFmtType=Date/Time");
+    show("Orders");
+    focus("Shipped");
+    VerticalGrid* grid = inspectors().vgViewTag();
+    QTreeWidgetItem* format = grid->findRow("vgrDTNamedFormat");
+    emit grid->dropDownShowing(format);
+    const QStringList items = VerticalGrid::editor(format).items;
+    QCOMPARE(items.first(), QString("Default"));
+    QCOMPARE(items.last(), QString("ddMMyy HHmm"));
+    QVERIFY(!items.contains(QString()));
+    edit(grid, "vgrDTNamedFormat", "ddMMyy HHmm");
+    QCOMPARE(value("Orders.Shipped.FldDtFormat"), QString("117"));
+    edit(grid, "vgrDTNamedFormat", "ddmmyy hhmm");
+    QCOMPARE(value("Orders.Shipped.FldDtFormat"), QString("0"));
+    // Resize image warns once when ticked, not when unticked.
+    clickTag("Image");
+    window()->prompter.clear();
+    edit(grid, "vgrViewResizeImage", "True");
+    edit(grid, "vgrViewResizeImage", "False");
+    QCOMPARE(notices(window()->prompter), QStringList{"n28"});
+    QCOMPARE(value("Orders.Shipped.FldViewThumbnail"), QString("F"));
+    edit(grid, "vgrWidth", "abc");
+    QCOMPARE(value("Orders.Shipped.FldTagImgWidth"), QString("0"));
 }
 
 QTEST_MAIN(TestFieldInspectors)
