@@ -29,7 +29,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
@@ -612,6 +615,21 @@ void FieldInspectors::buildLookupGrid()
     g.addRow(QStringLiteral("vgrAllowAdd"), tr("Allow add"), textWithButtons(1, true));
     g.addRow(QStringLiteral("vgrAllowSort"), tr("Allow sort/search"), RowEditorKind::CheckBox);
     g.addRow(QStringLiteral("vgrAllowSearch"), tr("Text input for search"), RowEditorKind::CheckBox);
+    // The display fields' phrases are edited in the captions editor (ids 16 to 19), reached from the row's
+    // picture.
+    g.setImages({g.style()->standardIcon(QStyle::SP_FileDialogDetailedView)});
+    for (int number = 1; number <= 4; ++number) {
+        VerticalGridRow display = g.findRow(QStringLiteral("vgrLinkDispFld%1").arg(number));
+        g.setHeaderImage(display, 0);
+        display->setToolTip(0, tr("Click the picture to translate the display field's caption"));
+    }
+    connect(&g, &VerticalGrid::headerImageClicked, this, [this](QTreeWidgetItem* row) {
+        const QString name = VerticalGrid::rowName(row);
+        if (name.startsWith(QLatin1String("vgrLinkDispFld")))
+            m_form.guarded([this, name] { m_form.ShowPropertyEditor(15 + name.right(1).toInt()); });
+    });
+    connect(&g, &VerticalGrid::valueChanged, this,
+            [this](QTreeWidgetItem* row) { vgLookupTableDrawValue(row); });
     g.setPostOnKeyRelease(true);
     g.expandAll();
     connect(&g, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) {
@@ -1496,6 +1514,26 @@ void FieldInspectors::LoadLookupPanel()
                     filtered ? QVariant() : QVariant(trueFalse(flag(QString::fromLatin1(property)))));
     }
     updateLookupAdvanced();
+}
+
+void FieldInspectors::vgLookupTableDrawValue(QTreeWidgetItem* row)
+{
+    const QString name = VerticalGrid::rowName(row);
+    if (name != QLatin1String("vgrAutoFill") && name != QLatin1String("vgrAllowAdd"))
+        return;
+    // A check mark of the active style in place of the text.
+    static const auto mark = [](QStyle* style, bool on) {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        QStyleOptionButton option;
+        option.rect = picture.rect();
+        option.state = QStyle::State_Enabled | (on ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter);
+        return QIcon(picture);
+    };
+    row->setIcon(1, mark(m_lookupGrid->style(), isTrue(VerticalGrid::value(row))));
+    row->setForeground(1, QBrush(Qt::transparent));
 }
 
 void FieldInspectors::vgLookupTableItemChanged(QTreeWidgetItem* row)

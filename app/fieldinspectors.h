@@ -91,6 +91,8 @@ public:
     void LoadLookupPanel();
     void vgLookupTableItemChanged(QTreeWidgetItem* row);
     void vgLookupTableEditValueChanged(QTreeWidgetItem* row);
+    // "Auto fill" and "Allow add" show check marks.
+    void vgLookupTableDrawValue(QTreeWidgetItem* row);
     void vgrLinkFldEditPropertiesValidate(const QString& name);
     void vgrParentFldEditPropertiesValidate(int number, const QString& value);
     void vgrLinkFilterEditPropertiesButtonClick();

@@ -454,6 +454,11 @@ void TestFieldInspectors::lookupLists()
     // A detail table with detail add shows its parent tables.
     QVERIFY(!grid->findRow("vgrParentTbl1")->isHidden());
     QVERIFY(inspectors().button("dxBarBtnLookupAdvanced")->isEnabled());
+    // The display field's picture opens the captions editor (here refused: no multi-language).
+    window()->prompter.clear();
+    emit grid->headerImageClicked(grid->findRow("vgrLinkDispFld2"));
+    QCOMPARE(window()->prompter.messages().size(), 1);
+    QVERIFY(window()->prompter.messages().first().startsWith("Multi-Language is not enabled."));
     // A report is offered only to its own fields.
     show("Sales");
     focus("CustID");
@@ -514,6 +519,7 @@ void TestFieldInspectors::allowAdd()
     focus("CustID");
     edit(inspectors().vgLookupTable(), "vgrAllowAdd", "True");
     QCOMPARE(value("Orders.CustID.FldSelectAllowAdd"), QString("T"));
+    QVERIFY(!inspectors().vgLookupTable()->findRow("vgrAllowAdd")->icon(1).isNull());
     QCOMPARE(value("Customers.TblAddOpt"), QString("T"));
     QCOMPARE(value("Customers.Name.FldAddOpt"), QString("T"));
     // Not updatable: left as it was.

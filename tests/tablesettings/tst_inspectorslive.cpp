@@ -144,6 +144,10 @@ void TestInspectorsLive::fieldsTabPicture()
         const QDir scratch(panetest::scratchFolder());
         QVERIFY(
             window.form->grab().toImage().save(scratch.filePath(QStringLiteral("inspectors_fields.png"))));
+        VerticalGrid* lookup = fields.inspectors().vgLookupTable();
+        lookup->scrollToItem(lookup->findRow(QStringLiteral("vgrAllowSearch")));
+        QVERIFY(fields.dpLookupTable()->grab().toImage().save(
+            scratch.filePath(QStringLiteral("inspectors_lookup.png"))));
     }
     fen = {};
 }
