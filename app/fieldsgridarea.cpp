@@ -3,6 +3,7 @@
 #include "fieldinspectors.h"
 
 #include "mainform.h"
+#include "reportsarea.h"
 #include "prompter.h"
 #include "tablesgridarea.h"
 
@@ -516,6 +517,7 @@ void FieldsGridArea::ShowFieldGrid(const QString& tableName, bool clear)
     }
     if (e->fieldNames(table).isEmpty())
         form().UpdateStatusBar(false);
+    form().reports().loadChartsIfShown();
 }
 
 // ---------------------------------------------------------------- focus and editing

@@ -1159,6 +1159,8 @@ void TMainForm::PageControl1Change()
     setSwitch("dxBarBtnViewTag", fields);
     setSwitch("dxBarBtnEditTag", fields);
     updateCommandStates();
+    if (grids)
+        m_reports->loadChartsIfShown();
 }
 
 void TMainForm::PageControl2Change()

@@ -1,16 +1,30 @@
 #pragma once
-// Reports and charts: the chart page of the settings grids with its chart type
-// list, and what the project commands and the status bar need of reports. The
-// reports work fills in the rest.
+// Reports and charts: the Charts page of the settings grids (the chart tree with its bar, the chart
+// inspector and the Chart.js options), and what the project commands and the status bar need of
+// reports. Charts live in the engine; the page keeps nothing of its own but the rows of the options
+// grid, rebuilt when the extension's manifest changes.
 
 #include "mainformarea.h"
 
 #include "engine/client/engineclient.h"
 
-class QComboBox;
+#include <QDateTime>
+#include <QHash>
+#include <QVariant>
+
+class QAction;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
+namespace widgets {
+class VerticalGrid;
+}
+
 namespace tavrin {
+
+class ObjectTreeEngine;
 
 class ReportsArea : public MainFormArea
 {
@@ -19,7 +33,12 @@ public:
     explicit ReportsArea(TMainForm& form);
 
     QWidget* TabCharts() const { return m_tab; }
-    QComboBox* rChartType() const { return m_chartType; }
+    QTreeWidget* ctChart() const { return m_tree; }
+    widgets::VerticalGrid* inspChart() const { return m_inspector; }
+    widgets::VerticalGrid* vgChartAdvanced() const { return m_advanced; }
+    QTabWidget* chartPages() const { return m_pages; }
+    QTreeWidgetItem* rChartType() const;
+    QAction* command(const QString& name) const;
 
     // The chart inspector's type list, in registration order, with the codes as data.
     void fillChartTypes();
@@ -33,9 +52,75 @@ public:
     // needs the template's src/convert.xml; true when the user goes on.
     bool ImportReportProject(const QString& verb, const QString& file);
 
+    // --- The chart list ---
+    // Fills the inspector's field lists for the object and rebuilds the tree.
+    void LoadCharts(const QString& table);
+    // Rebuilds the page for the current object when it is the page shown.
+    void loadChartsIfShown();
+    void AddChart(const qelvo20::client::EngineChart& chart, bool load);
+    qelvo20::client::EngineChart GetCurrentChart() const;
+    QString GetNewChartName() const;
+    void UpdateChartGrid();
+    void ClearChartGrid();
+    void MoveChart(bool moveUp);
+    // After a summary or crosstab report changed: clears category and value fields it no longer offers.
+    void CheckCharts(const QString& table);
+    void ctChartChange();
+    // A mouse release on a node; only over its state image does it toggle the chart's "Show".
+    void ctChartMouseUp(QTreeWidgetItem* node, bool overStateImage);
+    void dxBarBtnAddChartClick();
+    void dxBarBtnRemoveChartClick();
+    void dxBarBtnCopyChartClick();
+    // 1 shown, 2 hidden.
+    static int stateImage(QTreeWidgetItem* node);
+
+    // --- The chart inspector ---
+    void LoadChart(const qelvo20::client::EngineChart& chart);
+    void LoadChartType(const qelvo20::client::EngineChart& chart);
+    void LoadChartSeriesType(const qelvo20::client::EngineChart& chart);
+    QString GetChartConfig(const qelvo20::client::EngineChart& chart) const;
+    void inspChartEditValueChanged(QTreeWidgetItem* row);
+    // The row buttons, by row name (also a double click on the row).
+    void rowButtonClick(const QString& rowName);
+    void rChartConfigEditPropertiesButtonClick();
+    void rChartDetailReportEditPropertiesButtonClick();
+    void rChartSeriesColumnsEditPropertiesButtonClick();
+    void rChartColorPaletteEditPropertiesButtonClick();
+    // The web colour picker for the focused colour row of the page shown.
+    void rChartBgColorEditPropertiesSelectCustomColor();
+
+    // --- The Chart.js options ---
+    void LoadChartOptions(const QString& table, const qelvo20::client::EngineChart& chart);
+    void vgChartAdvancedEditValueChanged(QTreeWidgetItem* row);
+    // The engine attribute a row stands for.
+    QString optionAttribute(QTreeWidgetItem* row) const;
+
 private:
+    void createChartPage();
+    ObjectTreeEngine* engine() const;
+    qelvo20::client::EngineApp fen() const;
+    qelvo20::client::EngineTable currentTable() const;
+    QTreeWidgetItem* row(const QString& name) const;
+    void setRow(const QString& name, const QVariant& value);
+    QString rowText(const QString& name) const;
+    void setRowItems(const QString& name, const QStringList& items);
+    void placeRows(const qelvo20::client::EngineChart& chart);
+    void writeYTitle(const qelvo20::client::EngineChart& chart, const QString& title);
+    void writeCaption(const qelvo20::client::EngineChart& chart, const QString& caption);
+    bool acceptSeriesField(const QString& field);
+    qelvo20::client::ScriptAddress configKey(const qelvo20::client::EngineChart& chart) const;
+
     QWidget* m_tab;
-    QComboBox* m_chartType;
+    QTreeWidget* m_tree = nullptr;
+    QTabWidget* m_pages = nullptr;
+    widgets::VerticalGrid* m_inspector = nullptr;
+    widgets::VerticalGrid* m_advanced = nullptr;
+    QHash<QString, QAction*> m_commands;
+    QHash<QString, QString> m_optionAttributes; // row name -> attribute name
+    QDateTime m_manifestTime;
+    QString m_manifestFile;
+    bool m_loading = false;
+    bool m_optionsAvailable = false;
 };
 
 } // namespace tavrin

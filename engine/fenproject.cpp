@@ -287,6 +287,14 @@ void FENProject::chartRenamed(const QString& table, const QString& oldName, cons
     }
     m_language->renameObject(PhraseKind::Chart, table, oldName, newName);
     m_extensionAttributes.renameObject(ExtensionLevel::Chart, table, oldName, newName);
+    // Dashboard items name their chart by table and chart as the menu URLs, scripts and attributes
+    // do, so a renamed chart stays on every dashboard that shows it.
+    if (m_database) {
+        for (const auto& report : m_database->Tables()->items())
+            for (const auto& item : report->dashboards())
+                if (same(item->SourceTable(), table) && same(item->SourceChart(), oldName))
+                    item->setSourceChart(newName);
+    }
     markChanged();
 }
 

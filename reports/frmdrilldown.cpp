@@ -1,5 +1,7 @@
 #include "frmdrilldown.h"
 
+#include "chartrules.h"
+
 #include "database/pane/objectkinds.h"
 #include "database/pane/objecttreeengine.h"
 
@@ -88,14 +90,14 @@ void TfrmDrillDown::loadGrid()
         m_sourceFields.isEmpty() ? QStringList() : m_sourceFields.split(pairSeparator);
     const QStringList targets =
         m_targetFields.isEmpty() ? QStringList() : m_targetFields.split(pairSeparator);
-    for (int row = 0; row < rows; ++row) {
+    for (const DrillRow& placed : placeDrillPairs(rows, m_sourceList, m_targetList, sources, targets)) {
         auto* item = new QTreeWidgetItem(m_grid);
         for (int column = 0; column < 2; ++column) {
             auto* box = new QComboBox(m_grid);
             box->addItems(column == 0 ? m_sourceList : m_targetList);
-            const QStringList& stored = column == 0 ? sources : targets;
-            if (row < stored.size() && box->findText(stored.at(row)) > 0)
-                box->setCurrentIndex(box->findText(stored.at(row)));
+            const QString& stored = column == 0 ? placed.source : placed.target;
+            if (!stored.isEmpty())
+                box->setCurrentIndex(box->findText(stored));
             m_grid->setItemWidget(item, column, box);
         }
     }
@@ -103,26 +105,26 @@ void TfrmDrillDown::loadGrid()
     m_grid->resizeColumnToContents(1);
 }
 
-QStringList TfrmDrillDown::pairs(int column) const
+QList<DrillRow> TfrmDrillDown::rows() const
 {
-    QStringList names;
+    QList<DrillRow> result;
     for (int row = 0; row < m_grid->topLevelItemCount(); ++row) {
         const QComboBox* source = cell(row, 0);
         const QComboBox* target = cell(row, 1);
-        if (source && target && !source->currentText().isEmpty() && !target->currentText().isEmpty())
-            names.append(column == 0 ? source->currentText() : target->currentText());
+        result.append(
+            {source ? source->currentText() : QString(), target ? target->currentText() : QString()});
     }
-    return names;
+    return result;
 }
 
 QString TfrmDrillDown::SourceFields() const
 {
-    return pairs(0).join(pairSeparator);
+    return drillPairs(rows()).first;
 }
 
 QString TfrmDrillDown::TargetFields() const
 {
-    return pairs(1).join(pairSeparator);
+    return drillPairs(rows()).second;
 }
 
 } // namespace tavrin

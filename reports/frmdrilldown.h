@@ -2,6 +2,9 @@
 // The drill-down link of a report field: the detail report and the pairs of a field of the current
 // report (source) and a field of the detail report (target). The caller sets the three properties,
 // runs the dialog and reads them back; the pair lists are joined with "||" and are read from the grid.
+// Every stored pair gets a row, also beyond the fields the current report offers as sources.
+
+#include "chartrules.h"
 
 #include <QDialog>
 #include <QString>
@@ -37,7 +40,7 @@ public:
 
 private:
     void loadGrid();
-    QStringList pairs(int column) const;
+    QList<DrillRow> rows() const;
 
     ObjectTreeEngine& m_engine;
     QStringList m_objects;

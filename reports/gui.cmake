@@ -1,6 +1,9 @@
 include_guard(GLOBAL)
 # The reports area joins the main window library (included by app/CMakeLists.txt).
 list(APPEND TAVRIN_GUI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/chartrules.cpp ${CMAKE_CURRENT_LIST_DIR}/chartrules.h
+  ${CMAKE_CURRENT_LIST_DIR}/frmchartfields.cpp ${CMAKE_CURRENT_LIST_DIR}/frmchartfields.h
+  ${CMAKE_CURRENT_LIST_DIR}/frmpalette.cpp ${CMAKE_CURRENT_LIST_DIR}/frmpalette.h
   ${CMAKE_CURRENT_LIST_DIR}/frmdrilldown.cpp ${CMAKE_CURRENT_LIST_DIR}/frmdrilldown.h
   ${CMAKE_CURRENT_LIST_DIR}/frmrptwiz.cpp ${CMAKE_CURRENT_LIST_DIR}/frmrptwiz.h
 )

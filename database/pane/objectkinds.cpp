@@ -240,4 +240,59 @@ bool IsDetailSummaryField(ObjectTreeEngine& engine, const QString& table, const 
            fieldFlag(engine, table, field, "FldList");
 }
 
+bool IsCrosstabRowField(ObjectTreeEngine& engine, const QString& table, const QString& field)
+{
+    return IsCrosstabField(engine, table, field) &&
+           unsigned(fieldSetting(engine, table, field, "FldRowID").toInt()) - 1U < 6U;
+}
+
+bool IsCrosstabColumnField(ObjectTreeEngine& engine, const QString& table, const QString& field)
+{
+    return IsCrosstabField(engine, table, field) &&
+           fieldSetting(engine, table, field, "FldColumnID").toInt() == 1;
+}
+
+bool IsCrosstabSummaryField(ObjectTreeEngine& engine, const QString& table, const QString& field)
+{
+    return IsCrosstabField(engine, table, field) &&
+           fieldSetting(engine, table, field, "FldSummaryID").toInt() > 0;
+}
+
+bool IsNotCrosstabField(ObjectTreeEngine& engine, const QString& table, const QString& field)
+{
+    return IsCrosstabReport(objectFacts(engine, table)) && !IsCrosstabField(engine, table, field);
+}
+
+QString objectKindDisplayName(int code)
+{
+    static const QStringList names{QStringLiteral("Table"),       QStringLiteral("View"),
+                                   QStringLiteral("Custom View"), QStringLiteral("Report"),
+                                   QStringLiteral("Custom File"), QStringLiteral("Linked Table"),
+                                   QStringLiteral("Summary"),     QStringLiteral("Crosstab"),
+                                   QStringLiteral("Dashboard"),   QStringLiteral("Calendar")};
+    return code >= 1 && code <= names.size() ? names.at(code - 1) : QString();
+}
+
+void GetFieldProperty(ObjectTreeEngine& engine, const QString& field, const QString& property,
+                      QVariant& value)
+{
+    const QString table = engine.currentTableName();
+    if (table.isEmpty() || !engine.fieldValue(table, field, QStringLiteral("FldName")))
+        return;
+    // Reading a field by name leaves the current field where it is.
+    static const QList<std::pair<QString, const char*>> names{
+        {QStringLiteral("Caption"), "FldCaption"},    {QStringLiteral("RowID"), "FldRowID"},
+        {QStringLiteral("ColumnID"), "FldColumnID"},  {QStringLiteral("GroupBy"), "FldGroupBy"},
+        {QStringLiteral("FldSrchOpr"), "FldSrchOpr"}, {QStringLiteral("FldSrchOpr2"), "FldSrchOpr2"}};
+    for (const auto& [name, member] : names) {
+        if (property.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        const QVariant read = fieldSetting(engine, table, field, member);
+        const bool integer = name == QLatin1String("RowID") || name == QLatin1String("ColumnID") ||
+                             name == QLatin1String("GroupBy");
+        value = integer ? QVariant(read.toInt()) : QVariant(read.toString());
+        return;
+    }
+}
+
 } // namespace tavrin

@@ -75,5 +75,20 @@ bool IsCrosstabReport(const ObjectFacts& facts);
 bool IsCrosstabField(ObjectTreeEngine& engine, const QString& table, const QString& field);
 // A grouped or listed field of a summary report.
 bool IsDetailSummaryField(ObjectTreeEngine& engine, const QString& table, const QString& field);
+// A crosstab field that is a row heading (1-6), the column heading, or used by a value row.
+bool IsCrosstabRowField(ObjectTreeEngine& engine, const QString& table, const QString& field);
+bool IsCrosstabColumnField(ObjectTreeEngine& engine, const QString& table, const QString& field);
+bool IsCrosstabSummaryField(ObjectTreeEngine& engine, const QString& table, const QString& field);
+// A field of a crosstab report that takes no part in it.
+bool IsNotCrosstabField(ObjectTreeEngine& engine, const QString& table, const QString& field);
+
+// The display names of the kind codes 1-10 that the report dialogs append to object names; empty for
+// other codes.
+QString objectKindDisplayName(int code);
+// One property of a field of the current table by its short name ("Caption", "RowID", "ColumnID",
+// "GroupBy", "FldSrchOpr", "FldSrchOpr2", any case); the value stays as it is for another name, an
+// unknown field or without a current table.
+void GetFieldProperty(ObjectTreeEngine& engine, const QString& field, const QString& property,
+                      QVariant& value);
 
 } // namespace tavrin

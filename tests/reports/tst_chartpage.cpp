@@ -1,0 +1,705 @@
+// The Charts page of the window over the engine of the build with the gridfixture project: the chart
+// list and its commands, the show toggle, the inspector's rows and write-back, CheckCharts, the
+// drill-down row, the Chart.js options from a manifest in a test working folder, and the crosstab
+// field predicates and field-property reader the page relies on.
+
+#include "gridtestsupport.h"
+
+#include "app/frmcodeeditor.h"
+#include "app/reportsarea.h"
+#include "database/pane/objectkinds.h"
+#include "reports/chartrules.h"
+#include "reports/frmchartfields.h"
+#include "reports/frmdrilldown.h"
+#include "reports/frmpalette.h"
+#include "widgets/verticalgrid.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using namespace tavrin;
+using qelvo20::client::EngineChart;
+using qelvo20::client::EngineTable;
+using widgets::VerticalGrid;
+
+class TestChartPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void fieldPredicates_data();
+    void fieldPredicates();
+    void chartList();
+    void showToggle();
+    void typeRows();
+    void writeBack();
+    void renameKeepsReferences();
+    void configuration();
+    void seriesAndPalette();
+    void checkCharts();
+    void drillDown();
+    void chartJsOptions();
+    void screenshot();
+
+private:
+    ReportsArea& area() const { return m_grids.window->form->reports(); }
+    EngineTable table(const QString& name) const { return m_grids.fen.Project().DB().Tables().Item(name); }
+    // By position, so that reading does not move the current chart.
+    EngineChart chart(const QString& tableName, const QString& name) const;
+    void showCharts(const QString& tableName);
+    QStringList nodes() const;
+    QTreeWidgetItem* row(const QString& name) const { return area().inspChart()->findRow(name); }
+    void edit(const QString& name, const QVariant& value) { area().inspChart()->setValue(row(name), value); }
+    bool shown(const QString& name) const { return VerticalGrid::isRowVisible(row(name)); }
+    QString parentOf(const QString& name) const
+    {
+        return row(name)->parent() ? VerticalGrid::rowName(row(name)->parent()) : QString();
+    }
+    void click(const QString& command) { area().command(command)->trigger(); }
+    void addChart(const QString& tableName, const QString& name, int type);
+    // The menu items whose URL is this one (the engine adds one per chart).
+    int menuCount(const QString& url) const
+    {
+        const qelvo20::client::EngineMenus menus = m_grids.fen.MenuList();
+        int count = 0;
+        for (int i = 1; i <= menus.Count(); ++i)
+            count += menus.Item(i).MenuUrl() == url ? 1 : 0;
+        return count;
+    }
+
+    gridtest::GridTest m_grids;
+};
+
+void TestChartPage::initTestCase()
+{
+    QString failure;
+    QVERIFY2(m_grids.start(&failure), qPrintable(failure));
+}
+
+void TestChartPage::cleanupTestCase()
+{
+    m_grids.stop();
+}
+
+void TestChartPage::init()
+{
+    m_grids.open(m_grids.fixture);
+}
+
+void TestChartPage::cleanup()
+{
+    m_grids.close();
+}
+
+EngineChart TestChartPage::chart(const QString& tableName, const QString& name) const
+{
+    const qelvo20::client::EngineCharts charts = table(tableName).Charts();
+    for (int position = 1; position <= charts.Count(); ++position)
+        if (charts.Seq(position).ChartName() == name)
+            return charts.Seq(position);
+    return {};
+}
+
+void TestChartPage::showCharts(const QString& tableName)
+{
+    TMainForm& form = *m_grids.window->form;
+    form.pcMain()->setCurrentWidget(form.tsGrids());
+    form.PageControl1()->setCurrentWidget(area().TabCharts());
+    form.fieldsGrid().ShowFieldGrid(tableName, true);
+    m_grids.window->prompter.clear();
+}
+
+QStringList TestChartPage::nodes() const
+{
+    QStringList texts;
+    for (int i = 0; i < area().ctChart()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = area().ctChart()->topLevelItem(i);
+        texts.append(node->text(0) + (ReportsArea::stateImage(node) == 1 ? "" : " (hidden)"));
+    }
+    return texts;
+}
+
+void TestChartPage::addChart(const QString& tableName, const QString& name, int type)
+{
+    QVERIFY(m_grids.fen.LoadChart(name, tableName));
+    chart(tableName, name).setChartType(type);
+}
+
+void TestChartPage::fieldPredicates_data()
+{
+    QTest::addColumn<QString>("settings"); // field settings of Pivot.Amount
+    QTest::addColumn<QString>("expected"); // crosstab, row, column, summary, not crosstab
+    QTest::newRow("row 1") << "FldRowID=1"
+                           << "TTFFF";
+    QTest::newRow("row 6") << "FldRowID=6"
+                           << "TTFFF";
+    QTest::newRow("row 7") << "FldRowID=7"
+                           << "FFFFT";
+    QTest::newRow("row -1") << "FldRowID=-1"
+                            << "FFFFT";
+    QTest::newRow("column") << "FldColumnID=1"
+                            << "TFTFF";
+    QTest::newRow("summary") << "FldSummaryID=4"
+                             << "TFFTF";
+    QTest::newRow("filter only") << "FldExtendedBasicSearch=T"
+                                 << "TFFFF";
+}
+
+void TestChartPage::fieldPredicates()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, expected);
+    ObjectTreeEngine& e = *m_grids.engine;
+    for (const char* name : {"FldRowID", "FldColumnID", "FldSummaryID"})
+        e.setFieldValue("Pivot", "Amount", name, 0);
+    e.setFieldValue("Pivot", "Amount", "FldExtendedBasicSearch", false);
+    QVERIFY(m_grids.setEngineValue("Pivot.Amount." + settings));
+    const auto flag = [](bool value) { return value ? QChar('T') : QChar('F'); };
+    QString actual;
+    actual += flag(IsCrosstabField(e, "Pivot", "Amount"));
+    actual += flag(IsCrosstabRowField(e, "Pivot", "Amount"));
+    actual += flag(IsCrosstabColumnField(e, "Pivot", "Amount"));
+    actual += flag(IsCrosstabSummaryField(e, "Pivot", "Amount"));
+    actual += flag(IsNotCrosstabField(e, "Pivot", "Amount"));
+    QCOMPARE(actual, expected);
+    // On a table nothing is a crosstab field, and no field is "not crosstab" either.
+    QVERIFY(!IsCrosstabField(e, "Orders", "Amount"));
+    QVERIFY(!IsNotCrosstabField(e, "Orders", "Amount"));
+
+    // The field-property reader works on the current table by short names in any case.
+    e.setCurrentTable("Pivot");
+    e.setFieldValue("Pivot", "Amount", "FldCaption", "Total");
+    QVariant value = "untouched";
+    GetFieldProperty(e, "Amount", "caption", value);
+    QCOMPARE(value, QVariant("Total"));
+    value = "untouched";
+    GetFieldProperty(e, "Amount", "FldCaption", value);
+    QCOMPARE(value, QVariant("untouched"));
+    GetFieldProperty(e, "Amount", "rowid", value);
+    QCOMPARE(value, QVariant(e.fieldValue("Pivot", "Amount", "FldRowID")->toInt()));
+    value = "untouched";
+    GetFieldProperty(e, "NoSuchField", "Caption", value);
+    QCOMPARE(value, QVariant("untouched"));
+}
+
+void TestChartPage::chartList()
+{
+    showCharts("Orders");
+    QCOMPARE(nodes(), QStringList());
+    QVERIFY(!area().inspChart()->isEnabled());
+    QVERIFY(!area().vgChartAdvanced()->isEnabled());
+
+    click("dxBarBtnAddChart");
+    click("dxBarBtnAddChart");
+    QCOMPARE(nodes(), QStringList({"Chart1", "Chart2"}));
+    QVERIFY(area().inspChart()->isEnabled());
+    QCOMPARE(VerticalGrid::valueText(row("rChartName")), QString("Chart2"));
+
+    // Removing Chart1 frees its name; a chart named in another case still holds its name.
+    area().ctChart()->setCurrentItem(area().ctChart()->topLevelItem(0));
+    click("dxBarBtnRemoveChart");
+    QCOMPARE(nodes(), QStringList({"Chart2"}));
+    click("dxBarBtnAddChart");
+    QCOMPARE(nodes(), QStringList({"Chart2", "Chart1"}));
+    // A rename goes to the engine and the node; a chart named in another case holds its name.
+    area().ctChart()->setCurrentItem(area().ctChart()->topLevelItem(0));
+    edit("rChartName", "Sales");
+    QCOMPARE(nodes(), QStringList({"Sales", "Chart1"}));
+    QVERIFY(chart("Orders", "Sales"));
+    QVERIFY(m_grids.fen.LoadChart("chart2", "Orders"));
+    area().LoadCharts("Orders");
+    click("dxBarBtnAddChart");
+    QVERIFY(chart("Orders", "Chart3"));
+    QCOMPARE(m_grids.window->prompter.messages(), QStringList());
+
+    // Moving renumbers every chart in tree order; the ends do not move.
+    QStringList order = nodes();
+    QCOMPARE(order.size(), 4);
+    area().ctChart()->setCurrentItem(area().ctChart()->topLevelItem(0));
+    click("dxBarBtnMoveUpChart");
+    QCOMPARE(nodes(), order);
+    click("dxBarBtnMoveDownChart");
+    order.swapItemsAt(0, 1);
+    QCOMPARE(nodes(), order);
+    QCOMPARE(area().ctChart()->currentItem()->text(0), order.at(1));
+    area().ctChart()->setCurrentItem(area().ctChart()->topLevelItem(3));
+    click("dxBarBtnMoveDownChart");
+    QCOMPARE(nodes(), order);
+    for (int i = 0; i < order.size(); ++i)
+        QCOMPARE(chart("Orders", order.at(i)).ChartSeq(), i + 1);
+
+    // A copy takes the next free name as its caption.
+    area().ctChart()->setCurrentItem(area().ctChart()->topLevelItem(0));
+    chart("Orders", order.at(0)).setChartCaption("Sales by month");
+    click("dxBarBtnCopyChart");
+    QCOMPARE(nodes(), order + QStringList{"Chart4"});
+    QCOMPARE(chart("Orders", "Chart4").ChartCaption(), QString("Chart4"));
+    QCOMPARE(VerticalGrid::valueText(row("rChartName")), QString("Chart4"));
+
+    // A name in use or an empty one is not applied.
+    edit("rChartName", "chart1");
+    QCOMPARE(VerticalGrid::valueText(row("rChartName")), QString("Chart4"));
+    QVERIFY(chart("Orders", "Chart4"));
+
+    // Copy without a selection asks for one.
+    area().ctChart()->setCurrentItem(nullptr);
+    click("dxBarBtnCopyChart");
+    QCOMPARE(m_grids.window->prompter.messages(), QStringList({"Please select a chart first."}));
+
+    // Removing the last chart clears and greys out both grids.
+    while (area().ctChart()->topLevelItemCount() > 0) {
+        area().ctChart()->setCurrentItem(area().ctChart()->topLevelItem(0));
+        click("dxBarBtnRemoveChart");
+    }
+    QCOMPARE(table("Orders").Charts().Count(), 0);
+    QVERIFY(!area().inspChart()->isEnabled());
+    QVERIFY(!area().vgChartAdvanced()->isEnabled());
+    QCOMPARE(VerticalGrid::value(row("rChartName")), QVariant());
+}
+
+void TestChartPage::showToggle()
+{
+    addChart("Orders", "Chart1", 1001);
+    showCharts("Orders");
+    QTreeWidget* tree = area().ctChart();
+    QTreeWidgetItem* node = tree->topLevelItem(0);
+    const QRect rect = tree->visualItemRect(node);
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.rect = rect;
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect indicator =
+        tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 4, rect.center().y()));
+    QCOMPARE(nodes(), QStringList({"Chart1"}));
+    QVERIFY(chart("Orders", "Chart1").ShowChart());
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, indicator.center());
+    QCOMPARE(nodes(), QStringList({"Chart1 (hidden)"}));
+    QVERIFY(!chart("Orders", "Chart1").ShowChart());
+    QCOMPARE(VerticalGrid::valueText(row("rChartShow")), QString("False"));
+
+    // The "Show" row works the other way round.
+    edit("rChartShow", "True");
+    QCOMPARE(nodes(), QStringList({"Chart1"}));
+    QVERIFY(chart("Orders", "Chart1").ShowChart());
+}
+
+void TestChartPage::typeRows()
+{
+    addChart("Orders", "Chart1", 1001);
+    showCharts("Orders");
+    QVERIFY(shown("rChartYFieldName"));
+    QVERIFY(!shown("rChartSeries"));
+
+    // A dual-Y combination: "Title 2" and "Series fields", the series type forced per field.
+    edit("rChartType", "Multi-series 2D Dual Y Combination Chart (Column/Line/Area)");
+    QCOMPARE(chart("Orders", "Chart1").ChartType(), 4031);
+    QCOMPARE(chart("Orders", "Chart1").ChartSeriesType(), 1);
+    QVERIFY(shown("rChartYCaption2"));
+    QVERIFY(shown("rChartSeriesColumns"));
+    QVERIFY(!shown("rChartSeriesType"));
+    QVERIFY(!shown("rChartYFieldName"));
+    QCOMPARE(area().inspChart()->focusedRow(), row("rChartType"));
+    edit("rChartYCaption", "t1");
+    edit("rChartYCaption2", "t2");
+    QCOMPARE(chart("Orders", "Chart1").ChartYAxisName(), QString("t1|t2"));
+
+    // A candlestick: the name field under the X axis, the four price fields joined.
+    chart("Orders", "Chart1").setChartType(CandlestickChartType);
+    area().LoadChart(chart("Orders", "Chart1"));
+    QVERIFY(shown("rChartXNameFieldName"));
+    QCOMPARE(parentOf("rChartXNameFieldName"), QString("rChartXAxis"));
+    QCOMPARE(parentOf("rOpenFieldName"), QString("rChartYAxis"));
+    QVERIFY(!shown("rChartYFieldName"));
+    QVERIFY(!shown("rChartSummaryValue"));
+    edit("rOpenFieldName", "OrderID");
+    edit("rHighFieldName", "Amount");
+    edit("rLowFieldName", "Stamp");
+    edit("rCloseFieldName", "Amount");
+    QCOMPARE(chart("Orders", "Chart1").ChartYFldName(), QString("OrderID|Amount|Stamp|Amount"));
+    area().LoadChart(chart("Orders", "Chart1"));
+    QCOMPARE(VerticalGrid::valueText(row("rHighFieldName")), QString("Amount"));
+
+    // Back to a single-series type: value rows again, the candlestick rows gone.
+    edit("rChartType", "Column 2D Chart");
+    QVERIFY(shown("rChartYFieldName"));
+    QVERIFY(!shown("rOpenFieldName"));
+    QVERIFY(!shown("rChartXNameFieldName"));
+}
+
+void TestChartPage::writeBack()
+{
+    addChart("Orders", "Chart1", 2001);
+    const EngineChart c = chart("Orders", "Chart1");
+    c.setChartSummaryType(QString());
+    m_grids.engine->setFieldValue("Orders", "Customer", "FldCaption", "Customer name");
+    m_grids.engine->setFieldValue("Orders", "Amount", "FldCaption", "Amount due");
+    showCharts("Orders");
+    QCOMPARE(c.ChartSummaryType(), QString("SUM"));
+    QCOMPARE(VerticalGrid::valueText(row("rChartSummaryValue")), QString("SUM"));
+
+    edit("rChartXFieldName", "Customer");
+    QCOMPARE(c.ChartXFldName(), QString("Customer"));
+    QCOMPARE(c.ChartXAxisName(), QString("Customer name"));
+    QCOMPARE(VerticalGrid::valueText(row("rChartXCaption")), QString("Customer name"));
+    edit("rChartYFieldName", "Amount");
+    QCOMPARE(c.ChartYAxisName(), QString("Amount due"));
+
+    // On a plain table any field of the Series list splits the series.
+    edit("rChartSeriesFieldName", "Customer");
+    QCOMPARE(c.ChartSeriesFldName(), QString("Customer"));
+    QCOMPARE(m_grids.window->prompter.messages(), QStringList());
+    edit("rChartSeriesFieldName", QString());
+    QCOMPARE(m_grids.window->prompter.messages(), QStringList({"Missing series field."}));
+
+    edit("rChartPosition", "Left");
+    edit("rChartSortType", "Y DESC");
+    edit("rChartWidth", 640);
+    edit("rChartAlpha", 30);
+    edit("rChartShowLabels", "False");
+    QCOMPARE(c.ChartPosition(), 2);
+    QCOMPARE(c.ChartSortType(), 4);
+    QCOMPARE(c.ChartWidth(), 640);
+    QCOMPARE(c.ChartAlpha(), 30);
+    QVERIFY(!c.ChartShowNames());
+
+    m_grids.window->prompter.clear();
+    edit("rChartCaption", "Orders by customer");
+    QCOMPARE(m_grids.window->prompter.messages(), QStringList());
+    QCOMPARE(c.ChartCaption(), QString("Orders by customer"));
+    const qelvo20::client::EngineMenus menus = m_grids.fen.MenuList();
+    QString text;
+    for (int i = 1; i <= menus.Count(); ++i)
+        if (menus.Item(i).MenuUrl() == "Orders|Chart1")
+            text = menus.Item(i).MenuText();
+    QCOMPARE(text, QString("Orders by customer"));
+
+    QCOMPARE(menuCount("Orders|Chart1"), 1);
+
+    // A background colour stored with "#" is written back without it.
+    c.setChartBgColor("#00ff00");
+    area().LoadChart(c);
+    QCOMPARE(c.ChartBgColor(), QString("00ff00"));
+    edit("rChartBgColor", "#0000FF");
+    QCOMPARE(c.ChartBgColor(), QString("0000ff"));
+}
+
+void TestChartPage::renameKeepsReferences()
+{
+    addChart("Orders", "Chart1", 1001);
+    chart("Orders", "Chart1").setChartCaption("Chart 1");
+    const qelvo20::client::ScriptAddress key{"Client", "Chart", "Config", "", "Orders", "Chart1"};
+    QVERIFY(m_grids.fen.Project().AddScript(key));
+    m_grids.fen.Project().ScriptItem(key).setScriptCode("options.responsive = true;");
+    QVERIFY(m_grids.fen.SetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "plugins.legend.display", "1"));
+    QVERIFY(table("Sales").AddDashboard("Item1", "Chart", "Orders", "Chart1", 300, 200));
+    showCharts("Orders");
+    QCOMPARE(VerticalGrid::valueText(row("rChartConfig")), QString("options.responsive = true;"));
+
+    edit("rChartName", "Monthly");
+    // The caption was the old name (blanks aside), so it follows with the menu text.
+    QCOMPARE(chart("Orders", "Monthly").ChartCaption(), QString("Monthly"));
+
+    const QString saved = QDir(panetest::scratchFolder()).filePath("renamed.lum");
+    QVERIFY2(m_grids.fen.Save(saved), qPrintable(m_grids.fen.ProjErr()));
+    m_grids.open(saved);
+    const qelvo20::client::ScriptAddress moved{"Client", "Chart", "Config", "", "Orders", "Monthly"};
+    QVERIFY(m_grids.fen.Project().ScriptExist(moved));
+    QCOMPARE(m_grids.fen.GetExtChartAtt("@tavrin/chartjs", "Orders", "Monthly", "plugins.legend.display"),
+             QVariant("1"));
+    QString url;
+    QString text;
+    const qelvo20::client::EngineMenus menus = m_grids.fen.MenuList();
+    for (int i = 1; i <= menus.Count(); ++i)
+        if (menus.Item(i).MenuUrl().startsWith("Orders|")) {
+            url = menus.Item(i).MenuUrl();
+            text = menus.Item(i).MenuText();
+        }
+    QCOMPARE(url, QString("Orders|Monthly"));
+    QCOMPARE(text, QString("Monthly"));
+    QCOMPARE(table("Sales").DashboardItem(1).SourceChart(), QString("Monthly"));
+}
+
+void TestChartPage::configuration()
+{
+    addChart("Orders", "Chart1", 1001);
+    showCharts("Orders");
+    const qelvo20::client::ScriptAddress key{"Client", "Chart", "Config", "", "Orders", "Chart1"};
+    QString script = "  config.type = 'bar';\n\n";
+    m_grids.window->runDialog = [&script](QDialog& dialog) {
+        auto& editor = dynamic_cast<TfrmCodeEditor&>(dialog);
+        editor.smEditor()->setText(script);
+        return int(QDialog::Accepted);
+    };
+    area().rowButtonClick("rChartConfig");
+    QVERIFY(m_grids.fen.Project().ScriptExist(key));
+    QCOMPARE(m_grids.fen.Project().ScriptItem(key).ScriptCode(), QString("config.type = 'bar';"));
+    QCOMPARE(VerticalGrid::valueText(row("rChartConfig")), QString("config.type = 'bar';"));
+
+    script = "  \n\t \n";
+    area().rowButtonClick("rChartConfig");
+    QVERIFY(!m_grids.fen.Project().ScriptExist(key));
+    QCOMPARE(VerticalGrid::valueText(row("rChartConfig")), QString());
+}
+
+void TestChartPage::seriesAndPalette()
+{
+    addChart("Orders", "Chart1", 2001);
+    const EngineChart c = chart("Orders", "Chart1");
+    c.setChartSeriesType(1);
+    c.setChartYFldName("Amount|OrderID|Stamp");
+    c.setChartSummaryType("SUM,AVG,MAX");
+    c.setChartSeriesYAxis("1,2,1");
+    showCharts("Orders");
+    QVERIFY(shown("rChartSeriesColumns"));
+    QCOMPARE(VerticalGrid::valueText(row("rChartSeriesColumns")), QString("Amount,OrderID,Stamp"));
+
+    // The series dialog: every field a row, numeric fields to pick; an emptied row drops out.
+    m_grids.window->runDialog = [](QDialog& dialog) {
+        auto& fields = dynamic_cast<TfrmChartFields&>(dialog);
+        if (fields.rowCount() != 11 || fields.windowTitle() != "Multi-Series Chart" ||
+            fields.fieldBox(0)->currentText() != "Amount" || fields.summaryBox(2)->currentText() != "MAX")
+            return int(QDialog::Rejected);
+        fields.fieldBox(1)->setCurrentIndex(0);
+        return int(QDialog::Accepted);
+    };
+    area().rowButtonClick("rChartSeriesColumns");
+    QCOMPARE(c.ChartYFldName(), QString("Amount|Stamp"));
+    QCOMPARE(c.ChartSummaryType(), QString("SUM,MAX"));
+    QCOMPARE(VerticalGrid::valueText(row("rChartSeriesColumns")), QString("Amount,Stamp"));
+
+    // "Series Field" cuts the lists to their first items.
+    c.setChartYFldName("Amount|OrderID|Stamp");
+    c.setChartSeriesYAxis("1,2,1");
+    edit("rChartSeriesType", "Series Field");
+    QCOMPARE(c.ChartSeriesType(), 0);
+    QCOMPARE(c.ChartYFldName(), QString("Amount"));
+    QCOMPARE(c.ChartSummaryType(), QString("SUM"));
+    QCOMPARE(c.ChartSeriesYAxis(), QString("1"));
+    QVERIFY(shown("rChartSeriesFieldName"));
+    QVERIFY(!shown("rChartSeriesColumns"));
+
+    // The palette: the 16 defaults for a chart without one, stored in lower case.
+    m_grids.window->runDialog = [](QDialog& dialog) {
+        auto& palette = dynamic_cast<TfrmPalette&>(dialog);
+        return palette.inspPalette()->topLevelItemCount() == 16 ? int(QDialog::Accepted)
+                                                                : int(QDialog::Rejected);
+    };
+    area().rowButtonClick("rChartColorPalette");
+    QCOMPARE(c.ChartColorPalette(), encodePalette(decodePalette(QString::fromLatin1(DefaultPalette))));
+
+    // Editing the palette: remove the first, add one, move it up.
+    m_grids.window->runDialog = [](QDialog& dialog) {
+        auto& palette = dynamic_cast<TfrmPalette&>(dialog);
+        palette.setColors("#FFF|#000000");
+        palette.inspPalette()->focusRow(palette.inspPalette()->topLevelItem(0));
+        palette.btnRemoveClick();
+        palette.btnAddClick();
+        palette.inspPalette()->setValue(palette.inspPalette()->focusedRow(), "Red");
+        palette.btnUpClick();
+        return int(QDialog::Accepted);
+    };
+    area().rowButtonClick("rChartColorPalette");
+    QCOMPARE(c.ChartColorPalette(), QString("#ff0000|#000000"));
+}
+
+void TestChartPage::checkCharts()
+{
+    ObjectTreeEngine& e = *m_grids.engine;
+    e.setFieldValue("Sales", "Customer", "FldList", true);
+    e.setFieldValue("Sales", "Amount", "FldList", false);
+    addChart("Sales", "Chart1", 1001);
+    addChart("Sales", "Chart2", 2001);
+    chart("Sales", "Chart1").setChartXFldName("Amount");
+    chart("Sales", "Chart1").setChartXAxisName("Amount");
+    chart("Sales", "Chart1").setChartYFldName("Customer");
+    chart("Sales", "Chart2").setChartXFldName("Customer");
+    chart("Sales", "Chart2").setChartYFldName("Amount|Customer");
+    e.setCurrentTable("Sales");
+    e.setCurrentField("Sales", "Notes");
+    area().CheckCharts("Sales");
+    QCOMPARE(chart("Sales", "Chart1").ChartXFldName(), QString());
+    QCOMPARE(chart("Sales", "Chart1").ChartXAxisName(), QString());
+    QCOMPARE(chart("Sales", "Chart1").ChartYFldName(), QString("Customer"));
+    QCOMPARE(chart("Sales", "Chart2").ChartXFldName(), QString("Customer"));
+    QCOMPARE(chart("Sales", "Chart2").ChartYFldName(), QString("Amount|Customer"));
+    QCOMPARE(e.currentFieldName("Sales"), QString("Notes"));
+
+    // On a crosstab report only row and column fields are categories, only summary fields values.
+    e.setFieldValue("Pivot", "Customer", "FldRowID", 1);
+    e.setFieldValue("Pivot", "Amount", "FldSummaryID", 1);
+    showCharts("Pivot");
+    QCOMPARE(VerticalGrid::editor(row("rChartXFieldName")).items, QStringList({"Customer"}));
+    QCOMPARE(VerticalGrid::editor(row("rChartYFieldName")).items, QStringList({"Amount"}));
+    QCOMPARE(VerticalGrid::editor(row("rChartSeriesFieldName")).items, QStringList({"", "Customer"}));
+    showCharts("Agenda");
+    QCOMPARE(VerticalGrid::editor(row("rChartXFieldName")).items, QStringList());
+}
+
+void TestChartPage::drillDown()
+{
+    ObjectTreeEngine& e = *m_grids.engine;
+    for (const QString& field : e.fieldNames("Sales")) {
+        e.setFieldValue("Sales", field, "FldList", false);
+        e.setFieldValue("Sales", field, "FldGroupBy", 0);
+    }
+    e.setFieldValue("Sales", "Customer", "FldGroupBy", 1);
+    e.setFieldValue("Sales", "Amount", "FldList", true);
+    addChart("Sales", "Chart1", 1001);
+    chart("Sales", "Chart1").setChartDrillTable("Orders");
+    chart("Sales", "Chart1").setChartDrillSourceFields("Customer||Amount||Customer");
+    chart("Sales", "Chart1").setChartDrillTargetFields("Customer||Amount||OrderID");
+    showCharts("Sales");
+    e.setTableValue("Orders", "TblGen", false);
+    QStringList seen;
+    m_grids.window->runDialog = [&seen](QDialog& dialog) {
+        auto& drill = dynamic_cast<TfrmDrillDown&>(dialog);
+        seen << QString::number(drill.tlDrillDown()->topLevelItemCount())
+             << drill.cbDetailReport()->currentText();
+        return int(QDialog::Accepted);
+    };
+    area().rowButtonClick("rChartDetailReport");
+    // Three stored pairs with two eligible fields all survive OK.
+    QCOMPARE(seen, QStringList({"3", "Orders"}));
+    QCOMPARE(chart("Sales", "Chart1").ChartDrillSourceFields(), QString("Customer||Amount||Customer"));
+    QCOMPARE(chart("Sales", "Chart1").ChartDrillTargetFields(), QString("Customer||Amount||OrderID"));
+    QCOMPARE(m_grids.engineValue("Orders.TblGen"), QString("T"));
+    QCOMPARE(m_grids.engineValue("Orders.OrderID.FldDrillParameter"), QString("T"));
+    QCOMPARE(VerticalGrid::valueText(row("rChartDetailReport")), QString("Orders"));
+
+    // The blank detail report clears the pairs.
+    m_grids.window->runDialog = [](QDialog& dialog) {
+        dynamic_cast<TfrmDrillDown&>(dialog).cbDetailReport()->setCurrentIndex(0);
+        return int(QDialog::Accepted);
+    };
+    area().rowButtonClick("rChartDetailReport");
+    QCOMPARE(chart("Sales", "Chart1").ChartDrillTable(), QString());
+    QCOMPARE(chart("Sales", "Chart1").ChartDrillSourceFields(), QString());
+}
+
+void TestChartPage::chartJsOptions()
+{
+    QTemporaryDir working;
+    QVERIFY(working.isValid());
+    m_grids.window->form->state().workingFolder = working.path() + '/';
+    QDir(working.path()).mkpath("extensions/chartjs");
+    const QString manifest = working.filePath("extensions/chartjs/chartjs.xml");
+    const auto writeManifest = [&manifest](const QString& attributes) {
+        QFile file(manifest);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<vy-extension><project><database><table><chart>" + attributes.toUtf8() +
+                   "</chart></table></database></project></vy-extension>");
+    };
+    writeManifest(
+        R"(<attribute name="plugins.legend.display" type="BOOLEAN" category="Legend"/>)"
+        R"(<attribute name="plugins.legend.position" type="INTEGER" category="Legend" option="top,left"/>)"
+        R"(<attribute name="a.b_c" type="STRING"/>)"
+        R"(<attribute name="color.fill" type="COLOR"/>)");
+    addChart("Orders", "Chart1", 1001);
+    QVERIFY(
+        m_grids.fen.SetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "plugins.legend.display", true));
+    QVERIFY(m_grids.fen.SetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "color.fill", "#00FF00"));
+
+    // No package description beside the manifest: no manifest, greyed out, nothing said.
+    showCharts("Orders");
+    QVERIFY(!area().vgChartAdvanced()->isEnabled());
+    QCOMPARE(m_grids.window->prompter.messages(), QStringList());
+
+    // A package of an extension the project does not enable.
+    QFile package(working.filePath("extensions/chartjs/package.json"));
+    QVERIFY(package.open(QIODevice::WriteOnly));
+    package.write(R"({"name": "@tavrin/chartjs"})");
+    package.close();
+    area().LoadChart(chart("Orders", "Chart1"));
+    QCOMPARE(m_grids.window->prompter.messages(), QStringList({"The Chart.js extension is not enabled."}));
+    m_grids.window->prompter.clear();
+
+    QVERIFY(m_grids.fen.AddExtension("@tavrin/chartjs", "", manifest));
+    m_grids.fen.Project().Extensions().Item("@tavrin/chartjs").setEnabled(true);
+    area().LoadChart(chart("Orders", "Chart1"));
+    VerticalGrid* grid = area().vgChartAdvanced();
+    QVERIFY(grid->isEnabled());
+    QStringList rows;
+    for (QTreeWidgetItem* option : grid->allRows())
+        rows << VerticalGrid::rowName(option) + '=' + VerticalGrid::caption(option) + '=' +
+                    VerticalGrid::valueText(option);
+    QCOMPARE(rows, QStringList({"Category0=Legend=", "plugins_legend_display=display=1",
+                                "plugins_legend_position=position=", "Category2=General=", "a_b_c=b_c=",
+                                "color_fill=fill=" + QString::number(0x00FF00)}));
+    QCOMPARE(VerticalGrid::editor(grid->findRow("plugins_legend_position")).kind,
+             widgets::RowEditorKind::Combo);
+
+    // Writing keeps the manifest's own name; colours go as six digits.
+    grid->setValue(grid->findRow("a_b_c"), "x");
+    QCOMPARE(m_grids.fen.GetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "a.b_c"), QVariant("x"));
+    QVERIFY(!m_grids.fen.GetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "a.b.c").isValid());
+    grid->setValue(grid->findRow("color_fill"), "#0000FF");
+    QCOMPARE(m_grids.fen.GetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "color.fill"),
+             QVariant("0000ff"));
+    grid->setValue(grid->findRow("color_fill"), "ff8000");
+    QCOMPARE(m_grids.fen.GetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "color.fill"),
+             QVariant("ff8000"));
+
+    // The rows are rebuilt only when the manifest's time changes.
+    writeManifest(R"(<attribute name="title.text" type="STRING"/>)");
+    QFile(manifest).open(QIODevice::ReadWrite);
+    {
+        QFile touched(manifest);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                    QFileDevice::FileModificationTime));
+    }
+    area().LoadChart(chart("Orders", "Chart1"));
+    QCOMPARE(grid->findRow("a_b_c"), nullptr);
+    QVERIFY(grid->findRow("title_text"));
+    QTreeWidgetItem* kept = grid->findRow("title_text");
+    area().LoadChart(chart("Orders", "Chart1"));
+    QCOMPARE(grid->findRow("title_text"), kept);
+
+    // A package description that is not an object: no manifest again.
+    QVERIFY(package.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    package.write("[1, 2]");
+    package.close();
+    area().LoadChart(chart("Orders", "Chart1"));
+    QVERIFY(!grid->isEnabled());
+    QCOMPARE(m_grids.window->prompter.messages(), QStringList());
+}
+
+void TestChartPage::screenshot()
+{
+    // Under a real display (TAVRIN_SCREENSHOT names the file) the page is drawn and saved.
+    const QString file = qEnvironmentVariable("TAVRIN_SCREENSHOT");
+    addChart("Orders", "Sales by customer", 3001);
+    addChart("Orders", "Chart2", 1001);
+    const EngineChart c = chart("Orders", "Sales by customer");
+    c.setChartXFldName("Customer");
+    c.setChartSeriesType(1);
+    c.setChartYFldName("Amount|OrderID");
+    showCharts("Orders");
+    QVERIFY(shown("rChartSeriesColumns"));
+    QCOMPARE(VerticalGrid::valueText(row("rChartSeriesColumns")), QString("Amount,OrderID"));
+    if (file.isEmpty())
+        return;
+    TMainForm& form = *m_grids.window->form;
+    form.resize(1100, 760);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(area().TabCharts()->grab().save(file));
+}
+
+QTEST_MAIN(TestChartPage)
+#include "tst_chartpage.moc"
