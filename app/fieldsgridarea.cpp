@@ -3,8 +3,8 @@
 #include "fieldinspectors.h"
 
 #include "mainform.h"
-#include "reportsarea.h"
 #include "prompter.h"
+#include "reportsarea.h"
 #include "tablesgridarea.h"
 
 #include "database/dbkinds.h"
@@ -846,14 +846,8 @@ void FieldsGridArea::colDetailReportPropertiesButtonClick(QTreeWidgetItem* row)
     if (!report.isEmpty()) {
         sources = dialog.SourceFields();
         targets = dialog.TargetFields();
-        if (e->tableExists(report)) {
-            e->setTableValue(report, QStringLiteral("TblGen"), true);
+        if (MarkDetailReport(*e, report, targets))
             pane.RefreshTableGenStates(report);
-            // A target the report does not hold (renamed since) is passed over.
-            for (const QString& target : targets.split(QStringLiteral("||"), Qt::SkipEmptyParts))
-                if (e->fieldValue(report, target, QStringLiteral("FldName")))
-                    e->setFieldValue(report, target, QStringLiteral("FldDrillParameter"), true);
-        }
     }
     e->setFieldValue(table, field, QStringLiteral("FldDrillSourceFields"), sources);
     e->setFieldValue(table, field, QStringLiteral("FldDrillTargetFields"), targets);

@@ -246,6 +246,7 @@ void ReportsArea::createChartPage()
     m_advanced->setHeaderWidth(203);
     m_pages->addTab(m_advanced, tr("Advanced"));
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 600});
 
     VerticalGridRow category = nullptr;
     for (const InspectorRow& spec : inspectorRows()) {
@@ -1047,13 +1048,8 @@ void ReportsArea::rChartDetailReportEditPropertiesButtonClick()
     chart.setChartDrillTable(report);
     if (!report.isEmpty()) {
         const QString targets = dialog.TargetFields();
-        if (e->tableExists(report)) {
-            e->setTableValue(report, QStringLiteral("TblGen"), true);
+        if (MarkDetailReport(*e, report, targets))
             pane.RefreshTableGenStates(report);
-            for (const QString& target : targets.split(QStringLiteral("||"), Qt::SkipEmptyParts))
-                if (e->fieldValue(report, target, QStringLiteral("FldName")))
-                    e->setFieldValue(report, target, QStringLiteral("FldDrillParameter"), true);
-        }
         chart.setChartDrillSourceFields(dialog.SourceFields());
         chart.setChartDrillTargetFields(targets);
     } else {
@@ -1254,7 +1250,17 @@ void ReportsArea::LoadChartOptions(const QString& tableName, const EngineChart& 
         if (VerticalGrid::editor(option).kind == RowEditorKind::CheckBox)
             shown = chartOptionCheckValue(shown);
         m_advanced->setValue(option, shown);
+        vgChartAdvancedDrawValue(option);
     }
+}
+
+void ReportsArea::vgChartAdvancedDrawValue(QTreeWidgetItem* option)
+{
+    // An option not set shows in grey: the extension's default applies.
+    if (VerticalGrid::editor(option).kind == RowEditorKind::Spin)
+        option->setForeground(1, VerticalGrid::value(option).isValid()
+                                     ? QBrush(Qt::black)
+                                     : m_advanced->palette().brush(QPalette::Dark));
 }
 
 QString ReportsArea::optionAttribute(QTreeWidgetItem* option) const
@@ -1275,6 +1281,7 @@ void ReportsArea::vgChartAdvancedEditValueChanged(QTreeWidgetItem* option)
         value = colour.isValid() ? QVariant(ColorToHex(TColor(colour.toInt()))) : QVariant();
     }
     fen().SetExtChartAtt(chartExtension, table.TblName(), chart.ChartName(), optionAttribute(option), value);
+    vgChartAdvancedDrawValue(option);
 }
 
 } // namespace tavrin

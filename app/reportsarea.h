@@ -92,6 +92,7 @@ public:
     // --- The Chart.js options ---
     void LoadChartOptions(const QString& table, const qelvo20::client::EngineChart& chart);
     void vgChartAdvancedEditValueChanged(QTreeWidgetItem* row);
+    void vgChartAdvancedDrawValue(QTreeWidgetItem* row);
     // The engine attribute a row stands for.
     QString optionAttribute(QTreeWidgetItem* row) const;
 

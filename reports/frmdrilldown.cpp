@@ -20,6 +20,17 @@ const QString pairSeparator = QStringLiteral("||");
 
 } // namespace
 
+bool MarkDetailReport(ObjectTreeEngine& engine, const QString& report, const QString& targets)
+{
+    if (!engine.tableExists(report))
+        return false;
+    engine.setTableValue(report, QStringLiteral("TblGen"), true);
+    for (const QString& target : targets.split(pairSeparator, Qt::SkipEmptyParts))
+        if (engine.fieldValue(report, target, QStringLiteral("FldName")))
+            engine.setFieldValue(report, target, QStringLiteral("FldDrillParameter"), true);
+    return true;
+}
+
 TfrmDrillDown::TfrmDrillDown(ObjectTreeEngine& engine, const QStringList& objects, QWidget* parent)
     : QDialog(parent), m_engine(engine), m_objects(objects)
 {

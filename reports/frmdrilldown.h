@@ -17,6 +17,11 @@ namespace tavrin {
 
 class ObjectTreeEngine;
 
+// What a confirmed link does to its detail report: the report is generated and each target field (the
+// "||" list) becomes a drill-down parameter; fields the report no longer holds are passed over. False
+// when the project has no object of that name.
+bool MarkDetailReport(ObjectTreeEngine& engine, const QString& report, const QString& targets);
+
 class TfrmDrillDown : public QDialog
 {
     Q_OBJECT

@@ -493,6 +493,33 @@ void TestChartPage::seriesAndPalette()
     QVERIFY(shown("rChartSeriesFieldName"));
     QVERIFY(!shown("rChartSeriesColumns"));
 
+    // More stored series than the table has fields: each keeps a row.
+    addChart("Lines", "Chart1", 2001);
+    chart("Lines", "Chart1").setChartSeriesType(1);
+    chart("Lines", "Chart1").setChartYFldName("Qty|LineID|Qty|LineID");
+    showCharts("Lines");
+    m_grids.window->runDialog = [](QDialog& dialog) {
+        auto& fields = dynamic_cast<TfrmChartFields&>(dialog);
+        return fields.rowCount() == 4 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    area().rowButtonClick("rChartSeriesColumns");
+    QCOMPARE(chart("Lines", "Chart1").ChartYFldName(), QString("Qty|LineID|Qty|LineID"));
+
+    // Combination mode: "Y Axis" for dual-Y types, "Render As" with "Area"; a picked field fills the blanks.
+    TfrmChartFields combination(*m_grids.engine);
+    combination.ChartType = 4031;
+    combination.SetMode(TChartType::ctCombination);
+    combination.setTableName("Orders");
+    QVERIFY(combination.yAxisVisible());
+    QVERIFY(combination.renderAsVisible());
+    QCOMPARE(combination.renderAsBox(0)->count(), 4);
+    QCOMPARE(combination.fieldBox(0)->count(), 4); // blank, OrderID, Amount, Stamp
+    combination.fieldBox(0)->setCurrentIndex(2);
+    combination.tlFieldsEditValueChanged(0);
+    QCOMPARE(combination.summaryBox(0)->currentText(), QString("SUM"));
+    QCOMPARE(combination.yAxisBox(0)->value(), 1);
+    showCharts("Orders");
+
     // The palette: the 16 defaults for a chart without one, stored in lower case.
     m_grids.window->runDialog = [](QDialog& dialog) {
         auto& palette = dynamic_cast<TfrmPalette&>(dialog);
