@@ -1201,13 +1201,14 @@ void ReportsArea::LoadChartOptions(const QString& tableName, const EngineChart& 
             m_manifestFile = manifest;
             m_advanced->clearRows();
             m_optionAttributes.clear();
-            int index = 0;
             for (const ChartOptionRow& option : chartOptionRows(attributes)) {
-                VerticalGridRow category = m_advanced->findRowByCaption(option.category);
-                if (!category || !VerticalGrid::isCategory(category))
-                    category = m_advanced->addCategory(QStringLiteral("Category") + QString::number(index),
-                                                       option.category);
-                ++index;
+                VerticalGridRow category = nullptr;
+                for (int i = 0; !category && i < m_advanced->topLevelItemCount(); ++i)
+                    if (VerticalGrid::caption(m_advanced->topLevelItem(i)) == option.category)
+                        category = m_advanced->topLevelItem(i);
+                if (!category)
+                    category = m_advanced->addCategory(
+                        QStringLiteral("Category") + QString::number(option.index), option.category);
                 RowEditor editor;
                 switch (option.kind) {
                 case ChartOptionRow::Options:

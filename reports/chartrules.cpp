@@ -150,8 +150,10 @@ QList<ChartOptionRow> chartOptionRows(const QList<ChartOptionAttribute>& attribu
 {
     QList<ChartOptionRow> rows;
     QStringList names;
-    for (const ChartOptionAttribute& attribute : attributes) {
+    for (qsizetype index = 0; index < attributes.size(); ++index) {
+        const ChartOptionAttribute& attribute = attributes.at(index);
         ChartOptionRow row;
+        row.index = int(index);
         row.attribute = attribute.name;
         row.name = QString(attribute.name).replace(u'.', u'_');
         if (names.contains(row.name, Qt::CaseInsensitive))

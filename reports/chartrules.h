@@ -100,7 +100,8 @@ struct ChartOptionRow
     QStringList items; // Options
     std::optional<int> minimum;
     std::optional<int> maximum;
-    int tag = 0; // 1 colour, 3 numeric
+    int tag = 0;   // 1 colour, 3 numeric
+    int index = 0; // of the attribute in the manifest, from 0
 };
 struct ChartOptionAttribute
 {
