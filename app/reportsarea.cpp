@@ -2,6 +2,7 @@
 
 #include "frmcodeeditor.h"
 #include "guards.h"
+#include "inspectorsarea.h"
 #include "mainform.h"
 #include "relationshipdiagram.h"
 #include "webcolordlg.h"
@@ -147,13 +148,8 @@ QString blanksRemoved(QString text)
 void moveUnder(VerticalGrid& grid, VerticalGridRow row, const QString& category)
 {
     VerticalGridRow parent = grid.findRow(category);
-    if (!row || !parent || row->parent() == parent)
-        return;
-    if (QTreeWidgetItem* old = row->parent())
-        old->takeChild(old->indexOfChild(row));
-    else
-        grid.takeTopLevelItem(grid.indexOfTopLevelItem(row));
-    parent->addChild(row);
+    if (row && parent && row->parent() != parent)
+        grid.moveRow(row, parent);
 }
 
 // Watches the chart tree's mouse releases for the state image.
@@ -262,6 +258,8 @@ void ReportsArea::createChartPage()
         editor.readOnly = spec.readOnly;
         if (name == QLatin1String("rChartType"))
             editor.dropDownRows = 30;
+        if (buttonRows().contains(name))
+            editor.buttons = 1;
         const VerticalGridRow row = m_inspector->addRow(name, tr(spec.caption), editor, category);
         if (spec.hidden)
             m_inspector->setRowVisible(row, false);
@@ -270,21 +268,22 @@ void ReportsArea::createChartPage()
         if (!m_loading)
             form().guarded([this, changed] { inspChartEditValueChanged(changed); });
     });
-    connect(m_inspector, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* clicked) {
-        const QString name = VerticalGrid::rowName(clicked);
-        if (buttonRows().contains(name))
-            form().guarded([this, name] { rowButtonClick(name); });
+    connect(m_inspector, &VerticalGrid::buttonClicked, this, [this](QTreeWidgetItem* pressed, int) {
+        const QString name = VerticalGrid::rowName(pressed);
+        form().guarded([this, name] { rowButtonClick(name); });
     });
+    // Typing is written back as it goes.
+    m_inspector->setPostOnKeyRelease(true);
     connect(m_advanced, &VerticalGrid::valueChanged, this, [this](QTreeWidgetItem* changed) {
         if (!m_loading)
             form().guarded([this, changed] { vgChartAdvancedEditValueChanged(changed); });
     });
-    connect(m_advanced, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* clicked) {
-        if (VerticalGrid::tag(clicked) == 1)
+    connect(m_advanced, &VerticalGrid::buttonClicked, this, [this](QTreeWidgetItem* pressed, int) {
+        if (VerticalGrid::tag(pressed) == 1)
             form().guarded([this] { rChartBgColorEditPropertiesSelectCustomColor(); });
     });
-    m_inspector->setEnabled(false);
-    m_advanced->setEnabled(false);
+    m_inspector->setGridEnabled(false);
+    m_advanced->setGridEnabled(false);
 }
 
 QAction* ReportsArea::command(const QString& name) const
@@ -502,9 +501,10 @@ void ReportsArea::UpdateChartGrid()
     const bool any = m_tree->topLevelItemCount() > 0;
     if (!any)
         ClearChartGrid();
-    m_inspector->setEnabled(any);
+    InspectorsArea& inspectors = form().inspectors();
+    inspectors.SetGridEnabled(m_inspector, any);
     // Without a usable manifest the options grid stays greyed out whatever the chart list holds.
-    m_advanced->setEnabled(any && m_optionsAvailable);
+    inspectors.SetGridEnabled(m_advanced, any && m_optionsAvailable);
 }
 
 void ReportsArea::ClearChartGrid()
@@ -1184,7 +1184,7 @@ void ReportsArea::LoadChartOptions(const QString& tableName, const EngineChart& 
         }
     }
     m_optionsAvailable = found;
-    m_advanced->setEnabled(found);
+    form().inspectors().SetGridEnabled(m_advanced, found);
     if (!found)
         return;
     const QDateTime modified = QFileInfo(manifest).lastModified();
@@ -1217,6 +1217,7 @@ void ReportsArea::LoadChartOptions(const QString& tableName, const EngineChart& 
                     break;
                 case ChartOptionRow::Boolean:
                     editor.kind = RowEditorKind::CheckBox;
+                    editor.nullInactive = true;
                     editor.checkedValue = QStringLiteral("1");
                     editor.uncheckedValue = QStringLiteral("0");
                     break;
@@ -1227,6 +1228,10 @@ void ReportsArea::LoadChartOptions(const QString& tableName, const EngineChart& 
                     break;
                 case ChartOptionRow::Font:
                     editor.kind = RowEditorKind::Font;
+                    break;
+                case ChartOptionRow::Colour:
+                    editor.kind = RowEditorKind::Text;
+                    editor.buttons = 1; // the web colour picker
                     break;
                 default:
                     editor.kind = RowEditorKind::Text;

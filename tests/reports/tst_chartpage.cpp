@@ -68,6 +68,8 @@ private:
         return row(name)->parent() ? VerticalGrid::rowName(row(name)->parent()) : QString();
     }
     void click(const QString& command) { area().command(command)->trigger(); }
+    // The row's button, as a click on it.
+    void pressButton(const QString& name) { area().inspChart()->pressButton(row(name), 0); }
     void addChart(const QString& tableName, const QString& name, int type);
     // The menu items whose URL is this one (the engine adds one per chart).
     int menuCount(const QString& url) const
@@ -198,13 +200,13 @@ void TestChartPage::chartList()
 {
     showCharts("Orders");
     QCOMPARE(nodes(), QStringList());
-    QVERIFY(!area().inspChart()->isEnabled());
-    QVERIFY(!area().vgChartAdvanced()->isEnabled());
+    QVERIFY(!area().inspChart()->isGridEnabled());
+    QVERIFY(!area().vgChartAdvanced()->isGridEnabled());
 
     click("dxBarBtnAddChart");
     click("dxBarBtnAddChart");
     QCOMPARE(nodes(), QStringList({"Chart1", "Chart2"}));
-    QVERIFY(area().inspChart()->isEnabled());
+    QVERIFY(area().inspChart()->isGridEnabled());
     QCOMPARE(VerticalGrid::valueText(row("rChartName")), QString("Chart2"));
 
     // Removing Chart1 frees its name; a chart named in another case still holds its name.
@@ -264,8 +266,8 @@ void TestChartPage::chartList()
         click("dxBarBtnRemoveChart");
     }
     QCOMPARE(table("Orders").Charts().Count(), 0);
-    QVERIFY(!area().inspChart()->isEnabled());
-    QVERIFY(!area().vgChartAdvanced()->isEnabled());
+    QVERIFY(!area().inspChart()->isGridEnabled());
+    QVERIFY(!area().vgChartAdvanced()->isGridEnabled());
     QCOMPARE(VerticalGrid::value(row("rChartName")), QVariant());
 }
 
@@ -445,13 +447,13 @@ void TestChartPage::configuration()
         editor.smEditor()->setText(script);
         return int(QDialog::Accepted);
     };
-    area().rowButtonClick("rChartConfig");
+    pressButton("rChartConfig");
     QVERIFY(m_grids.fen.Project().ScriptExist(key));
     QCOMPARE(m_grids.fen.Project().ScriptItem(key).ScriptCode(), QString("config.type = 'bar';"));
     QCOMPARE(VerticalGrid::valueText(row("rChartConfig")), QString("config.type = 'bar';"));
 
     script = "  \n\t \n";
-    area().rowButtonClick("rChartConfig");
+    pressButton("rChartConfig");
     QVERIFY(!m_grids.fen.Project().ScriptExist(key));
     QCOMPARE(VerticalGrid::valueText(row("rChartConfig")), QString());
 }
@@ -477,7 +479,7 @@ void TestChartPage::seriesAndPalette()
         fields.fieldBox(1)->setCurrentIndex(0);
         return int(QDialog::Accepted);
     };
-    area().rowButtonClick("rChartSeriesColumns");
+    pressButton("rChartSeriesColumns");
     QCOMPARE(c.ChartYFldName(), QString("Amount|Stamp"));
     QCOMPARE(c.ChartSummaryType(), QString("SUM,MAX"));
     QCOMPARE(VerticalGrid::valueText(row("rChartSeriesColumns")), QString("Amount,Stamp"));
@@ -502,7 +504,7 @@ void TestChartPage::seriesAndPalette()
         auto& fields = dynamic_cast<TfrmChartFields&>(dialog);
         return fields.rowCount() == 4 ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
-    area().rowButtonClick("rChartSeriesColumns");
+    pressButton("rChartSeriesColumns");
     QCOMPARE(chart("Lines", "Chart1").ChartYFldName(), QString("Qty|LineID|Qty|LineID"));
 
     // Combination mode: "Y Axis" for dual-Y types, "Render As" with "Area"; a picked field fills the blanks.
@@ -526,7 +528,7 @@ void TestChartPage::seriesAndPalette()
         return palette.inspPalette()->topLevelItemCount() == 16 ? int(QDialog::Accepted)
                                                                 : int(QDialog::Rejected);
     };
-    area().rowButtonClick("rChartColorPalette");
+    pressButton("rChartColorPalette");
     QCOMPARE(c.ChartColorPalette(), encodePalette(decodePalette(QString::fromLatin1(DefaultPalette))));
 
     // Editing the palette: remove the first, add one, move it up.
@@ -540,7 +542,7 @@ void TestChartPage::seriesAndPalette()
         palette.btnUpClick();
         return int(QDialog::Accepted);
     };
-    area().rowButtonClick("rChartColorPalette");
+    pressButton("rChartColorPalette");
     QCOMPARE(c.ChartColorPalette(), QString("#ff0000|#000000"));
 }
 
@@ -599,7 +601,7 @@ void TestChartPage::drillDown()
              << drill.cbDetailReport()->currentText();
         return int(QDialog::Accepted);
     };
-    area().rowButtonClick("rChartDetailReport");
+    pressButton("rChartDetailReport");
     // Three stored pairs with two eligible fields all survive OK.
     QCOMPARE(seen, QStringList({"3", "Orders"}));
     QCOMPARE(chart("Sales", "Chart1").ChartDrillSourceFields(), QString("Customer||Amount||Customer"));
@@ -613,7 +615,7 @@ void TestChartPage::drillDown()
         dynamic_cast<TfrmDrillDown&>(dialog).cbDetailReport()->setCurrentIndex(0);
         return int(QDialog::Accepted);
     };
-    area().rowButtonClick("rChartDetailReport");
+    pressButton("rChartDetailReport");
     QCOMPARE(chart("Sales", "Chart1").ChartDrillTable(), QString());
     QCOMPARE(chart("Sales", "Chart1").ChartDrillSourceFields(), QString());
 }
@@ -643,7 +645,7 @@ void TestChartPage::chartJsOptions()
 
     // No package description beside the manifest: no manifest, greyed out, nothing said.
     showCharts("Orders");
-    QVERIFY(!area().vgChartAdvanced()->isEnabled());
+    QVERIFY(!area().vgChartAdvanced()->isGridEnabled());
     QCOMPARE(m_grids.window->prompter.messages(), QStringList());
 
     // A package of an extension the project does not enable.
@@ -659,7 +661,7 @@ void TestChartPage::chartJsOptions()
     m_grids.fen.Project().Extensions().Item("@tavrin/chartjs").setEnabled(true);
     area().LoadChart(chart("Orders", "Chart1"));
     VerticalGrid* grid = area().vgChartAdvanced();
-    QVERIFY(grid->isEnabled());
+    QVERIFY(grid->isGridEnabled());
     QStringList rows;
     for (QTreeWidgetItem* option : grid->allRows())
         rows << VerticalGrid::rowName(option) + '=' + VerticalGrid::caption(option) + '=' +
@@ -702,7 +704,7 @@ void TestChartPage::chartJsOptions()
     package.write("[1, 2]");
     package.close();
     area().LoadChart(chart("Orders", "Chart1"));
-    QVERIFY(!grid->isEnabled());
+    QVERIFY(!grid->isGridEnabled());
     QCOMPARE(m_grids.window->prompter.messages(), QStringList());
 }
 
