@@ -242,7 +242,7 @@ void ReportsArea::createChartPage()
     m_advanced->setHeaderWidth(203);
     m_pages->addTab(m_advanced, tr("Advanced"));
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({200, 600});
+    splitter->setSizes({360, 600}); // the whole "Chart" bar in view
 
     VerticalGridRow category = nullptr;
     for (const InspectorRow& spec : inspectorRows()) {
