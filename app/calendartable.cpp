@@ -1,5 +1,6 @@
-// The calendar report's support table: created in the project's database from the template's
-// "Calendar" statement, under the table and field names the user chose, then taken into the project.
+// Support tables (the calendar report's, the log tables): created in the project's database from a
+// statement of the template's statements document, under the table and field names the user chose,
+// then taken into the project.
 
 #include "databasearea.h"
 #include "guards.h"
@@ -31,30 +32,32 @@ private:
 
 } // namespace
 
-void TMainForm::CreateCalendarTable(QString& TableName)
+std::optional<CreatedSupportTable> TMainForm::CreateSupportTable(const QString& statementId)
 {
     DatabaseArea& area = databaseArea();
     const TdbType kind = area.GetDbType();
     if (kind != TdbType::dbMSSQL && kind != TdbType::dbMySQL && kind != TdbType::dbOracle &&
         kind != TdbType::dbPostgreSQL && kind != TdbType::dbSQLite) {
         prompter().information(QStringLiteral("Database type not supported."));
-        return;
+        return std::nullopt;
     }
     DatabaseEngine* engine = area.databaseEngine();
     if (!engine)
         throw std::runtime_error("This command needs the project engine, which is not available.");
 
     QString sql;
-    QString name;
+    CreatedSupportTable created;
     {
         TfrmCreateTable dialog(*this);
-        const int index = dialog.AddStatement(QStringLiteral("Calendar"));
+        const int index = dialog.AddStatement(statementId);
         if (!dialog.Execute())
-            return;
+            return std::nullopt;
         // A statement that cannot be made is not sent.
         if (!dialog.GetSQL(index, QString(), sql))
-            return;
-        name = dialog.GetName(index);
+            return std::nullopt;
+        created.name = dialog.GetName(index);
+        for (const SupportStatement::Field& field : dialog.statement(index).fields)
+            created.fields.append({field.id, field.name});
     }
 
     const bool dynamic = engine->DynamicLoadDB();
@@ -104,30 +107,50 @@ void TMainForm::CreateCalendarTable(QString& TableName)
                     kind == TdbType::dbSQLite ? value("DBPhyPath") : value("DBName"), value("DBSchema"),
                     value("DBSslCaCert"), value("DBSslCert"), value("DBSslCipherList"), value("DBSslKey"),
                     value("DBSslMode"), QString(), QString(), QString());
-        for (const QString& statement : statements) {
-            if (statement.isEmpty())
-                continue;
-            module.UniQuery1.setSql(statement);
-            module.UniQuery1.execute();
+        // Where the kind's DDL is transactional, a failure leaves nothing half made.
+        const bool transactional = kind == TdbType::dbPostgreSQL || kind == TdbType::dbSQLite;
+        if (transactional)
+            module.UniConnection1.beginTransaction();
+        try {
+            for (const QString& statement : statements) {
+                if (statement.isEmpty())
+                    continue;
+                module.UniQuery1.setSql(statement);
+                module.UniQuery1.execute();
+            }
+            if (transactional)
+                module.UniConnection1.commit();
+        } catch (...) {
+            if (transactional && module.UniConnection1.inTransaction())
+                module.UniConnection1.rollback();
+            throw;
         }
     }
 
-    if (area.SynchronizeDB(false)) {
-        const qelvo20::client::EngineDatabase database = state().fen.Project().DB();
-        name = GetProjectTableName(name, [&database](const QString& candidate) -> std::optional<QString> {
-            if (database.isNull())
-                return std::nullopt;
-            const qelvo20::client::EngineTable table = database.TableItem(QVariant(candidate));
-            if (table.isNull())
-                return std::nullopt;
-            return table.TblName();
-        });
-        prompter().information(QStringLiteral("Table '") + name +
-                               QStringLiteral("' has been created successfully."));
-    } else {
+    if (!area.SynchronizeDB(false)) {
         prompter().error(engine->ProjErr());
+        return std::nullopt;
     }
-    TableName = name;
+    const qelvo20::client::EngineDatabase database = state().fen.Project().DB();
+    created.name = GetProjectTableName(created.name, [&database](const QString& candidate) -> std::optional<QString> {
+        if (database.isNull())
+            return std::nullopt;
+        const qelvo20::client::EngineTable table = database.TableItem(QVariant(candidate));
+        if (table.isNull())
+            return std::nullopt;
+        return table.TblName();
+    });
+    return created;
+}
+
+void TMainForm::CreateCalendarTable(QString& TableName)
+{
+    const std::optional<CreatedSupportTable> created = CreateSupportTable(QStringLiteral("Calendar"));
+    if (!created)
+        return;
+    prompter().information(QStringLiteral("Table '") + created->name +
+                           QStringLiteral("' has been created successfully."));
+    TableName = created->name;
 }
 
 } // namespace tavrin

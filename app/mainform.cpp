@@ -302,6 +302,10 @@ void TMainForm::createCommands()
     viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnHTML"), tr("HTML Settings")));
     viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnCode"), tr("ASP.NET Settings")));
     viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnCodeGeneral"), tr("ASP.NET General Settings")));
+    viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnScriptListOption"), tr("Page Options (Global)")));
+    viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnEmailSettings"), tr("Email Settings")));
+    viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnHTMLGeneral"), tr("HTML General Settings")));
+    viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnTbl"), tr("Theme")));
     viewMenu->addAction(addCommand(QStringLiteral("dxBarBtnSecu"), tr("Security")));
     viewMenu->addSeparator();
     for (const auto& [name, caption] :
@@ -507,6 +511,7 @@ void TMainForm::createCommands()
     setCommandHandler(QStringLiteral("dxBarBtnSecu"), showSettingsTab(m_security->TabSecurity()));
     setCommandHandler(QStringLiteral("dxBarBtnGen"), showSettingsTab(m_generation->TabGenerate()));
     m_generation->connectCommands();
+    m_options->connectCommands();
     setCommandHandler(QStringLiteral("HelpContentsItem"), [this] { HelpContentsItemClick(); });
     setCommandHandler(QStringLiteral("dxBarBtnDeleteSetting"), [this] { dxBarBtnDeleteSettingClick(); });
     setCommandHandler(QStringLiteral("dxBarBtnHPage"), [this] { dxBarBtnHPageClick(); });
@@ -1170,6 +1175,8 @@ void TMainForm::PageControl2Change()
     // The Database tab shows the project's connection each time it comes up.
     else if (m_pageControl2->currentWidget() == m_database->TabDatabase())
         m_database->TabDatabaseShow();
+    else if (m_pageControl2->currentWidget() == m_options->TabASP())
+        m_options->TabASPShow();
 }
 
 // ---------------------------------------------------------------- caption and status

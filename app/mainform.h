@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QDialog;
@@ -49,6 +50,14 @@ class TablesGridArea;
 class TWebColordlg;
 class EditSearchDialogs;
 class TvyMessageBoxDlg;
+
+// A support table as created: its name as the project spells it and, in the statement's order, each
+// field's id with the name the user gave it.
+struct CreatedSupportTable
+{
+    QString name;
+    QList<QPair<QString, QString>> fields;
+};
 
 // Whether the field is a primary key field of its table.
 bool IsPrimaryKeyField(const qelvo20::client::EngineField& field);
@@ -161,6 +170,10 @@ public:
     // Creates the calendar report's table in the project's database under the names the user
     // chooses; TableName gets its name as the project spells it (unchanged when cancelled).
     void CreateCalendarTable(QString& TableName);
+    // The one create flow of the support tables: the statement's dialog, then the table in the
+    // project's database and the project synchronised. Nullopt when cancelled, refused or the
+    // synchronisation failed (the message shown); a database error raises.
+    std::optional<CreatedSupportTable> CreateSupportTable(const QString& statementId);
 
     // Bookmark of the current table and field; pairs nest.
     void SetBookmark();

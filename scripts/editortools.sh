@@ -1,5 +1,5 @@
 # Sourced by test.sh after the build: installs, once per lock, the pinned
-# template renderer (ejs) and the code editor page package (from the tarball
+# template renderer (ejs), the Web Push key tool (web-push) and the code editor page package (from the tarball
 # the build packed) into the build folder, and exports where the tests find
 # them. A failed install leaves the variable unset; the tests that need it skip.
 
@@ -24,6 +24,10 @@ installEditorTools() {
     installPinned ejs "$root/tests/support/ejs" "$build/ejstool"
     if [[ -x $build/ejstool/node_modules/.bin/ejs ]]; then
         export TAVRIN_TEST_EJS_BIN=$build/ejstool/node_modules/.bin
+    fi
+    installPinned web-push "$root/tests/support/webpush" "$build/webpushtool"
+    if [[ -x $build/webpushtool/node_modules/.bin/web-push ]]; then
+        export TAVRIN_TEST_WEBPUSH_MODULES=$build/webpushtool/node_modules
     fi
 
     # The page as start-up installs it: our tarball with its pinned editor.
