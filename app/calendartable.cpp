@@ -132,14 +132,15 @@ std::optional<CreatedSupportTable> TMainForm::CreateSupportTable(const QString& 
         return std::nullopt;
     }
     const qelvo20::client::EngineDatabase database = state().fen.Project().DB();
-    created.name = GetProjectTableName(created.name, [&database](const QString& candidate) -> std::optional<QString> {
-        if (database.isNull())
-            return std::nullopt;
-        const qelvo20::client::EngineTable table = database.TableItem(QVariant(candidate));
-        if (table.isNull())
-            return std::nullopt;
-        return table.TblName();
-    });
+    created.name =
+        GetProjectTableName(created.name, [&database](const QString& candidate) -> std::optional<QString> {
+            if (database.isNull())
+                return std::nullopt;
+            const qelvo20::client::EngineTable table = database.TableItem(QVariant(candidate));
+            if (table.isNull())
+                return std::nullopt;
+            return table.TblName();
+        });
     return created;
 }
 

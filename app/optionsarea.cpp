@@ -120,7 +120,8 @@ const LogTableFacts& facts(OptionsArea::LogTable table)
 {
     static const LogTableFacts all[] = {
         {"cbAuditTrailTable", "cbAuditTrailTableButton", "btnCreateAuditTrailTable", "AuditTrail",
-         "Field Names (Audit Trail Table)", "tavrinsetup.html#audit", "Please select the Audit Trail Table first."},
+         "Field Names (Audit Trail Table)", "tavrinsetup.html#audit",
+         "Please select the Audit Trail Table first."},
         {"cbExportTable", "cbExportTableButton", "btnCreateExportTable", "ExportLog", nullptr, "export.html",
          "Please select the Export Log Table first."},
         {"cbSubscriptionsTable", "cbSubscriptionsTableButton", "btnCreateSubscriptionsTable", "Subscriptions",
@@ -160,13 +161,15 @@ void setTableSetting(const qelvo20::client::EngineProject& project, OptionsArea:
 
 QDomElement childById(const QDomElement& parent, const QString& tag, const QString& id)
 {
-    for (QDomElement child = parent.firstChildElement(tag); !child.isNull(); child = child.nextSiblingElement(tag))
+    for (QDomElement child = parent.firstChildElement(tag); !child.isNull();
+         child = child.nextSiblingElement(tag))
         if (child.attribute(QStringLiteral("id")) == id)
             return child;
     return {};
 }
 
-constexpr OptionsArea::LogTable logTables[] = {OptionsArea::LogTable::AuditTrail, OptionsArea::LogTable::ExportLog,
+constexpr OptionsArea::LogTable logTables[] = {OptionsArea::LogTable::AuditTrail,
+                                               OptionsArea::LogTable::ExportLog,
                                                OptionsArea::LogTable::Subscriptions};
 
 } // namespace
@@ -251,15 +254,41 @@ QWidget* withNote(QWidget* editor, const QString& text)
 #define BIND_CHECK(box, property)                                                                            \
     connect(box, &QCheckBox::toggled, this, [this](bool on) {                                                \
         if (hasProject())                                                                                    \
-            this->form().guarded([&] { this->form().state().fen.Project().set##property(on); });            \
+            this->form().guarded([&] { this->form().state().fen.Project().set##property(on); });             \
     })
 
 // Binds a text box to a text project setting (the text as typed).
 #define BIND_TEXT(box, property)                                                                             \
     connect(box, &QLineEdit::textChanged, this, [this](const QString& text) {                                \
         if (hasProject())                                                                                    \
-            this->form().guarded([&] { this->form().state().fen.Project().set##property(text); });          \
+            this->form().guarded([&] { this->form().state().fen.Project().set##property(text); });           \
     })
+
+// The log tables' tools: a box with a field-name button and "Create Table".
+QWidget* OptionsArea::logTableRow(LogTable table)
+{
+    const LogTableFacts& f = facts(table);
+    auto* row = new QWidget;
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto* box = named(new TableBox([this, table] { tableBoxPopup(table); }), f.boxName);
+    box->setMinimumWidth(200);
+    auto* button = named(new QToolButton, f.buttonName);
+    button->setText(QStringLiteral("..."));
+    auto* create = named(new QPushButton(tr("Create Table")), f.createName);
+    rowLayout->addWidget(box, 1);
+    rowLayout->addWidget(button);
+    rowLayout->addWidget(create);
+    connect(box, &QComboBox::editTextChanged, this, [this, table](const QString& text) {
+        if (hasProject())
+            form().guarded([&] { setTableSetting(form().state().fen.Project(), table, text); });
+    });
+    connect(button, &QToolButton::clicked, this,
+            [this, table] { form().guarded([&] { tableBoxButtonClick(table); }); });
+    connect(create, &QPushButton::clicked, this,
+            [this, table] { form().guarded([&] { btnCreateTableClick(table); }); });
+    return row;
+}
 
 void OptionsArea::buildGeneralOptions()
 {
@@ -342,35 +371,11 @@ void OptionsArea::buildGeneralOptions()
     auto* timeLimit = named(new QSpinBox, "edPushTimeLimit");
     timeLimit->setRange(0, 9999);
 
-    // The log tables' tools: a box with a field-name button and "Create Table".
-    const auto tableRow = [this](LogTable table) {
-        const LogTableFacts& f = facts(table);
-        auto* row = new QWidget;
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        auto* box = named(new TableBox([this, table] { tableBoxPopup(table); }), f.boxName);
-        box->setMinimumWidth(200);
-        auto* button = named(new QToolButton, f.buttonName);
-        button->setText(QStringLiteral("..."));
-        auto* create = named(new QPushButton(tr("Create Table")), f.createName);
-        rowLayout->addWidget(box, 1);
-        rowLayout->addWidget(button);
-        rowLayout->addWidget(create);
-        connect(box, &QComboBox::editTextChanged, this, [this, table](const QString& text) {
-            if (hasProject())
-                this->form().guarded([&] { setTableSetting(this->form().state().fen.Project(), table, text); });
-        });
-        connect(button, &QToolButton::clicked, this,
-                [this, table] { this->form().guarded([&] { tableBoxButtonClick(table); }); });
-        connect(create, &QPushButton::clicked, this,
-                [this, table] { this->form().guarded([&] { btnCreateTableClick(table); }); });
-        return row;
-    };
-    auto* auditTableRow = tableRow(LogTable::AuditTrail);
+    auto* auditTableRow = logTableRow(LogTable::AuditTrail);
     auditForm->addRow(named(new QLabel(tr("Audit trail table")), "lbAuditTrailTable"), auditTableRow);
 
     pushForm->addRow(named(new QLabel(tr("Subscriptions table")), "lbSubscriptionsTable"),
-                     tableRow(LogTable::Subscriptions));
+                     logTableRow(LogTable::Subscriptions));
     pushForm->addRow(named(new QLabel(tr("Server public key")), "lbPushServerPublicKey"), publicKey);
     pushForm->addRow(named(new QLabel(tr("Server private key")), "lbPushServerPrivateKey"), privateKey);
     pushForm->addRow(QString(), generate);
@@ -400,7 +405,8 @@ void OptionsArea::buildGeneralOptions()
         if (!ok)
             this->form().prompter().error(QStringLiteral("Max file size is not a valid integer"));
     });
-    const auto folderBox = [this](QLineEdit* box, void (qelvo20::client::EngineProject::*set)(const QString&) const) {
+    const auto folderBox = [this](QLineEdit* box,
+                                  void (qelvo20::client::EngineProject::*set)(const QString&) const) {
         connect(box, &QLineEdit::textChanged, this, [this, set](const QString& text) {
             if (hasProject())
                 this->form().guarded([&] {
@@ -441,7 +447,8 @@ void OptionsArea::buildGeneralOptions()
             this->form().guarded(
                 [&] { this->form().state().fen.Project().setSendPushNotificationTimeLimit(text.toInt()); });
     });
-    connect(generate, &QPushButton::clicked, this, [this] { this->form().guarded([&] { btnGenVapidKeysClick(); }); });
+    connect(generate, &QPushButton::clicked, this,
+            [this] { this->form().guarded([&] { btnGenVapidKeysClick(); }); });
 
     toDb->setChecked(true); // runs the handler once with no project: the tools start disabled
     toDb->setChecked(false);
@@ -451,10 +458,10 @@ void OptionsArea::buildGeneralOptions()
 void OptionsArea::setWebPushEnabled()
 {
     const bool on = m_general->findChild<QCheckBox*>(QStringLiteral("chkWebPush"))->isChecked();
-    for (const char* name :
-         {"chkWebPushAnonymous", "lbSubscriptionsTable", "lbPushServerPublicKey", "lbPushServerPrivateKey",
-          "lbPushTimeLimit", "cbSubscriptionsTable", "cbSubscriptionsTableButton", "btnCreateSubscriptionsTable",
-          "edPushServerPublicKey", "edPushServerPrivateKey", "edPushTimeLimit"})
+    for (const char* name : {"chkWebPushAnonymous", "lbSubscriptionsTable", "lbPushServerPublicKey",
+                             "lbPushServerPrivateKey", "lbPushTimeLimit", "cbSubscriptionsTable",
+                             "cbSubscriptionsTableButton", "btnCreateSubscriptionsTable",
+                             "edPushServerPublicKey", "edPushServerPrivateKey", "edPushTimeLimit"})
         m_general->findChild<QWidget*>(QString::fromLatin1(name))->setEnabled(on);
     updateGenerateEnabled();
 }
@@ -462,8 +469,9 @@ void OptionsArea::setWebPushEnabled()
 void OptionsArea::updateGenerateEnabled()
 {
     const bool on = m_general->findChild<QCheckBox*>(QStringLiteral("chkWebPush"))->isChecked();
-    const bool empty = m_general->findChild<QLineEdit*>(QStringLiteral("edPushServerPublicKey"))->text().isEmpty() &&
-                       m_general->findChild<QLineEdit*>(QStringLiteral("edPushServerPrivateKey"))->text().isEmpty();
+    const bool empty =
+        m_general->findChild<QLineEdit*>(QStringLiteral("edPushServerPublicKey"))->text().isEmpty() &&
+        m_general->findChild<QLineEdit*>(QStringLiteral("edPushServerPrivateKey"))->text().isEmpty();
     m_general->findChild<QPushButton*>(QStringLiteral("btnGenVapidKeys"))
         ->setEnabled(on && empty && !m_keyTool);
 }
@@ -507,7 +515,9 @@ void OptionsArea::buildPageOptions()
     multiPage->addItems({QStringLiteral("Tabs"), QStringLiteral("Pills"), QStringLiteral("Accordion")});
     left->addRow(tr("Multi-Page type"), multiPage);
 
-    const auto check = [](const char* name, const QString& caption) { return named(new QCheckBox(caption), name); };
+    const auto check = [](const char* name, const QString& caption) {
+        return named(new QCheckBox(caption), name);
+    };
     auto* paging = new QGroupBox(tr("Paging"));
     auto* pagingLayout = new QVBoxLayout(paging);
     auto* topLink = check("chkPageLinkAtTopGlobal", tr("Paging section at top"));
@@ -526,7 +536,8 @@ void OptionsArea::buildPageOptions()
     auto* linkLeft = check("chkLinkOnLeftGlobal", tr("Links on left side"));
     auto* linkButton = check("chkLinkButton", tr("Use buttons as links"));
     auto* listDropdown = check("chkListOptionBtnDropdown", tr("Use button dropdown for links"));
-    for (QWidget* w : {(QWidget*)multiDelete, (QWidget*)linkLeft, (QWidget*)linkButton, (QWidget*)listDropdown})
+    for (QWidget* w :
+         {(QWidget*)multiDelete, (QWidget*)linkLeft, (QWidget*)linkButton, (QWidget*)listDropdown})
         linksLayout->addWidget(w);
     right->addWidget(links);
 
@@ -557,28 +568,7 @@ void OptionsArea::buildPageOptions()
     exportLayout->addRow(viewExport);
     exportLayout->addRow(listExport);
     // Unlike the other two log tables, the export log is always offered.
-    auto* exportTableRow = new QWidget;
-    {
-        const LogTableFacts& f = facts(LogTable::ExportLog);
-        auto* rowLayout = new QHBoxLayout(exportTableRow);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        auto* box = named(new TableBox([this] { tableBoxPopup(LogTable::ExportLog); }), f.boxName);
-        box->setMinimumWidth(200);
-        auto* button = named(new QToolButton, f.buttonName);
-        button->setText(QStringLiteral("..."));
-        auto* create = named(new QPushButton(tr("Create Table")), f.createName);
-        rowLayout->addWidget(box, 1);
-        rowLayout->addWidget(button);
-        rowLayout->addWidget(create);
-        connect(box, &QComboBox::editTextChanged, this, [this](const QString& text) {
-            if (hasProject())
-                this->form().guarded([&] { this->form().state().fen.Project().setExportLogTableName(text); });
-        });
-        connect(button, &QToolButton::clicked, this,
-                [this] { this->form().guarded([&] { tableBoxButtonClick(LogTable::ExportLog); }); });
-        connect(create, &QPushButton::clicked, this,
-                [this] { this->form().guarded([&] { btnCreateTableClick(LogTable::ExportLog); }); });
-    }
+    auto* exportTableRow = logTableRow(LogTable::ExportLog);
     exportLayout->addRow(tr("Export log table"), exportTableRow);
     right->addWidget(exportGroup);
     right->addStretch();
@@ -592,7 +582,8 @@ void OptionsArea::buildPageOptions()
         if (hasProject())
             this->form().guarded([&] { this->form().state().fen.Project().setGrpPerPage(value); });
     });
-    const auto listBox = [this](QLineEdit* box, void (qelvo20::client::EngineProject::*set)(const QString&) const) {
+    const auto listBox = [this](QLineEdit* box,
+                                void (qelvo20::client::EngineProject::*set)(const QString&) const) {
         connect(box, &QLineEdit::textChanged, this, [this, set](QString text) {
             text.remove(QRegularExpression(QStringLiteral("\\s")));
             if (hasProject())
@@ -616,7 +607,8 @@ void OptionsArea::buildPageOptions()
     });
     connect(multiPage, &QComboBox::currentIndexChanged, this, [this, multiPage](int index) {
         if (hasProject() && !(m_loading && index < 0))
-            this->form().guarded([&] { this->form().state().fen.Project().setMultiPageType(multiPage->currentText()); });
+            this->form().guarded(
+                [&] { this->form().state().fen.Project().setMultiPageType(multiPage->currentText()); });
     });
     connect(exportType, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!hasProject() || (m_loading && index < 0))
@@ -624,17 +616,19 @@ void OptionsArea::buildPageOptions()
         if (!m_loading && index == 2)
             this->form().ShowAgainMessage(
                 40, MsgKind::Warning,
-                QStringLiteral("Note that 'Selected records' export type is not applicable to tables without primary "
-                               "key. Export type for those tables\r\nwill be changed to 'Current page' "
-                               "automatically."));
+                QStringLiteral(
+                    "Note that 'Selected records' export type is not applicable to tables without primary "
+                    "key. Export type for those tables\r\nwill be changed to 'Current page' "
+                    "automatically."));
         this->form().guarded(
             [&] { this->form().state().fen.Project().setExportType(options::exportTypeValue(index)); });
     });
     connect(pdf, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
-            this->form().ShowAgainMessage(41, MsgKind::Warning,
-                                          QStringLiteral("Note that this feature requires PDF Export extension, "
-                                                         "click Tools->Extensions from the main menu to enable."));
+            this->form().ShowAgainMessage(
+                41, MsgKind::Warning,
+                QStringLiteral("Note that this feature requires PDF Export extension, "
+                               "click Tools->Extensions from the main menu to enable."));
         if (hasProject())
             this->form().guarded([&] { this->form().state().fen.Project().setExportPDF(on); });
     });
@@ -700,7 +694,8 @@ void OptionsArea::buildEmailSettings()
     BIND_TEXT(to, RecipientEmail);
     connect(secure, &QComboBox::currentIndexChanged, this, [this, secure](int index) {
         if (hasProject() && !(m_loading && index < 0))
-            this->form().guarded([&] { this->form().state().fen.Project().setSmtpSecureOption(secure->currentText()); });
+            this->form().guarded(
+                [&] { this->form().state().fen.Project().setSmtpSecureOption(secure->currentText()); });
     });
 }
 
@@ -715,8 +710,12 @@ void OptionsArea::TabASPShow()
         return;
     const qelvo20::client::EngineApp& fen = form().state().fen;
     const qelvo20::client::EngineProject project = fen.Project();
-    const auto find = [this](const char* name) { return m_asp->findChild<QWidget*>(QString::fromLatin1(name)); };
-    const auto setCheck = [&find](const char* name, bool on) { static_cast<QCheckBox*>(find(name))->setChecked(on); };
+    const auto find = [this](const char* name) {
+        return m_asp->findChild<QWidget*>(QString::fromLatin1(name));
+    };
+    const auto setCheck = [&find](const char* name, bool on) {
+        static_cast<QCheckBox*>(find(name))->setChecked(on);
+    };
     const auto setText = [&find](const char* name, const QString& text) {
         static_cast<QLineEdit*>(find(name))->setText(text);
     };
@@ -782,7 +781,8 @@ void OptionsArea::TabASPShow()
     setCheck("chkLogInOutAuditTrail", project.SecLogInOutAuditTrail());
     setCheck("chkPageLinkAtBottomGlobal", project.BottomPageLink());
     setCheck("chkEditPaging", project.DetailEditPaging());
-    setItem("cbMultiPageType", static_cast<QComboBox*>(find("cbMultiPageType"))->findText(project.MultiPageType()));
+    setItem("cbMultiPageType",
+            static_cast<QComboBox*>(find("cbMultiPageType"))->findText(project.MultiPageType()));
     setCheck("chkViewExport", project.ViewExport());
     setCheck("chkListExport", project.ListExport());
     tableBox(LogTable::ExportLog)->setEditText(project.ExportLogTableName());
@@ -794,7 +794,8 @@ void OptionsArea::TabASPShow()
     setText("edSMTPServerPassword", project.SMTPServerPassword());
     setText("edFromEmail", project.SecSenderEmail());
     setText("edToEmail", project.RecipientEmail());
-    setItem("cbSMTPSecure", static_cast<QComboBox*>(find("cbSMTPSecure"))->findText(project.SmtpSecureOption()));
+    setItem("cbSMTPSecure",
+            static_cast<QComboBox*>(find("cbSMTPSecure"))->findText(project.SmtpSecureOption()));
 
     // Audit trail table, then Web Push.
     auto* toDb = static_cast<QCheckBox*>(find("chkAuditTrailToDb"));
@@ -818,10 +819,11 @@ bool OptionsArea::eventFilter(QObject* watched, QEvent* event)
     const bool upload = watched->objectName() == QLatin1String("edUploadPath");
     const bool audit = watched->objectName() == QLatin1String("edAuditTrailFolder");
     if ((upload || audit) && event->type() == QEvent::MouseMove) {
-        form().showStatusHint(watched, upload ? QStringLiteral("This path should be relative to wwwroot, e.g. "
-                                                               "\"uploads/\"")
-                                              : QStringLiteral("This path should be a subfolder relative to "
-                                                               "wwwroot, e.g. \"logs/\""));
+        form().showStatusHint(watched, upload
+                                           ? QStringLiteral("This path should be relative to wwwroot, e.g. "
+                                                            "\"uploads/\"")
+                                           : QStringLiteral("This path should be a subfolder relative to "
+                                                            "wwwroot, e.g. \"logs/\""));
     } else if ((upload || audit) && event->type() == QEvent::FocusOut && hasProject()) {
         // The user sees the stored, normalised form.
         const qelvo20::client::EngineProject project = form().state().fen.Project();
@@ -849,11 +851,11 @@ void OptionsArea::btnGenVapidKeysClick()
     const int timeout = keyToolTimeoutMs;
     // --no: a key tool that is not installed is never fetched and run unasked.
     m_keyTool = QThread::create([runner, folder, timeout, result] {
-        const platform::ProcessResult run = runner->capture(
-            QStringLiteral("npx"),
-            {QStringLiteral("--no"), QStringLiteral("web-push"), QStringLiteral("generate-vapid-keys"),
-             QStringLiteral("--json")},
-            folder, timeout);
+        const platform::ProcessResult run =
+            runner->capture(QStringLiteral("npx"),
+                            {QStringLiteral("--no"), QStringLiteral("web-push"),
+                             QStringLiteral("generate-vapid-keys"), QStringLiteral("--json")},
+                            folder, timeout);
         result->started = run.started;
         result->timedOut = run.timedOut;
         result->exitCode = run.started && !run.timedOut && !run.crashed ? run.exitCode : -1;
@@ -974,7 +976,8 @@ void OptionsArea::tableBoxButtonClick(LogTable table)
         return;
     widgets::VerticalGrid& grid = *dialog.vgSetting();
     for (const widgets::VerticalGridRow row : grid.editorRows())
-        form().state().fen.SetV(widgets::VerticalGrid::rowName(row), widgets::VerticalGrid::value(row).toString());
+        form().state().fen.SetV(widgets::VerticalGrid::rowName(row),
+                                widgets::VerticalGrid::value(row).toString());
 }
 
 void OptionsArea::btnCreateTableClick(LogTable table)

@@ -96,6 +96,7 @@ private:
     void buildGeneralOptions();
     void buildPageOptions();
     void buildEmailSettings();
+    QWidget* logTableRow(LogTable table);
     void showOptionsTab(QWidget* tab);
     void showHtmlTab(int index);
     bool hasProject() const;

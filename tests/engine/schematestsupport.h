@@ -124,6 +124,11 @@ public:
             m_connection.execute(statement);
     }
 
+    data::QueryResult query(const QString& sql, const QVariantList& parameters = {})
+    {
+        return m_connection.query(sql, parameters);
+    }
+
     // The values the Database tab would pass for this database; `password` replaces the server's.
     Values values(const std::optional<QString>& password = std::nullopt) const
     {

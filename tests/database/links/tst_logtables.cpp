@@ -26,7 +26,8 @@ QString copyDocument(const QString& workingFolder)
     QDir().mkpath(workingFolder + QStringLiteral("src"));
     const QString target = workingFolder + QStringLiteral("src/sql.xml");
     QFile::remove(target);
-    QFile::copy(qEnvironmentVariable("TAVRIN_SOURCE_DIR") + QStringLiteral("/tests/data/supporttables/sql.xml"),
+    QFile::copy(qEnvironmentVariable("TAVRIN_SOURCE_DIR") +
+                    QStringLiteral("/tests/data/supporttables/sql.xml"),
                 target);
     return target;
 }
@@ -102,6 +103,10 @@ void TestLogTables::createTables()
     OptionsArea& options = *window.form->findChild<OptionsArea*>();
     const qelvo20::client::EngineProject project = window.fen().Project();
 
+    // Another kind never reads the storage engine setting.
+    if (kind != Kind::MariaDB)
+        window.form->writeSetting(QStringLiteral("Settings\\General"), QStringLiteral("MysqlStorageEngine"),
+                                  QStringLiteral("InnoDB; DROP TABLE customers"));
     if (kind == Kind::MariaDB) {
         // A storage engine that is not a plain name is named in the error and nothing runs.
         window.form->writeSetting(QStringLiteral("Settings\\General"), QStringLiteral("MysqlStorageEngine"),
@@ -110,7 +115,8 @@ void TestLogTables::createTables()
         QVERIFY(!window.form->guarded([&] { options.btnCreateTableClick(LogTable::ExportLog); }));
         const QStringList errors = window.prompter.messages(MsgKind::Error);
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().contains(QStringLiteral("InnoDB; DROP TABLE customers")), qPrintable(errors.first()));
+        QVERIFY2(errors.first().contains(QStringLiteral("InnoDB; DROP TABLE customers")),
+                 qPrintable(errors.first()));
         QVERIFY(window.fen().Project().DB().TableItem(QVariant(QStringLiteral("refused_log"))).isNull());
         QVERIFY(!window.fen().Project().DB().TableItem(QVariant(QStringLiteral("customers"))).isNull());
         QCOMPARE(project.ExportLogTableName(), QString());
@@ -128,45 +134,35 @@ void TestLogTables::createTables()
         {LogTable::AuditTrail, QStringLiteral("AuditLog"), QStringLiteral("logged_at"),
          QStringLiteral("AuditTrailDateTime")},
         {LogTable::ExportLog, QStringLiteral("exportlog"), QString(), QStringLiteral("ExportLogFileId")},
-        {LogTable::Subscriptions, QStringLiteral("push_subscriptions"), QString(), QStringLiteral("SubscriptionsUser")},
+        {LogTable::Subscriptions, QStringLiteral("push_subscriptions"), QString(),
+         QStringLiteral("SubscriptionsUser")},
     };
     for (const Case& c : cases) {
         window.prompter.clear();
         window.onDialog = acceptNamed(c.name, c.firstField);
         QVERIFY(window.form->guarded([&] { options.btnCreateTableClick(c.table); }));
-        const qelvo20::client::EngineTable created =
-            window.fen().Project().DB().TableItem(QVariant(c.name));
+        const qelvo20::client::EngineTable created = window.fen().Project().DB().TableItem(QVariant(c.name));
         QVERIFY2(!created.isNull(), qPrintable(window.prompter.messages().join(u'\n')));
-        QCOMPARE(window.prompter.messages(),
-                 QStringList{QStringLiteral("Table '%1' has been created successfully.").arg(created.TblName())});
+        QCOMPARE(
+            window.prompter.messages(),
+            QStringList{QStringLiteral("Table '%1' has been created successfully.").arg(created.TblName())});
         QCOMPARE(options.tableBox(c.table)->currentText(), created.TblName());
         const QString expectedField = c.firstField.isEmpty() ? fieldNames(created).first() : c.firstField;
         QCOMPARE(window.fen().GetV(c.firstFieldId).toString(), expectedField);
         QCOMPARE(fieldNames(created).first(), expectedField);
     }
-    QCOMPARE(project.AuditTrailTable(), window.fen().Project().DB().TableItem(QVariant("AuditLog")).TblName());
+    QCOMPARE(project.AuditTrailTable(),
+             window.fen().Project().DB().TableItem(QVariant("AuditLog")).TblName());
     QCOMPARE(project.ExportLogTableName(), QStringLiteral("exportlog"));
     QCOMPARE(project.SubscriptionTable(), QStringLiteral("push_subscriptions"));
-    QCOMPARE(window.fen().GetV(QStringLiteral("SubscriptionsEndpoint")).toString(), QStringLiteral("endpoint"));
+    QCOMPARE(window.fen().GetV(QStringLiteral("SubscriptionsEndpoint")).toString(),
+             QStringLiteral("endpoint"));
 
     if (kind == Kind::MariaDB) {
-        data::Connection connection;
-        data::ConnectionSettings settings;
-        const schematest::Values v = database->values();
-        settings.kind = data::DbKind::MySQL;
-        settings.host = v.host;
-        settings.port = v.port.toInt();
-        settings.user = v.uid;
-        settings.password = v.pwd;
-        settings.database = v.dbName;
-        if (!v.sslCaCert.isEmpty()) {
-            settings.tls.mode = data::TlsSettings::Mode::Required;
-            settings.tls.caFile = v.sslCaCert;
-        }
-        connection.open(settings);
-        const data::QueryResult engine = connection.query(
-            QStringLiteral("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?"),
-            {v.dbName, QStringLiteral("exportlog")});
+        const data::QueryResult engine = database->query(
+            QStringLiteral(
+                "SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?"),
+            {database->name(), QStringLiteral("exportlog")});
         QCOMPARE(engine.rows.value(0).value(0).toString(), QStringLiteral("MyISAM"));
     }
 
@@ -232,7 +228,8 @@ void TestLogTables::fieldNameDialog()
     }
     window.prompter.clear();
     options.tableBoxButtonClick(LogTable::ExportLog);
-    QCOMPARE(window.prompter.messages(MsgKind::Error), QStringList{QStringLiteral("Failed to load %1.").arg(path)});
+    QCOMPARE(window.prompter.messages(MsgKind::Error),
+             QStringList{QStringLiteral("Failed to load %1.").arg(path)});
 
     // OK stores each row as a project variable.
     copyDocument(folder);

@@ -208,7 +208,8 @@ void TestOptionsArea::controlsWriteTheirSettings()
     QCOMPARE(project().ExportLogTableName(), QStringLiteral("exportlog"));
 
     // The folder hints in the status bar.
-    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(upload, &move);
     QCOMPARE(m_window->form->statusPanel(4).label->text(),
              QStringLiteral("This path should be relative to wwwroot, e.g. \"uploads/\""));
@@ -237,11 +238,16 @@ void TestOptionsArea::webPushEnabling_data()
     QTest::addColumn<QString>("publicKey");
     QTest::addColumn<QString>("privateKey");
     QTest::addColumn<bool>("generate");
-    QTest::newRow("off") << false << "" << "" << false;
-    QTest::newRow("on, no keys") << true << "" << "" << true;
-    QTest::newRow("on, public key") << true << "p" << "" << false;
-    QTest::newRow("on, private key") << true << "" << "k" << false;
-    QTest::newRow("off, keys") << false << "p" << "k" << false;
+    QTest::newRow("off") << false << ""
+                         << "" << false;
+    QTest::newRow("on, no keys") << true << ""
+                                 << "" << true;
+    QTest::newRow("on, public key") << true << "p"
+                                    << "" << false;
+    QTest::newRow("on, private key") << true << ""
+                                     << "k" << false;
+    QTest::newRow("off, keys") << false << "p"
+                               << "k" << false;
 }
 
 void TestOptionsArea::webPushEnabling()
@@ -255,10 +261,10 @@ void TestOptionsArea::webPushEnabling()
     project().setPushServerPublicKey(publicKey);
     project().setPushServerPrivateKey(privateKey);
     options().TabASPShow();
-    for (const char* name :
-         {"chkWebPushAnonymous", "lbSubscriptionsTable", "lbPushServerPublicKey", "lbPushServerPrivateKey",
-          "lbPushTimeLimit", "cbSubscriptionsTable", "cbSubscriptionsTableButton", "btnCreateSubscriptionsTable",
-          "edPushServerPublicKey", "edPushServerPrivateKey", "edPushTimeLimit"})
+    for (const char* name : {"chkWebPushAnonymous", "lbSubscriptionsTable", "lbPushServerPublicKey",
+                             "lbPushServerPrivateKey", "lbPushTimeLimit", "cbSubscriptionsTable",
+                             "cbSubscriptionsTableButton", "btnCreateSubscriptionsTable",
+                             "edPushServerPublicKey", "edPushServerPrivateKey", "edPushTimeLimit"})
         QVERIFY2(control<QWidget>(name)->isEnabled() == webPush, name);
     QCOMPARE(control<QPushButton>("btnGenVapidKeys")->isEnabled(), generate);
     if (!webPush)
@@ -279,15 +285,33 @@ void TestOptionsArea::pageOptionMapping_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("paging style NextPrev") << "cbPagerStyleGlobal" << 1 << "" << "PagerStyle" << "2";
-    QTest::newRow("paging style none") << "cbPagerStyleGlobal" << -1 << "" << "PagerStyle" << "0";
-    QTest::newRow("multi-column 5") << "edRecPerRowGlobal" << -2 << "5" << "RecPerRow" << "5";
-    QTest::newRow("multi-column x") << "edRecPerRowGlobal" << -2 << "x" << "RecPerRow" << "0";
-    QTest::newRow("sort type multiple") << "cbSortTypeGlobal" << 2 << "" << "SortType" << "2";
-    QTest::newRow("export type current page") << "cbExportType" << 1 << "" << "ExportType" << "PAGE";
-    QTest::newRow("export type cleared") << "cbExportType" << -1 << "" << "ExportType" << "";
-    QTest::newRow("multi-page pills") << "cbMultiPageType" << 1 << "" << "MultiPageType" << "Pills";
-    QTest::newRow("security StartTls") << "cbSMTPSecure" << 3 << "" << "SmtpSecureOption" << "StartTls";
+    QTest::newRow("paging style NextPrev") << "cbPagerStyleGlobal" << 1 << ""
+                                           << "PagerStyle"
+                                           << "2";
+    QTest::newRow("paging style none") << "cbPagerStyleGlobal" << -1 << ""
+                                       << "PagerStyle"
+                                       << "0";
+    QTest::newRow("multi-column 5") << "edRecPerRowGlobal" << -2 << "5"
+                                    << "RecPerRow"
+                                    << "5";
+    QTest::newRow("multi-column x") << "edRecPerRowGlobal" << -2 << "x"
+                                    << "RecPerRow"
+                                    << "0";
+    QTest::newRow("sort type multiple") << "cbSortTypeGlobal" << 2 << ""
+                                        << "SortType"
+                                        << "2";
+    QTest::newRow("export type current page") << "cbExportType" << 1 << ""
+                                              << "ExportType"
+                                              << "PAGE";
+    QTest::newRow("export type cleared") << "cbExportType" << -1 << ""
+                                         << "ExportType"
+                                         << "";
+    QTest::newRow("multi-page pills") << "cbMultiPageType" << 1 << ""
+                                      << "MultiPageType"
+                                      << "Pills";
+    QTest::newRow("security StartTls") << "cbSMTPSecure" << 3 << ""
+                                       << "SmtpSecureOption"
+                                       << "StartTls";
 }
 
 void TestOptionsArea::pageOptionMapping()
@@ -314,8 +338,8 @@ void TestOptionsArea::notices()
 {
     openProject(false);
     options().TabASPShow();
-    const QString pdfNotice = QStringLiteral(
-        "Note that this feature requires PDF Export extension, click Tools->Extensions from the main menu to enable.");
+    const QString pdfNotice = QStringLiteral("Note that this feature requires PDF Export extension, click "
+                                             "Tools->Extensions from the main menu to enable.");
     control<QCheckBox>("chkExportPdfGlobal")->setChecked(true);
     QCOMPARE(m_window->prompter.messages(MsgKind::Warning), QStringList{pdfNotice});
     QVERIFY(project().ExportPDF());
@@ -326,10 +350,11 @@ void TestOptionsArea::notices()
     control<QComboBox>("cbExportType")->setCurrentIndex(1);
     QCOMPARE(m_window->prompter.messages(), QStringList());
     control<QComboBox>("cbExportType")->setCurrentIndex(2);
-    QCOMPARE(m_window->prompter.messages(MsgKind::Warning),
-             QStringList{QStringLiteral("Note that 'Selected records' export type is not applicable to tables "
-                                        "without primary key. Export type for those tables\r\nwill be changed to "
-                                        "'Current page' automatically.")});
+    QCOMPARE(
+        m_window->prompter.messages(MsgKind::Warning),
+        QStringList{QStringLiteral("Note that 'Selected records' export type is not applicable to tables "
+                                   "without primary key. Export type for those tables\r\nwill be changed to "
+                                   "'Current page' automatically.")});
     QCOMPARE(project().ExportType(), QStringLiteral("SELECTED"));
 }
 

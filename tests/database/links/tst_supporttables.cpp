@@ -380,24 +380,10 @@ void TestSupportTables::createCalendarTable()
     QCOMPARE(fields, (QStringList{"day", "cal_text"}));
     QVERIFY(window.fen().Project().DynamicLoadDB());
     if (kind == Kind::MariaDB) {
-        data::Connection connection;
-        data::ConnectionSettings settings;
-        const schematest::Values v = database->values();
-        settings.kind = data::DbKind::MySQL;
-        settings.host = v.host;
-        settings.port = v.port.toInt();
-        settings.user = v.uid;
-        settings.password = v.pwd;
-        settings.database = v.dbName;
-        if (!v.sslCaCert.isEmpty()) {
-            settings.tls.mode = data::TlsSettings::Mode::Required;
-            settings.tls.caFile = v.sslCaCert;
-        }
-        connection.open(settings);
-        const data::QueryResult engine = connection.query(
+        const data::QueryResult engine = database->query(
             QStringLiteral(
                 "SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?"),
-            {v.dbName, QStringLiteral("Calendar")});
+            {database->name(), QStringLiteral("Calendar")});
         QCOMPARE(engine.rows.value(0).value(0).toString(), QStringLiteral("MyISAM"));
     }
 
