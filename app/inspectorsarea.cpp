@@ -240,9 +240,23 @@ InspectorsArea::InspectorsArea(TMainForm& form) : MainFormArea(form)
         grid->setPostOnKeyRelease(true);
         grid->setIntegerTag(IntegerTag);
         // A text left in an integer row is reported once, when its editing ends.
-        connect(grid, &VerticalGrid::integerRejected, this, [this](QTreeWidgetItem*, const QString& typed) {
-            this->form().prompter().error(QStringLiteral("'%1' is not a valid integer value").arg(typed));
-        });
+        connect(grid, &VerticalGrid::integerRejected, this,
+                [this](QTreeWidgetItem* row, const QString& typed) {
+                    // A whole number the spin box refused lies outside its range; saying it is no integer
+                    // would mislead.
+                    bool whole = false;
+                    typed.trimmed().toInt(&whole);
+                    const RowEditor limits = VerticalGrid::editor(row);
+                    if (whole && limits.minimum && limits.maximum)
+                        this->form().prompter().error(
+                            QStringLiteral("'%1' is out of range: \"%2\" takes %3 to %4")
+                                .arg(typed, VerticalGrid::caption(row))
+                                .arg(*limits.minimum)
+                                .arg(*limits.maximum));
+                    else
+                        this->form().prompter().error(
+                            QStringLiteral("'%1' is not a valid integer value").arg(typed));
+                });
     }
     buildTableRows();
     buildOptionRows();
@@ -517,10 +531,12 @@ void InspectorsArea::LoadTableSettings()
         relationships.LoadRelationships();
         // Relationships belong to tables, views and linked tables only.
         relationships.dgRelationship()->setEnabled(plain);
-        for (QAction* action : {relationships.dxBarBtnEditRelationships(), relationships.dxBarBtnRelUp(),
-                                relationships.dxBarBtnRelDown()})
-            if (!plain)
-                action->setEnabled(false);
+        // Move up and Move down keep the position rule the list set when it was filled.
+        relationships.dxBarBtnEditRelationships()->setEnabled(plain);
+        if (!plain) {
+            relationships.dxBarBtnRelUp()->setEnabled(false);
+            relationships.dxBarBtnRelDown()->setEnabled(false);
+        }
         return;
     }
     RelationshipsPanel::of(form()).LoadRelationships();

@@ -179,13 +179,11 @@ TfrmAdvSecu::TfrmAdvSecu(TMainForm& form, TfrmUserLevel& nameDialog, QWidget* pa
                                         {"DeleteUserLevel", "&Delete user level"},
                                         {"EditUserLevel", "&Edit user level"},
                                         {"CopyUserLevel", "&Copy user level"}})
-        m_treeMenu->addAction(tr(caption), levelAction(QString::fromLatin1(name)), &QAction::trigger);
+        m_treeMenu->addAction(tr(caption), levelAction(QString::fromLatin1(name)), &QAction::trigger)
+            ->setObjectName(QString::fromLatin1(name));
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        const bool level = isUserLevelNode(m_tree->currentItem());
-        const QList<QAction*> items = m_treeMenu->actions();
-        for (int i = 1; i < items.size(); ++i)
-            items.at(i)->setEnabled(level);
+        PopupMenu1Popup();
         m_treeMenu->popup(m_tree->viewport()->mapToGlobal(position));
     });
 
@@ -252,7 +250,7 @@ void TfrmAdvSecu::createUserIDPage()
         const QString userTable = userTableName(m_form);
         for (int row = 0; row < m_userIDGrid->rowCount(); ++row)
             if (m_userIDGrid->item(row, 0)->text().compare(userTable, Qt::CaseInsensitive) == 0)
-                m_userIDGrid->item(row, 1)->setText(text);
+                setUserIdCell(row, text);
     });
     connect(boxes.at(1), &QComboBox::currentTextChanged, this, [this] {
         if (m_showing)
@@ -670,6 +668,15 @@ void TfrmAdvSecu::showPage(QWidget* page, const QString& caption, const QString&
                                    : QStringLiteral("%1 - %2 (%3)").arg(Title, caption, level));
 }
 
+void TfrmAdvSecu::PopupMenu1Popup()
+{
+    // An item the toolbar greys (no user level field) stays greyed here too.
+    const bool level = isUserLevelNode(m_tree->currentItem());
+    for (QAction* item : m_treeMenu->actions())
+        item->setEnabled(levelAction(item->objectName())->isEnabled() &&
+                         (level || item->objectName() == QLatin1String("AddUserLevel")));
+}
+
 void TfrmAdvSecu::TreeView1Change(QTreeWidgetItem* node)
 {
     const bool fieldChosen = !UserLevelField().isEmpty();
@@ -762,14 +769,23 @@ void TfrmAdvSecu::userIdRowFocused(int row)
     QTableWidgetItem* cell = m_userIDGrid->item(row, 1);
     auto* box = new QComboBox;
     box->addItems(m_form.fieldsGrid().GetFld(m_userIDGrid->item(row, 0)->text(), nullptr).names);
-    int found = box->findText(cell->text(), Qt::MatchFixedString);
+    m_userIDGrid->setCellWidget(row, 1, box);
+    setUserIdCell(row, cell->text());
+    connect(box, &QComboBox::currentTextChanged, this, [cell](const QString& text) { cell->setText(text); });
+}
+
+void TfrmAdvSecu::setUserIdCell(int row, const QString& field)
+{
+    m_userIDGrid->item(row, 1)->setText(field);
+    auto* box = qobject_cast<QComboBox*>(m_userIDGrid->cellWidget(row, 1));
+    if (!box)
+        return;
+    int found = box->findText(field, Qt::MatchFixedString);
     if (found < 0) {
-        box->addItem(cell->text());
+        box->addItem(field);
         found = box->count() - 1;
     }
     box->setCurrentIndex(found);
-    connect(box, &QComboBox::currentTextChanged, this, [cell](const QString& text) { cell->setText(text); });
-    m_userIDGrid->setCellWidget(row, 1, box);
 }
 
 // ---------------------------------------------------------------- permissions grid

@@ -111,6 +111,7 @@ public:
     QComboBox* combo(const QString& name) const;
     QAction* levelAction(const QString& name) const; // "AddUserLevel", "DeleteUserLevel", ...
     QMenu* HeaderMenu() const { return m_headerMenu; }
+    QMenu* PopupMenu1() const { return m_treeMenu; }
 
     // --- Tree and pages ---
     QTreeWidgetItem* UserLevelsNode() const;
@@ -119,6 +120,8 @@ public:
     // Selects a child of "User Levels" by its index; the add and copy commands queue it.
     void SelectUserLevel(int index);
     void TreeView1Change(QTreeWidgetItem* node);
+    // Sets the tree menu's items before it opens.
+    void PopupMenu1Popup();
     QString FLevel() const { return m_level; }
     // The names of the level nodes from "Default" on, in tree order.
     QStringList treeLevelNames() const;
@@ -186,6 +189,8 @@ private:
     void focusTarget(const security::CloseStep& step);
     void writeBack();
     void userIdRowFocused(int row);
+    // Shows a field name in a row's "User ID Field" cell and, on the focused row, in its drop-down.
+    void setUserIdCell(int row, const QString& field);
     void applyLevelFieldState();
 
     TMainForm& m_form;

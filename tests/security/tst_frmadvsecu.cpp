@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -189,6 +190,9 @@ void TestFrmAdvSecu::treeAndPages()
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Advanced Security - User Levels (Sales)"));
             QCOMPARE(dialog.PageControl()->currentWidget(), dialog.tsUserLevels());
             QVERIFY(dialog.levelAction("EditUserLevel")->isEnabled());
+            dialog.PopupMenu1Popup();
+            for (const QAction* item : dialog.PopupMenu1()->actions())
+                QVERIFY2(item->isEnabled(), qPrintable(item->text()));
             // Kinds in order: tables first, then the reports; a level's rights on each.
             QCOMPARE(cell(dialog, "Orders", "Add"), QStringLiteral("1"));
             QCOMPARE(cell(dialog, "Orders", "Delete"), QStringLiteral("0"));
@@ -207,6 +211,10 @@ void TestFrmAdvSecu::treeAndPages()
             QVERIFY(!levelNode(dialog, "Anonymous")->isDisabled());
             QCOMPARE(dialog.TableGrid()->rowCount(), 0);
             QVERIFY(!dialog.levelAction("AddUserLevel")->isEnabled());
+            // The tree's menu offers no command the toolbar refuses.
+            dialog.PopupMenu1Popup();
+            for (const QAction* item : dialog.PopupMenu1()->actions())
+                QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
         },
         false);
 }
@@ -388,6 +396,16 @@ void TestFrmAdvSecu::userIdGridAndAllowViewAll()
             QCOMPARE(grid->item(users, 1)->text(), QString());
             dialog.combo("dxBarCbUserIDField")->setCurrentText(QStringLiteral("UserID"));
             QCOMPARE(grid->item(users, 1)->text(), QStringLiteral("UserID"));
+            // The focused row's drop-down follows the toolbar choice at once.
+            grid->setCurrentCell(users, 0);
+            auto* editor = qobject_cast<QComboBox*>(grid->cellWidget(users, 1));
+            QVERIFY(editor);
+            QCOMPARE(editor->currentText(), QStringLiteral("UserID"));
+            dialog.combo("dxBarCbUserIDField")->setCurrentText(QStringLiteral("Email"));
+            QCOMPARE(editor->currentText(), QStringLiteral("Email"));
+            QCOMPARE(grid->item(users, 1)->text(), QStringLiteral("Email"));
+            dialog.combo("dxBarCbUserIDField")->setCurrentText(QStringLiteral("UserID"));
+            QCOMPARE(editor->currentText(), QStringLiteral("UserID"));
             grid->item(users, 2)->setCheckState(Qt::Checked);
             grid->item(orders, 2)->setCheckState(Qt::Unchecked);
         },

@@ -238,8 +238,10 @@ void TestTableInspector::visibleRows()
     QCOMPARE(VerticalGrid::caption(row(QStringLiteral("vgrIncludeFiles"))),
              custom ? QStringLiteral("Use layout") : QStringLiteral("Include common files"));
     const QStringList exportTypes = VerticalGrid::editor(row(QStringLiteral("vgrExportType"))).items;
-    QCOMPARE(exportTypes.contains(QStringLiteral("Selected records")),
-             options.contains(QStringLiteral("EditPageOptions: EditPagePager")));
+    const bool plain = options.contains(QStringLiteral("EditPageOptions: EditPagePager"));
+    QCOMPARE(exportTypes.contains(QStringLiteral("Selected records")), plain);
+    // The object loaded before was a report, which turned "Modify..." off.
+    QCOMPARE(RelationshipsPanel::of(*m_grids.window->form).dxBarBtnEditRelationships()->isEnabled(), plain);
 }
 
 void TestTableInspector::loadingWritesNothing()
@@ -363,7 +365,23 @@ void TestTableInspector::integerTyping()
     QVERIFY(m_grids.window->prompter.asked().isEmpty());
     grid.closeInPlaceEditor();
     QCOMPARE(m_grids.window->prompter.asked().size(), 1);
+    QCOMPARE(m_grids.window->prompter.messages(MsgKind::Error).last(),
+             QStringLiteral("'' is not a valid integer value"));
     QCOMPARE(m_grids.engineValue(QStringLiteral("Sales.TblExtSearchFldPerRow")), QStringLiteral("4"));
+
+    // A whole number below the range is refused as out of range, not as a non-number. The closed
+    // editor goes first, so that the lookup below finds the new one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    grid.focusRow(row(QStringLiteral("vgrTblExtSearchFldPerRow")), true);
+    line = grid.viewport()->findChild<QSpinBox*>()->findChild<QLineEdit*>();
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("0"));
+    grid.closeInPlaceEditor();
+    QCOMPARE(m_grids.window->prompter.asked().size(), 2);
+    QCOMPARE(m_grids.window->prompter.messages(MsgKind::Error).last(),
+             QStringLiteral("'0' is out of range: \"Fields per row (Extended)\" takes 1 to 999"));
+    QCOMPARE(m_grids.engineValue(QStringLiteral("Sales.TblExtSearchFldPerRow")), QStringLiteral("4"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     grid.focusRow(row(QStringLiteral("vgrTblExtSearchFldPerRow")), true);
     line = grid.viewport()->findChild<QSpinBox*>()->findChild<QLineEdit*>();
@@ -371,7 +389,7 @@ void TestTableInspector::integerTyping()
     QTest::keyClicks(line, QStringLiteral("12"));
     QCOMPARE(m_grids.engineValue(QStringLiteral("Sales.TblExtSearchFldPerRow")), QStringLiteral("12"));
     grid.closeInPlaceEditor();
-    QCOMPARE(m_grids.window->prompter.asked().size(), 1);
+    QCOMPARE(m_grids.window->prompter.asked().size(), 2);
 }
 
 void TestTableInspector::oneDefault()
