@@ -354,42 +354,40 @@ void TestTableInspector::integerTyping()
     select(QStringLiteral("Sales"));
     VerticalGrid& grid = *inspectors().vgTable();
     showTableTab();
-    grid.focusRow(row(QStringLiteral("vgrTblExtSearchFldPerRow")), true);
-    auto* spin = grid.viewport()->findChild<QSpinBox*>();
-    QVERIFY(spin);
-    QLineEdit* line = spin->findChild<QLineEdit*>();
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Backspace);
-    QTest::keyClicks(line, QStringLiteral("-"));
-    QCOMPARE(m_grids.engineValue(QStringLiteral("Sales.TblExtSearchFldPerRow")), QStringLiteral("4"));
-    QVERIFY(m_grids.window->prompter.asked().isEmpty());
-    grid.closeInPlaceEditor();
-    QCOMPARE(m_grids.window->prompter.asked().size(), 1);
-    QCOMPARE(m_grids.window->prompter.messages(MsgKind::Error).last(),
-             QStringLiteral("'' is not a valid integer value"));
-    QCOMPARE(m_grids.engineValue(QStringLiteral("Sales.TblExtSearchFldPerRow")), QStringLiteral("4"));
+    // Opens the row's spin box afresh (the closed one is deleted first, so the lookup finds the new
+    // one), clears it and types.
+    const auto retype = [&](const QString& text) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        grid.focusRow(row(QStringLiteral("vgrTblExtSearchFldPerRow")), true);
+        auto* spin = grid.viewport()->findChild<QSpinBox*>();
+        QVERIFY(spin);
+        QLineEdit* line = spin->findChild<QLineEdit*>();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, text);
+    };
+    const auto stored = [&] { return m_grids.engineValue(QStringLiteral("Sales.TblExtSearchFldPerRow")); };
+    const ScriptedPrompter& prompter = m_grids.window->prompter;
 
-    // A whole number below the range is refused as out of range, not as a non-number. The closed
-    // editor goes first, so that the lookup below finds the new one.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    grid.focusRow(row(QStringLiteral("vgrTblExtSearchFldPerRow")), true);
-    line = grid.viewport()->findChild<QSpinBox*>()->findChild<QLineEdit*>();
-    line->selectAll();
-    QTest::keyClicks(line, QStringLiteral("0"));
+    retype(QStringLiteral("-"));
+    QCOMPARE(stored(), QStringLiteral("4"));
+    QVERIFY(prompter.asked().isEmpty());
     grid.closeInPlaceEditor();
-    QCOMPARE(m_grids.window->prompter.asked().size(), 2);
-    QCOMPARE(m_grids.window->prompter.messages(MsgKind::Error).last(),
+    QCOMPARE(prompter.messages(MsgKind::Error), QStringList{"'' is not a valid integer value"});
+    QCOMPARE(stored(), QStringLiteral("4"));
+
+    // A whole number below the range is refused as out of range, not as a non-number.
+    retype(QStringLiteral("0"));
+    grid.closeInPlaceEditor();
+    QCOMPARE(prompter.asked().size(), 2);
+    QCOMPARE(prompter.messages(MsgKind::Error).last(),
              QStringLiteral("'0' is out of range: \"Fields per row (Extended)\" takes 1 to 999"));
-    QCOMPARE(m_grids.engineValue(QStringLiteral("Sales.TblExtSearchFldPerRow")), QStringLiteral("4"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(stored(), QStringLiteral("4"));
 
-    grid.focusRow(row(QStringLiteral("vgrTblExtSearchFldPerRow")), true);
-    line = grid.viewport()->findChild<QSpinBox*>()->findChild<QLineEdit*>();
-    line->selectAll();
-    QTest::keyClicks(line, QStringLiteral("12"));
-    QCOMPARE(m_grids.engineValue(QStringLiteral("Sales.TblExtSearchFldPerRow")), QStringLiteral("12"));
+    retype(QStringLiteral("12"));
+    QCOMPARE(stored(), QStringLiteral("12"));
     grid.closeInPlaceEditor();
-    QCOMPARE(m_grids.window->prompter.asked().size(), 2);
+    QCOMPARE(prompter.asked().size(), 2);
 }
 
 void TestTableInspector::oneDefault()
