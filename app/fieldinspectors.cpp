@@ -2,6 +2,7 @@
 
 #include "childfields.h"
 #include "fieldsgridarea.h"
+#include "fieldtemplates.h"
 #include "frmchecklist.h"
 #include "mainform.h"
 #include "prompter.h"
@@ -307,6 +308,7 @@ FieldInspectors::FieldInspectors(TMainForm& form, FieldsGridArea& grid, QDockWid
         bar->setMovable(false);
         bar->setFloatable(false);
     }
+    setExtensionDialog({});
     m_lookupPanel->hide();
     m_valuesPanel->hide();
     m_editPanel->installEventFilter(this);
@@ -422,9 +424,11 @@ void FieldInspectors::buildViewGrid()
         if (QTreeWidgetItem* row = m_viewGrid->currentItem())
             m_form.guarded([this, row] { vgViewTagEdited(m_viewGrid, row); });
     });
-    connect(&g, &VerticalGrid::buttonClicked, this, [this](QTreeWidgetItem* row, int) {
+    connect(&g, &VerticalGrid::buttonClicked, this, [this](QTreeWidgetItem* row, int button) {
         if (VerticalGrid::rowName(row) == QLatin1String("vgrAlt"))
             m_form.guarded([this] { m_form.ShowPropertyEditor(5); });
+        else
+            m_form.guarded([this, row, button] { fieldTemplateButtonClick(m_viewGrid, row, button); });
     });
     panelBody(m_viewPanel, bar, m_viewGrid);
 }
@@ -563,12 +567,14 @@ void FieldInspectors::buildEditGrid()
                 vgViewTagEdited(m_editGrid, row);
             });
     });
-    connect(&g, &VerticalGrid::buttonClicked, this, [this](QTreeWidgetItem* row, int) {
+    connect(&g, &VerticalGrid::buttonClicked, this, [this](QTreeWidgetItem* row, int button) {
         const QString name = VerticalGrid::rowName(row);
         if (name == QLatin1String("vgrErrorMsg"))
             m_form.guarded([this] { m_form.ShowPropertyEditor(4); });
         else if (name == QLatin1String("vgrCustomMessage"))
             m_form.guarded([this] { m_form.ShowPropertyEditor(20); });
+        else
+            m_form.guarded([this, row, button] { fieldTemplateButtonClick(m_editGrid, row, button); });
     });
     m_notApplicable = new QLabel;
     m_notApplicable->setObjectName(QStringLiteral("lbEditTagNA"));
@@ -1461,6 +1467,58 @@ void FieldInspectors::vgEditTagEditValueChanged(QTreeWidgetItem* row)
     }
     if (const char* property = propertyOf(editTextRows, name))
         set(QString::fromLatin1(property), valueText);
+}
+
+// ---------------------------------------------------------------- field templates
+
+namespace {
+
+// The in-place editor of an inspector row: posting sets the row's value, which runs the inspector's
+// value-change handler as typing would.
+class InspectorRowPort : public FieldInspectorPort
+{
+public:
+    InspectorRowPort(VerticalGrid& grid, QTreeWidgetItem* row) : m_grid(grid), m_row(row) {}
+    QString inPlaceText() const override { return VerticalGrid::valueText(m_row); }
+    void postInPlace(const QString& value) override
+    {
+        // An editor left open would write its older text back when it closes.
+        m_grid.closeInPlaceEditor();
+        m_grid.setValue(m_row, value);
+    }
+    void repaint() override { m_grid.viewport()->update(); }
+
+private:
+    VerticalGrid& m_grid;
+    QTreeWidgetItem* m_row;
+};
+
+} // namespace
+
+void FieldInspectors::fieldTemplateButtonClick(VerticalGrid* grid, QTreeWidgetItem* row, int button)
+{
+    const QString name = VerticalGrid::rowName(row);
+    InspectorRowPort port(*grid, row);
+    FieldTemplates templates(m_form, port);
+    templates.extensionDialog = m_extensionDialog;
+    if (name == QLatin1String("vgrViewTemplate"))
+        templates.vgrViewTemplateEditPropertiesButtonClick(button);
+    else if (name == QLatin1String("vgrEditTemplate"))
+        templates.vgrEditTemplatePropertiesButtonClick(button);
+    else if (name == QLatin1String("vgrEvents"))
+        templates.vgrEventsEditPropertiesButtonClick();
+    else if (name == QLatin1String("vgrOptionTemplate"))
+        templates.vgrOptionTemplateEditPropertiesButtonClick();
+}
+
+void FieldInspectors::setExtensionDialog(std::function<std::unique_ptr<TagExtensionDialog>()> factory)
+{
+    m_extensionDialog = std::move(factory);
+    const QString reason =
+        m_extensionDialog ? QString() : tr("Choosing a template extension needs the extensions dialog");
+    for (const auto& [grid, name] :
+         {std::pair{m_viewGrid, "vgrViewTemplate"}, std::pair{m_editGrid, "vgrEditTemplate"}})
+        VerticalGrid::setButtonDisabled(grid->findRow(QString::fromLatin1(name)), 0, reason);
 }
 
 // ---------------------------------------------------------------- lookup table

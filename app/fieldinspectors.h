@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -31,6 +32,7 @@ namespace tavrin {
 
 class FieldsGridArea;
 class ObjectTreeEngine;
+class TagExtensionDialog;
 class TfrmChildField;
 class TMainForm;
 
@@ -109,6 +111,12 @@ public:
     // Filled with the dialog before it runs (tests answer it here).
     std::function<void(QWidget& dialog)> beforeDialog;
 
+    // The buttons of "Custom View Tag", "Custom Edit Tag", "Client side events" and "Option template"
+    // (other rows are left alone).
+    void fieldTemplateButtonClick(widgets::VerticalGrid* grid, QTreeWidgetItem* row, int button);
+    // Makes the template extension dialog; without one the custom tags' first button stays greyed.
+    void setExtensionDialog(std::function<std::unique_ptr<TagExtensionDialog>()> factory);
+
     // User values.
     void LoadUserValues();
     void UpdateUserValues();
@@ -172,6 +180,7 @@ private:
     QLabel* m_notApplicable = nullptr;
     QList<QToolBar*> m_bars;
     QPointer<TfrmChildField> m_childFields;
+    std::function<std::unique_ptr<TagExtensionDialog>()> m_extensionDialog;
     // Set while pages are loaded: the grids' change signals are not the user's.
     int m_loading = 0;
     // Items of the stored user values that could not be read.

@@ -40,6 +40,7 @@ enum Role
     ButtonsRole,
     NullInactiveRole,
     GreyedRole,
+    DisabledButtonsRole,
 };
 
 constexpr int CaptionColumn = 0;
@@ -133,6 +134,9 @@ public:
                 tool->setObjectName(QStringLiteral("button%1").arg(button));
                 tool->setText(button == 0 ? QStringLiteral("...") : QStringLiteral("#"));
                 tool->setFocusPolicy(Qt::NoFocus);
+                const QString reason = VerticalGrid::buttonDisabledReason(row, button);
+                tool->setEnabled(reason.isEmpty());
+                tool->setToolTip(reason);
                 layout->addWidget(tool);
                 connect(tool, &QToolButton::clicked, box,
                         [this, row, button] { m_grid->pressButton(row, button); });
@@ -406,6 +410,27 @@ void VerticalGrid::postTyped(VerticalGridRow row, int record, const QString& tex
         return;
     }
     setValue(row, text, record);
+}
+
+void VerticalGrid::setButtonDisabled(VerticalGridRow row, int button, const QString& reason)
+{
+    if (!row)
+        return;
+    QVariantMap reasons = row->data(CaptionColumn, DisabledButtonsRole).toMap();
+    if (reason.isEmpty())
+        reasons.remove(QString::number(button));
+    else
+        reasons.insert(QString::number(button), reason);
+    row->setData(CaptionColumn, DisabledButtonsRole, reasons);
+}
+
+QString VerticalGrid::buttonDisabledReason(VerticalGridRow row, int button)
+{
+    return row ? row->data(CaptionColumn, DisabledButtonsRole)
+                     .toMap()
+                     .value(QString::number(button))
+                     .toString()
+               : QString();
 }
 
 RowEditor VerticalGrid::editor(VerticalGridRow row)

@@ -131,8 +131,15 @@ public:
     void setRecordCount(int count);
     int recordCount() const;
     void setRecordCaption(int record, const QString& caption);
-    // What a click on a text row's button does (emits buttonClicked).
-    void pressButton(VerticalGridRow row, int button) { emit buttonClicked(row, button); }
+    // Greys out a button of a text row with the reason as its tool tip; an empty reason enables it.
+    static void setButtonDisabled(VerticalGridRow row, int button, const QString& reason);
+    static QString buttonDisabledReason(VerticalGridRow row, int button);
+    // What a click on a text row's button does (emits buttonClicked unless the button is greyed).
+    void pressButton(VerticalGridRow row, int button)
+    {
+        if (buttonDisabledReason(row, button).isEmpty())
+            emit buttonClicked(row, button);
+    }
     // Posts an open editor's text as the user typed it (used by the editors themselves).
     void postTyped(VerticalGridRow row, int record, const QString& text, bool final);
 

@@ -12,11 +12,14 @@
 #include "tablesettings/fieldinspectorrules.h"
 #include "widgets/verticalgrid.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace tavrin;
 using widgets::VerticalGrid;
@@ -79,6 +82,8 @@ private slots:
     void savedAndReopened();
     void panels();
     void dateFormats();
+    void templateButtons_data();
+    void templateButtons();
 
 private:
     void show(const QString& table) { m_grids.showFields(table); }
@@ -92,6 +97,8 @@ private:
     }
     FieldInspectors& inspectors() const { return window()->form->fieldsGrid().inspectors(); }
     void edit(VerticalGrid* grid, const QString& rowName, const QVariant& value);
+    // A button of a row's in-place editor, opened as a click on the row opens it; null unless exactly one.
+    QToolButton* rowButton(VerticalGrid* grid, const QString& rowName, int button);
 
     gridtest::GridTest m_grids;
     QString m_fixture;
@@ -156,6 +163,16 @@ void TestFieldInspectors::edit(VerticalGrid* grid, const QString& rowName, const
     QVERIFY2(target, qPrintable(rowName));
     grid->setCurrentItem(target);
     grid->setValue(target, value);
+}
+
+QToolButton* TestFieldInspectors::rowButton(VerticalGrid* grid, const QString& rowName, int button)
+{
+    grid->closeInPlaceEditor();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    grid->focusRow(grid->findRow(rowName), true);
+    const QList<QToolButton*> found =
+        grid->viewport()->findChildren<QToolButton*>(QStringLiteral("button%1").arg(button));
+    return found.size() == 1 ? found.first() : nullptr;
 }
 
 // ---------------------------------------------------------------- pages
@@ -962,6 +979,90 @@ void TestFieldInspectors::dateFormats()
     QCOMPARE(value("Orders.Shipped.FldViewThumbnail"), QString("F"));
     edit(grid, "vgrWidth", "abc");
     QCOMPARE(value("Orders.Shipped.FldTagImgWidth"), QString("0"));
+}
+
+// ---------------------------------------------------------------- field templates
+
+void TestFieldInspectors::templateButtons_data()
+{
+    QTest::addColumn<bool>("viewGrid");
+    QTest::addColumn<QString>("rowName");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("property"); // empty: the row writes no field property
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("script"); // the name of the script holding the code; empty: none
+
+    const QString custom = QStringLiteral("{\"id\":\"custom\",\"name\":\"Custom\"}");
+    QTest::newRow("Custom View Tag") << true << "vgrViewTemplate" << 1 << "<b>{{v}}</b>"
+                                     << "FldViewTemplate" << custom << "ViewTemplate";
+    QTest::newRow("Custom Edit Tag") << false << "vgrEditTemplate" << 1 << "<input>"
+                                     << "FldEditTemplate" << custom << "EditTemplate";
+    QTest::newRow("Client side events") << false << "vgrEvents" << 0 << " {click: go}\n"
+                                        << ""
+                                        << "{click: go}"
+                                        << "Events";
+    QTest::newRow("Option template") << false << "vgrOptionTemplate" << 0 << "  <label/>\n"
+                                     << "FldOptionTemplate"
+                                     << "<label/>"
+                                     << "";
+}
+
+void TestFieldInspectors::templateButtons()
+{
+    QFETCH(bool, viewGrid);
+    QFETCH(QString, rowName);
+    QFETCH(int, button);
+    QFETCH(QString, typed);
+    QFETCH(QString, property);
+    QFETCH(QString, shown);
+    QFETCH(QString, script);
+    AppState& state = window()->form->state();
+    state.fen = m_grids.fen;
+    state.readProject();
+    show("Orders");
+    focus("Zip");
+    clickTag("Text");
+    VerticalGrid* grid = viewGrid ? inspectors().vgViewTag() : inspectors().vgEditTag();
+    const auto stored = [&] {
+        const qelvo20::client::ScriptAddress key{
+            script == QLatin1String("Events") ? "Client" : "Template", "Field", script, "", "Orders", "Zip"};
+        QStringList held{VerticalGrid::valueText(grid->findRow(rowName))};
+        if (!property.isEmpty())
+            held.append(value("Orders.Zip." + property));
+        if (script == QLatin1String("Events"))
+            held.append(state.project.ScriptExist(key) ? state.project.ScriptItem(key).ScriptCode() : "-");
+        else if (!script.isEmpty())
+            held.append(state.fen.GetCustomScript(key));
+        return held;
+    };
+    if (button == 1) {
+        // The template extension waits for its dialog: greyed, saying why.
+        QToolButton* picker = rowButton(grid, rowName, 0);
+        QVERIFY(picker);
+        QVERIFY(!picker->isEnabled());
+        QVERIFY(!picker->toolTip().isEmpty());
+    }
+
+    // OK without a change writes nothing.
+    const QStringList before = stored();
+    window()->runDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    QToolButton* pressed = rowButton(grid, rowName, button);
+    QVERIFY(pressed);
+    pressed->click();
+    QCOMPARE(stored(), before);
+
+    window()->runDialog = [typed](QDialog& dialog) {
+        dialog.findChild<QsciScintilla*>(QStringLiteral("smEditor"))->setText(typed);
+        return int(QDialog::Accepted);
+    };
+    rowButton(grid, rowName, button)->click();
+    QStringList after{shown};
+    if (!property.isEmpty())
+        after.append(shown);
+    if (!script.isEmpty())
+        after.append(button == 1 ? typed : shown);
+    QCOMPARE(stored(), after);
 }
 
 QTEST_MAIN(TestFieldInspectors)
