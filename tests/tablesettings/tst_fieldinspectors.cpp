@@ -990,20 +990,24 @@ void TestFieldInspectors::templateButtons_data()
     QTest::addColumn<int>("button");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("property"); // empty: the row writes no field property
+    QTest::addColumn<QString>("preset");   // the property's value before
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("script"); // the name of the script holding the code; empty: none
 
     const QString custom = QStringLiteral("{\"id\":\"custom\",\"name\":\"Custom\"}");
+    const QString extension = QStringLiteral("{\"id\":\"map\"}");
     QTest::newRow("Custom View Tag") << true << "vgrViewTemplate" << 1 << "<b>{{v}}</b>"
-                                     << "FldViewTemplate" << custom << "ViewTemplate";
+                                     << "FldViewTemplate" << extension << custom << "ViewTemplate";
     QTest::newRow("Custom Edit Tag") << false << "vgrEditTemplate" << 1 << "<input>"
-                                     << "FldEditTemplate" << custom << "EditTemplate";
+                                     << "FldEditTemplate" << extension << custom << "EditTemplate";
     QTest::newRow("Client side events") << false << "vgrEvents" << 0 << " {click: go}\n"
+                                        << ""
                                         << ""
                                         << "{click: go}"
                                         << "Events";
     QTest::newRow("Option template") << false << "vgrOptionTemplate" << 0 << "  <label/>\n"
                                      << "FldOptionTemplate"
+                                     << "<option/>"
                                      << "<label/>"
                                      << "";
 }
@@ -1015,11 +1019,14 @@ void TestFieldInspectors::templateButtons()
     QFETCH(int, button);
     QFETCH(QString, typed);
     QFETCH(QString, property);
+    QFETCH(QString, preset);
     QFETCH(QString, shown);
     QFETCH(QString, script);
     AppState& state = window()->form->state();
     state.fen = m_grids.fen;
     state.readProject();
+    if (!property.isEmpty())
+        setValue("Orders.Zip." + property + "=" + preset);
     show("Orders");
     focus("Zip");
     clickTag("Text");
@@ -1044,8 +1051,9 @@ void TestFieldInspectors::templateButtons()
         QVERIFY(!picker->toolTip().isEmpty());
     }
 
-    // OK without a change writes nothing.
+    // OK without a change writes nothing (an extension's settings stay).
     const QStringList before = stored();
+    QCOMPARE(before.first(), preset);
     window()->runDialog = [](QDialog&) { return int(QDialog::Accepted); };
     QToolButton* pressed = rowButton(grid, rowName, button);
     QVERIFY(pressed);
