@@ -4,13 +4,19 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tavrin {
 
 void ProjectObjectList::append(const QString& name, ObjectKind kind)
 {
-    m_entries.append({name, kind});
+    // Sorted without regard to case; a name equal to existing ones goes after them.
+    const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), name,
+                                     [](const QString& value, const Entry& entry) {
+                                         return value.compare(entry.name, Qt::CaseInsensitive) < 0;
+                                     });
+    m_entries.insert(at, Entry{name, kind});
 }
 
 bool ProjectObjectList::remove(const QString& name)
@@ -27,7 +33,9 @@ bool ProjectObjectList::rename(const QString& oldName, const QString& newName)
     const int index = indexOf(oldName);
     if (index < 0)
         return false;
-    m_entries[index].name = newName;
+    const ObjectKind kind = m_entries.at(index).kind;
+    m_entries.removeAt(index);
+    append(newName, kind);
     return true;
 }
 

@@ -37,14 +37,15 @@ enum class ObjectKind : int
     CalendarReport = 10,
 };
 
-// The names of the project's objects in the object tree's order, each with its
-// kind; names are found without regard to case.
+// The names of the project's objects sorted without regard to case, each with
+// its kind; names are found without regard to case.
 class ProjectObjectList
 {
 public:
     void append(const QString& name, ObjectKind kind);
     bool remove(const QString& name);
-    // The new name in the old one's place, with its kind; false when the old one is not there.
+    // The old name's entry under the new name, kind kept and moved to its sorted place; false when
+    // the old one is not there.
     bool rename(const QString& oldName, const QString& newName);
     void clear() { m_entries.clear(); }
     int count() const { return int(m_entries.size()); }

@@ -56,4 +56,11 @@ void BookmarkScope::restore()
     m_stack.GotoBookmark(m_selection);
 }
 
+void BookmarkStack::renameTable(const QString& oldName, const QString& newName)
+{
+    for (Entry& entry : m_entries)
+        if (entry.restore && entry.table.compare(oldName, Qt::CaseInsensitive) == 0)
+            entry.table = newName;
+}
+
 } // namespace tavrin

@@ -30,6 +30,8 @@ class BookmarkStack
 public:
     void SetBookmark(const CurrentSelection* selection);
     void GotoBookmark(CurrentSelection* selection);
+    // Entries that remember a renamed table follow its new name, so popping them selects it again.
+    void renameTable(const QString& oldName, const QString& newName);
     int depth() const { return int(m_entries.size()); }
     void clear() { m_entries.clear(); }
 

@@ -18,6 +18,7 @@
 #include "inspectorsarea.h"
 #include "prompter.h"
 #include "reports/frmrptwiz.h"
+#include "relationshipdiagram.h"
 #include "tablesettings/clickrules.h"
 #include "tablesettings/fieldtypes.h"
 #include "widgets/bandedtreegrid.h"
@@ -1017,7 +1018,7 @@ void TablesGridArea::colTableSortPropertiesButtonClick()
     const auto isOn = [&fieldValue](const QString& field, const char* property) {
         return boolCellText(fieldValue(field, property)) == trueText;
     };
-    TfrmRptWiz wizard(&form());
+    TfrmRptWiz wizard(&form(), &form().prompter());
     wizard.SortOnly = true;
     for (const QString& field : fields) {
         const int type = fieldValue(field, "FldType").toInt();
@@ -1039,11 +1040,12 @@ void TablesGridArea::colTableSortPropertiesButtonClick()
                     items.append(EncodeListValue(field) + QLatin1Char('=') + valueOf(field));
                     break;
                 }
-        return items.join(QLatin1Char(','));
+        return toCommaText(items);
     };
     if (report)
         wizard.GroupFields = positionList("FldGroupBy", [&](const QString& field) {
-            return isOn(field, "FldGroupByShowSummary") ? QStringLiteral("1") : QStringLiteral("0");
+            return QString::number((fieldValue(field, "FldOrder").toString() == QLatin1String("DESC") ? 512 : 256) +
+                                   (isOn(field, "FldGroupByShowSummary") ? 1 : 0));
         });
     wizard.SortFields = positionList("FldOrderBy", [&](const QString& field) {
         return fieldValue(field, "FldOrder").toString() == QLatin1String("DESC") ? QStringLiteral("2")
@@ -1056,17 +1058,14 @@ void TablesGridArea::colTableSortPropertiesButtonClick()
         e->setFieldValue(name, field, QStringLiteral("FldOrderBy"), 0);
         e->setFieldValue(name, field, QStringLiteral("FldOrder"), QString());
     }
-    const QStringList entries =
-        wizard.SortFields.isEmpty() ? QStringList() : wizard.SortFields.split(QLatin1Char(','));
+    const QList<WizardEntry> entries = wizardEntries(wizard.SortFields);
     for (qsizetype k = 0; k < entries.size(); ++k) {
-        const QString field = DecodeListValue(entries.at(k).section(QLatin1Char('='), 0, 0));
+        const QString& field = entries.at(k).field;
         if (!e->fieldValue(name, field, QStringLiteral("FldName")))
             continue;
         e->setFieldValue(name, field, QStringLiteral("FldOrderBy"), int(k + 1));
         e->setFieldValue(name, field, QStringLiteral("FldOrder"),
-                         entries.at(k).section(QLatin1Char('='), 1) == QLatin1String("2")
-                             ? QStringLiteral("DESC")
-                             : QStringLiteral("ASC"));
+                         entries.at(k).value == 2 ? QStringLiteral("DESC") : QStringLiteral("ASC"));
     }
     const QString text = GetTableSortText(*e, name);
     if (QTreeWidgetItem* row = FindTreeListNode(m_grid, name, nullptr)) {

@@ -226,6 +226,13 @@ void FENProject::tableRenamed(const QString& oldName, const QString& newName)
     m_extensionAttributes.renameTable(oldName, newName);
     for (const auto& relationship : m_masterDetails.items())
         relationship->renameTable(oldName, newName);
+    // Dashboard items name their source object; like menus and scripts they follow its rename,
+    // so a renamed report or table stays on the dashboards that show it.
+    if (m_database)
+        for (const auto& table : m_database->Tables()->items())
+            for (const auto& item : table->dashboards())
+                if (same(item->SourceTable(), oldName))
+                    item->setSourceTable(newName);
     markChanged();
 }
 

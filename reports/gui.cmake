@@ -6,4 +6,5 @@ list(APPEND TAVRIN_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/frmpalette.cpp ${CMAKE_CURRENT_LIST_DIR}/frmpalette.h
   ${CMAKE_CURRENT_LIST_DIR}/frmdrilldown.cpp ${CMAKE_CURRENT_LIST_DIR}/frmdrilldown.h
   ${CMAKE_CURRENT_LIST_DIR}/frmrptwiz.cpp ${CMAKE_CURRENT_LIST_DIR}/frmrptwiz.h
+  ${CMAKE_CURRENT_LIST_DIR}/reportcommands.cpp ${CMAKE_CURRENT_LIST_DIR}/reportcommands.h
 )

@@ -23,6 +23,7 @@
 #include "database/linkedtablescommand.h"
 
 #include "formats/aspcodebase.h"
+#include "reports/reportcommands.h"
 
 #include <QAction>
 #include <QCollator>
@@ -397,6 +398,7 @@ void DatabasePane::installOnForm()
         return;
     m_installed = true;
     SettingCommands::of(form());
+    ReportCommands::of(form());
     form().menuBar()->insertMenu(viewMenu->menuAction(), m_editMenu);
     form().setCommandHandler(QStringLiteral("dxBarBtnSortTables"), [this] { dxBarBtnSortTablesClick(); });
     form().setCommandHandler(QStringLiteral("dxBarBtnShowLoadedTablesOnly"),

@@ -449,9 +449,9 @@ void TestTablesGrid::sortEditor()
         if (!wizard.SortOnly)
             return 0;
         wizard.sortField(0)->setCurrentText(QStringLiteral("Customer"));
-        wizard.sortOrder(0)->setCurrentIndex(1);
+        TfrmRptWiz::setOrder(wizard.btnSortFieldOrder(0), 2);
         wizard.sortField(1)->setCurrentText(QStringLiteral("Notes"));
-        wizard.sortOrder(1)->setCurrentIndex(0);
+        TfrmRptWiz::setOrder(wizard.btnSortFieldOrder(1), 1);
         wizard.sortField(2)->setCurrentIndex(0);
         wizard.accept();
         return int(QDialog::Accepted);

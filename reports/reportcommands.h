@@ -1,0 +1,56 @@
+#pragma once
+// The report commands of the object tree: adding a summary report, "Edit Report" (also the tree's
+// double click) dispatching by the report's kind, and the steps every report kind shares when a new
+// report joins the tree and the tables grid or an edited one is renamed and refreshed.
+
+#include "app/mainformarea.h"
+
+#include <QString>
+
+class QTreeWidgetItem;
+
+namespace tavrin {
+
+class TfrmRptWiz;
+
+// The display name of a kind code of the project object list ("Table", "View", ...).
+QString objectKindDisplayName(int code);
+
+class ReportCommands : public MainFormArea
+{
+    Q_OBJECT
+public:
+    // The window's report commands, created with their handlers on first use.
+    static ReportCommands& of(TMainForm& form);
+    explicit ReportCommands(TMainForm& form);
+
+    void dxBarBtnAddReportClick();
+    // Queued, so that a double click has selected its node before the current table is read.
+    void dxBarBtnEditReportClick();
+    // The dispatch by the current table's TblReportType.
+    void EditReport();
+    void EditSummaryReport();
+
+    // The report's tree node and grid row under "Reports", found by name before a rename.
+    struct ReportEntries
+    {
+        QString name;
+        QTreeWidgetItem* node = nullptr;
+        QTreeWidgetItem* row = nullptr;
+    };
+    ReportEntries findReportEntries(const QString& name) const;
+    // Creates the report; a refused one shows the engine's error and gives false.
+    bool loadReport(const QString& name, const QString& source);
+    // A new report joins the tree, the grid and the object list, selected and shown.
+    void addReportEntries(const QString& name);
+    // Renames the report when the name changed; a refused rename shows the engine's error and keeps
+    // every entry on the old name. Gives false then.
+    bool renameReport(ReportEntries& entries, const QString& newName);
+    // Synchronises the report and renews its node, row and the shown object.
+    void refreshEditedReport(const ReportEntries& entries, bool crosstab);
+
+private:
+    void fillWizardSources(TfrmRptWiz& wizard) const;
+};
+
+} // namespace tavrin
