@@ -7,6 +7,7 @@
 #include "app/inspectorsarea.h"
 #include "app/mainform.h"
 #include "app/prompter.h"
+#include "app/reportsarea.h"
 #include "database/pane/databasepane.h"
 #include "database/pane/objectkinds.h"
 #include "database/pane/treefinders.h"
@@ -87,13 +88,6 @@ void writeSummaryReport(const EngineTable& report, const TfrmRptWiz& wizard)
 }
 
 } // namespace
-
-QString objectKindDisplayName(int code)
-{
-    static const char* const names[] = {"Table",        "View",    "Custom View", "Report",    "Custom File",
-                                        "Linked Table", "Summary", "Crosstab",    "Dashboard", "Calendar"};
-    return code >= 1 && code <= 10 ? QString::fromLatin1(names[code - 1]) : QString();
-}
 
 ReportCommands& ReportCommands::of(TMainForm& form)
 {
@@ -204,7 +198,7 @@ bool ReportCommands::renameReport(ReportEntries& entries, const QString& newName
     return true;
 }
 
-void ReportCommands::refreshEditedReport(const ReportEntries& entries, bool crosstab)
+void ReportCommands::refreshEditedReport(const ReportEntries& entries, bool checkCharts, bool crosstab)
 {
     DatabasePane& pane = DatabasePane::of(form());
     pane.SyncReportNode(entries.name);
@@ -212,6 +206,8 @@ void ReportCommands::refreshEditedReport(const ReportEntries& entries, bool cros
     if (!database || !database.TableItem(entries.name))
         return;
     pane.RefreshTableNode(entries.name, entries.node, entries.row);
+    if (checkCharts)
+        form().reports().CheckCharts(entries.name);
     if (entries.node)
         pane.TreeView1Change(entries.node);
     if (crosstab)
@@ -302,7 +298,7 @@ void ReportCommands::EditSummaryReport()
     ReportEntries entries = findReportEntries(oldName);
     renameReport(entries, wizard.ReportName);
     writeSummaryReport(state.fen.Project().DB().TableItem(entries.name), wizard);
-    refreshEditedReport(entries, false);
+    refreshEditedReport(entries, true, false);
 }
 
 } // namespace tavrin

@@ -13,9 +13,6 @@ namespace tavrin {
 
 class TfrmRptWiz;
 
-// The display name of a kind code of the project object list ("Table", "View", ...).
-QString objectKindDisplayName(int code);
-
 class ReportCommands : public MainFormArea
 {
     Q_OBJECT
@@ -46,8 +43,9 @@ public:
     // Renames the report when the name changed; a refused rename shows the engine's error and keeps
     // every entry on the old name. Gives false then.
     bool renameReport(ReportEntries& entries, const QString& newName);
-    // Synchronises the report and renews its node, row and the shown object.
-    void refreshEditedReport(const ReportEntries& entries, bool crosstab);
+    // Synchronises the report and renews its node, row, its charts' check (summary and crosstab
+    // reports) and the shown object; a crosstab report also reloads the table inspectors.
+    void refreshEditedReport(const ReportEntries& entries, bool checkCharts, bool crosstab);
 
 private:
     void fillWizardSources(TfrmRptWiz& wizard) const;
