@@ -1,5 +1,7 @@
 #include "databasearea.h"
 
+#include "npmproxy.h"
+
 #include "fieldsgridarea.h"
 #include "generationarea.h"
 #include "guards.h"
@@ -359,23 +361,12 @@ QString DatabaseArea::GetHttpUrl() const
 void DatabaseArea::applyProxySettings()
 {
     const platform::SettingsStore& settings = form().settings();
-    const QString host = settings.readString(generalSection, QStringLiteral("ProxyHostname")).trimmed();
-    if (host.isEmpty()) {
-        m_requester->setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
-        return;
-    }
-    QNetworkProxy proxy(QNetworkProxy::HttpProxy, host,
-                        quint16(settings.readString(generalSection, QStringLiteral("ProxyPort")).toUInt()));
-    proxy.setUser(settings.readString(generalSection, QStringLiteral("ProxyUsername")));
-    // The password is kept in the secret store only.
     try {
-        const std::optional<QString> password = platform::SecretStore::instance().read(
-            TdmUniDac::proxyPasswordSecretName(TdmUniDac::generalSettingsPath()));
-        proxy.setPassword(password.value_or(QString()));
+        m_requester->setProxy(
+            ApplyProxySettings(ReadProxySettings(settings.registry(), settings.keyPath(generalSection))));
     } catch (const platform::SecretStoreError& error) {
         throw std::runtime_error(std::string("The proxy password cannot be read: ") + error.what());
     }
-    m_requester->setProxy(proxy);
 }
 
 QString DatabaseArea::HTTPGet(const QString& url)

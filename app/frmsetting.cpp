@@ -4,6 +4,7 @@
 #include "utilities.h"
 
 #include "database/pane/databasepane.h"
+#include "database/data/proxysettings.h"
 #include "engine/secretkeys.h"
 #include "formats/formaterror.h"
 #include "formats/lang.h"
@@ -402,7 +403,8 @@ void TfrmSetting::LoadFromFile(const QString& FileName, bool UseCheckbox)
                     tag = settingTag::Image;
                 editor.readOnly = setting.isReadOnly();
             }
-            if (section.name == u"General" && setting.id == u"TeamEncryptionKey")
+            if (section.name == u"General" &&
+                (setting.id == u"TeamEncryptionKey" || setting.id == u"ProxyPassword"))
                 editor.kind = RowEditorKind::Masked;
             const VerticalGridRow row = m_grid->addRow(setting.id, setting.name, editor, category);
             VerticalGrid::setTag(row, tag);
@@ -452,6 +454,16 @@ void TfrmSetting::setValueFor(const QString& section, const formats::settings::T
             }
             if (!key.isEmpty())
                 m_grid->setValue(row, key);
+            return;
+        }
+        if (setting.id == u"ProxyPassword") {
+            // Kept in the secret store only, as the data module reads it.
+            try {
+                const QString secret = ProxyPasswordSecretName(store.keyPath(generalSection));
+                if (const std::optional<QString> password = platform::SecretStore::instance().read(secret))
+                    m_grid->setValue(row, *password);
+            } catch (const platform::SecretStoreError&) {
+            }
             return;
         }
         const QString text = store.readString(generalSection, setting.id, setting.value);

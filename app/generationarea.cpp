@@ -7,9 +7,14 @@
 #include "generaterun.h"
 #include "guards.h"
 #include "mainform.h"
+#include "npmproxy.h"
 #include "progressfrm.h"
 #include "stylesheets.h"
+#include "toolscommands.h"
 #include "utilities.h"
+
+#include "platform/secretstore.h"
+#include "platform/settingsstore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +23,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -29,6 +35,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
+
+#include <algorithm>
+#include <limits>
 
 namespace tavrin {
 
@@ -140,6 +149,13 @@ void GenerationArea::connectCommands()
                              whenSetUp(&GenerationArea::dxBarBtnGenerateAllClick));
     form().setCommandHandler(QStringLiteral("dxBarBtnGenerateLast"),
                              whenSetUp(&GenerationArea::dxBarBtnGenerateLastClick));
+    connectToolsCommands(form());
+    form().setCommandHandler(QStringLiteral("dxBarBtnGitFetch"), [this] { dxBarBtnGitFetchClick(); });
+    form().setCommandHandler(QStringLiteral("dxBarBtnGitPull"), [this] { dxBarBtnGitPullClick(); });
+    form().setCommandHandler(QStringLiteral("dxBarBtnGitPush"), [this] { dxBarBtnGitPushClick(); });
+    form().setCommandHandler(QStringLiteral("dxBarBtnGitSync"), [this] { dxBarBtnGitSyncClick(); });
+    connect(form().menu(QStringLiteral("GitMenu")), &QMenu::aboutToShow, this,
+            [this] { form().guarded([this] { GitMenuPopup(); }); });
     connect(form().PageControl2(), &QTabWidget::currentChanged, this, [this] {
         if (form().PageControl2()->currentWidget() == m_tab)
             form().guarded([this] { TabGenerateShow(); });
@@ -187,11 +203,12 @@ bool GenerationArea::CheckNodeJs(const CommandOutput& result)
     const QRegularExpressionMatch match = versionPattern.match(result.output);
     const QString major = QString::number(RequiredNodeMajor);
     // There is no installer to run for the user on this system: a missing or
-    // old Node.js ends the program after the message, as a declined offer does.
+    // old Node.js ends the program after the message, with an exit code that
+    // tells a calling script the start failed.
     if (!result.started || result.timedOut || !match.hasMatch()) {
         form().prompter().error(QStringLiteral("Node.js not found, please download and install Node.js v") +
                                 major + QStringLiteral(".x (or newer) first."));
-        form().exitProgram(0);
+        form().exitProgram(1);
         return false;
     }
     const int found =
@@ -199,15 +216,43 @@ bool GenerationArea::CheckNodeJs(const CommandOutput& result)
     if (found < MakeVersionInt(RequiredNodeMajor, RequiredNodeMinor, 0, 0)) {
         form().prompter().error(QStringLiteral("Node.js >= ") + major +
                                 QStringLiteral(" is required, please download and install Node.js first."));
-        form().exitProgram(0);
+        form().exitProgram(1);
         return false;
     }
     return true;
 }
 
-// The proxy, theme and git steps read the project and the template's theme
-// files; the generation work gives them their bodies.
-void GenerationArea::SetNpmProxy() {}
+void GenerationArea::SetNpmProxy()
+{
+    {
+        // npm's own configuration is queried and changed without the credentials,
+        // which would otherwise be what "config get" reports.
+        QMutexLocker lock(&m_environmentLock);
+        m_npmEnvironment.clear();
+    }
+    ProxySettings settings;
+    try {
+        settings = ReadProxySettings(form().settings().registry(),
+                                     form().settings().keyPath(QStringLiteral("Settings\\General")));
+    } catch (const platform::SecretStoreError&) {
+        // Without the password npm goes through the proxy unauthenticated.
+    }
+    const QMap<QString, QString> environment =
+        tavrin::SetNpmProxy(settings, [this](const QStringList& arguments) {
+            return form().runCommand(QStringLiteral("npm"), arguments, QDir::rootPath());
+        });
+    QMutexLocker lock(&m_environmentLock);
+    m_npmEnvironment = environment;
+}
+
+QMap<QString, QString> GenerationArea::childEnvironment(const QString& program) const
+{
+    if (!IsNpmProgram(program))
+        return {};
+    QMutexLocker lock(&m_environmentLock);
+    return m_npmEnvironment;
+}
+
 void GenerationArea::LoadThemeVariables()
 {
     // The rows of the theme grid: name, caption and kind of every variable of
@@ -233,62 +278,186 @@ void GenerationArea::LoadThemeVariables()
 }
 void GenerationArea::LoadThemeList() {}
 
+namespace {
+
+QString projectText(const qelvo20::client::EngineApp& fen, const char* name)
+{
+    return fen.GetV(QString::fromLatin1(name)).toString();
+}
+
+bool gitOffered(const qelvo20::client::EngineApp& fen)
+{
+    return fen && !projectText(fen, "GitRemoteUrl").isEmpty() && !projectText(fen, "GitUserName").isEmpty() &&
+           !projectText(fen, "GitPassword").isEmpty();
+}
+
+} // namespace
+
+int GitAutoFetchMilliseconds(const QString& period)
+{
+    bool number = false;
+    const qint64 seconds = period.trimmed().toLongLong(&number);
+    if (!number)
+        return 180 * 1000;
+    const qint64 milliseconds = seconds * 1000;
+    if (milliseconds <= 0)
+        return 0;
+    return int(std::min<qint64>(milliseconds, std::numeric_limits<int>::max()));
+}
+
 void GenerationArea::ApplyGitSettings()
 {
     const qelvo20::client::EngineApp& fen = form().state().fen;
-    if (!fen)
-        return;
-    const auto text = [&fen](const char* name) { return fen.GetV(QString::fromLatin1(name)).toString(); };
-    if (text("GitRemoteUrl").isEmpty() || text("GitUserName").isEmpty() || text("GitPassword").isEmpty())
+    if (!gitOffered(fen))
         return;
     form().menu(QStringLiteral("GitMenu"))->setEnabled(true);
     form().statusPanel(0).widget->setVisible(true);
-    if (!fetchProjectFromGit())
-        return;
+    FetchGitStatus();
+    // A remote that cannot be reached now may be reachable at the next tick.
     QTimer* fetchTimer = form().timer(QStringLiteral("FetchTimer"));
-    if (TextToBool(text("GitAutoFetch")) && !fetchTimer->isActive()) {
-        int seconds = fen.GetV(QStringLiteral("GitAutoFetchPeriod")).toInt();
-        if (seconds <= 0)
-            seconds = 180;
-        fetchTimer->setInterval(seconds * 1000);
-        fetchTimer->start();
+    if (TextToBool(projectText(fen, "GitAutoFetch")) && !fetchTimer->isActive()) {
+        const int interval = GitAutoFetchMilliseconds(projectText(fen, "GitAutoFetchPeriod"));
+        if (interval > 0) {
+            fetchTimer->setInterval(interval);
+            fetchTimer->start();
+        }
     }
 }
 
 void GenerationArea::FetchTimerTimer()
 {
     const AppState& state = form().state();
-    QTimer* fetchTimer = form().timer(QStringLiteral("FetchTimer"));
-    if (!state.fen || !form().statusPanel(0).widget->isVisible() || state.projectFile.isEmpty() ||
-        !TextToBool(state.fen.GetV(QStringLiteral("GitAutoFetch")).toString())) {
-        fetchTimer->stop();
+    if (!form().statusPanel(0).widget->isVisible() || state.projectFile.isEmpty())
+        return;
+    if (!state.fen || !TextToBool(projectText(state.fen, "GitAutoFetch"))) {
+        form().timer(QStringLiteral("FetchTimer"))->stop();
         return;
     }
-    fetchProjectFromGit();
+    try {
+        FetchGitStatus();
+    } catch (...) {
+        // The next tick tries again; the commands show their own failures.
+    }
 }
 
-bool GenerationArea::fetchProjectFromGit()
+void GenerationArea::FetchGitStatus()
 {
     const qelvo20::client::EngineApp& fen = form().state().fen;
+    if (!fen)
+        return;
     const QString result = fen.FetchProjectFromGit(form().state().projectFile);
+    // Why the status is empty, for a remote that could not be reached.
     const QString reason = fen.ProjErr().trimmed();
-    if (!reason.isEmpty()) {
-        // The remote commands stay off, and say why, instead of failing again
-        // on every tick: an engine without remote support, or a remote it
-        // cannot reach with the project's settings.
-        form().timer(QStringLiteral("FetchTimer"))->stop();
-        form().setStatusPanel(0, QString(), -1);
-        form().statusPanel(0).widget->setToolTip(reason);
-        for (const char* name : {"dxBarBtnGitFetch", "dxBarBtnGitPull", "dxBarBtnGitPush", "dxBarBtnGitSync"})
-            if (QAction* command = form().command(QString::fromLatin1(name))) {
-                command->setToolTip(reason);
-                command->setStatusTip(reason);
-            }
-        return false;
-    }
-    form().statusPanel(0).widget->setToolTip(tr("Synchronize Changes"));
+    form().statusPanel(0).widget->setToolTip(reason.isEmpty() ? tr("Synchronize Changes") : reason);
     form().setStatusPanel(0, result, result.isEmpty() ? -1 : 128);
-    return true;
+}
+
+void GenerationArea::GitMenuPopup()
+{
+    const AppState& state = form().state();
+    const bool enabled = !state.projectFile.isEmpty() && gitOffered(state.fen);
+    for (const char* name : {"dxBarBtnGitPull", "dxBarBtnGitPush", "dxBarBtnGitSync"})
+        if (QAction* command = form().command(QString::fromLatin1(name)))
+            command->setEnabled(enabled);
+}
+
+bool GenerationArea::saveBeforeReplacing()
+{
+    const AppState& state = form().state();
+    if (!state.fen || !state.fen.IsDirty())
+        return true;
+    const DlgButton answer = form().prompter().ask(
+        QStringLiteral("Do you want to save the current project ") + state.projectName + QLatin1Char('?'),
+        MsgKind::Confirmation, {DlgButton::Yes, DlgButton::No, DlgButton::Cancel});
+    if (answer == DlgButton::Cancel)
+        return false;
+    return answer != DlgButton::Yes || form().FileSave();
+}
+
+void GenerationArea::showGitError()
+{
+    const QString error = form().state().fen.ProjErr();
+    if (!error.isEmpty())
+        form().prompter().error(error);
+}
+
+QString GenerationArea::gitStatusText() const
+{
+    return form().statusPanel(0).label->text();
+}
+
+void GenerationArea::dxBarBtnGitFetchClick()
+{
+    OverrideCursorScope wait;
+    FetchGitStatus();
+}
+
+void GenerationArea::dxBarBtnGitPullClick()
+{
+    // The pull replaces the open project by the file: unsaved changes are the user's to keep first.
+    if (!saveBeforeReplacing())
+        return;
+    OverrideCursorScope wait;
+    FetchGitStatus();
+    if (!gitStatusText().contains(QChar(0x2193)))
+        return;
+    form().setStatusPanel(0, QStringLiteral("Pulling..."), 128);
+    const qelvo20::client::EngineApp& fen = form().state().fen;
+    if (fen.PullProjectFromGit(form().state().projectFile)) {
+        ResetProjectToHead();
+        return;
+    }
+    const QString error = fen.ProjErr();
+    FetchGitStatus();
+    if (!error.isEmpty())
+        form().prompter().error(error);
+}
+
+void GenerationArea::dxBarBtnGitPushClick()
+{
+    OverrideCursorScope wait;
+    FetchGitStatus();
+    if (!gitStatusText().contains(QChar(0x2191)))
+        return;
+    form().setStatusPanel(0, QStringLiteral("Pushing..."), 128);
+    const qelvo20::client::EngineApp& fen = form().state().fen;
+    fen.PushProjectToGit(form().state().projectFile);
+    const QString error = fen.ProjErr();
+    FetchGitStatus();
+    if (!error.isEmpty())
+        form().prompter().error(error);
+}
+
+void GenerationArea::dxBarBtnGitSyncClick()
+{
+    if (!saveBeforeReplacing())
+        return;
+    OverrideCursorScope wait;
+    FetchGitStatus();
+    const QString before = gitStatusText();
+    if (before.isEmpty())
+        return;
+    form().setStatusPanel(0, QStringLiteral("Synchronizing..."), 128);
+    const qelvo20::client::EngineApp& fen = form().state().fen;
+    if (fen.SyncProjectToGit(form().state().projectFile) && before.contains(QChar(0x2193))) {
+        ResetProjectToHead();
+        return;
+    }
+    const QString error = fen.ProjErr();
+    FetchGitStatus();
+    if (!error.isEmpty())
+        form().prompter().error(error);
+}
+
+void GenerationArea::ResetProjectToHead()
+{
+    const QString file = form().state().projectFile;
+    if (file.isEmpty() || !form().state().fen)
+        return;
+    if (form().state().fen.ResetProjectToCommit(file, QStringLiteral("head")))
+        form().OpenProjFile(file, 0);
+    else
+        showGitError();
 }
 
 QString GenerationArea::editorPackageTarball()

@@ -7,6 +7,9 @@
 
 #include <QList>
 
+#include <QMap>
+#include <QMutex>
+
 #include <functional>
 
 class QCheckBox;
@@ -25,6 +28,10 @@ class CommandRunner;
 struct CommandOutput;
 class GenerationRun;
 class TProgressForm;
+
+// The auto-fetch interval for the project's "GitAutoFetchPeriod" text (seconds):
+// 180 s for an empty or non-numeric text, 0 (no timer) for 0 or less.
+int GitAutoFetchMilliseconds(const QString& period);
 struct ThemeRow;
 
 class GenerationArea : public MainFormArea
@@ -110,7 +117,11 @@ public:
     // Checks the answer of "node --version": when Node.js is missing or too old
     // the user is told and the program ends. False when the program is ending.
     bool CheckNodeJs(const CommandOutput& result);
+    // npm's proxy configuration from the program's settings; the credentials go
+    // to the environment of the npm and npx children started afterwards.
     void SetNpmProxy();
+    // What a child started with program gets on top of the program's environment.
+    QMap<QString, QString> childEnvironment(const QString& program) const;
     void LoadThemeVariables();
     void LoadThemeList();
     // With a git remote set for the project: the Git menu and status panel 0,
@@ -118,6 +129,15 @@ public:
     void ApplyGitSettings();
     // The auto-fetch timer's tick.
     void FetchTimerTimer();
+    // One fetch of the project's remote into status panel 0.
+    void FetchGitStatus();
+    void GitMenuPopup();
+    void dxBarBtnGitFetchClick();
+    void dxBarBtnGitPullClick();
+    void dxBarBtnGitPushClick();
+    void dxBarBtnGitSyncClick();
+    // Writes the history's last entry over the project file and opens it again.
+    void ResetProjectToHead();
 
     // Installs the editor package into the working folder when npm does not
     // list it; failures are quiet (the built-in editor still works). npm runs
@@ -145,10 +165,13 @@ public:
 private:
     void buildGenerateTab();
     void enableTestingUrl();
-    // Fetches the remote of the project file into status panel 0; false (with
-    // the engine's reason on the panel and the remote commands) when it failed.
-    bool fetchProjectFromGit();
+    // The save question before a pull replaces the open project; false: cancelled.
+    bool saveBeforeReplacing();
+    void showGitError();
+    QString gitStatusText() const;
 
+    mutable QMutex m_environmentLock; // SetNpmProxy also runs on the update worker
+    QMap<QString, QString> m_npmEnvironment;
     QWidget* m_tab;
     QPushButton* m_generate;
     QLineEdit* m_templateEdit;

@@ -700,7 +700,8 @@ void TMainForm::ArrangeToolbars()
 CommandOutput TMainForm::runCommand(const QString& program, const QStringList& arguments,
                                     const QString& folder, std::chrono::milliseconds timeout) const
 {
-    return RunCommandCapture(processRunner(), program, arguments, folder, timeout);
+    return RunCommandCapture(processRunner(), program, arguments, folder, timeout,
+                             m_generation ? m_generation->childEnvironment(program) : QMap<QString, QString>());
 }
 
 bool TMainForm::IsInternetAvailable() const

@@ -268,6 +268,11 @@ public:
     void setMessageHandler(int message, const std::function<void(qint64 wParam, qint64 lParam)>& handler);
     void ArrangeToolbars();
     int scrollBarMode() const { return m_scrollBarMode; }
+    void setScrollBarMode(int mode)
+    {
+        m_scrollBarMode = mode;
+        applyScrollBarMode();
+    }
     // The about box's lines below the version: memory and system.
     QString aboutText() const;
     // The handler of the toolbar's spare "New Button".

@@ -412,13 +412,13 @@ CommandOutput commandOutputOf(const platform::ProcessResult& result, QString tex
 
 CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& program,
                                 const QStringList& arguments, const QString& folder,
-                                std::chrono::milliseconds timeout)
+                                std::chrono::milliseconds timeout, const QMap<QString, QString>& environment)
 {
     OverrideCursorScope cursor;
     // One channel for both streams: the output reads as the program wrote it,
     // and the child never blocks on a full second pipe.
     const platform::ProcessResult result =
-        runner.captureMerged(program, arguments, folder, int(timeout.count()));
+        runner.captureMerged(program, arguments, folder, int(timeout.count()), environment);
     return commandOutputOf(result, result.stdOut);
 }
 

@@ -2,6 +2,7 @@
 // Small routines that every area of the main window uses: conversions, version
 // numbers, text and path helpers, the hidden command runner and the Internet gate.
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -122,10 +123,12 @@ struct CommandOutput
 // Runs a program hidden with an argument list (never a shell string), its
 // standard input closed, in the given folder, and returns all it wrote. A
 // program that cannot be started gives an empty output and started false; one
-// that runs past the time-out is ended (timedOut true).
+// that runs past the time-out is ended (timedOut true). environment is set on
+// top of the program's for this child only.
 CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& program,
                                 const QStringList& arguments, const QString& folder,
-                                std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                                std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                                const QMap<QString, QString>& environment = {});
 
 // The same without the busy cursor, for any thread: each line of output ends in
 // a line break, and setting cancel ends the program with its process group.

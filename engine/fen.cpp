@@ -195,8 +195,10 @@ bool FEN::Save(const QString& file)
     if (!writeFileAtomically(path, data, &error))
         return fail(QStringLiteral("The project could not be saved: %1").arg(error));
     m_project->markClean();
+    // A project kept in a git remote needs its saves in the history, or a pull would write over them.
     if (textToBool(m_project->variables().GetV(QStringLiteral("UseProjectVersioning")).toString())
-            .value_or(false)) {
+            .value_or(false) ||
+        !m_project->variables().GetV(QStringLiteral("GitRemoteUrl")).toString().trimmed().isEmpty()) {
         ProjectHistory history(path);
         if (!history.commit(m_project->ProjName(), &error))
             return fail(
@@ -1038,29 +1040,95 @@ bool FEN::ResetProjectToCommit(const QString& file, const QString& commitId)
     return true;
 }
 
-QString FEN::FetchProjectFromGit(const QString&)
+// The project's remote: the project variables GitRemoteUrl, GitUserName and GitPassword. The history
+// repository beside the project file is what goes to the remote, under the branch it has here.
+namespace {
+
+GitRemote projectRemote(const FENProjectVariables& variables)
 {
-    begin();
-    notAvailableYet(QStringLiteral("Fetching the project from a git remote"));
-    return {};
+    return {variables.GetV(QStringLiteral("GitRemoteUrl")).toString(),
+            variables.GetV(QStringLiteral("GitUserName")).toString(),
+            variables.GetV(QStringLiteral("GitPassword")).toString()};
 }
 
-bool FEN::PullProjectFromGit(const QString&)
+} // namespace
+
+QString GitStatusText(int ahead, int behind)
 {
-    begin();
-    return notAvailableYet(QStringLiteral("Pulling the project from a git remote"));
+    QStringList parts;
+    if (ahead > 0)
+        parts << QStringLiteral("\u2191%1").arg(ahead);
+    if (behind > 0)
+        parts << QStringLiteral("\u2193%1").arg(behind);
+    return parts.join(u' ');
 }
 
-bool FEN::PushProjectToGit(const QString&)
+bool FEN::gitHistory(const QString& file, std::optional<ProjectHistory>* history)
 {
-    begin();
-    return notAvailableYet(QStringLiteral("Pushing the project to a git remote"));
+    if (file.trimmed().isEmpty())
+        return fail(QStringLiteral("No project file is open."));
+    history->emplace(QFileInfo(file).absoluteFilePath());
+    return true;
 }
 
-bool FEN::SyncProjectToGit(const QString&)
+QString FEN::FetchProjectFromGit(const QString& file)
 {
     begin();
-    return notAvailableYet(QStringLiteral("Synchronising the project with a git remote"));
+    std::optional<ProjectHistory> history;
+    if (!gitHistory(file, &history))
+        return {};
+    GitDistance distance;
+    QString error;
+    if (!history->fetch(projectRemote(m_project->variables()), &distance, &error)) {
+        fail(error);
+        return {};
+    }
+    return GitStatusText(distance.ahead, distance.behind);
+}
+
+bool FEN::PullProjectFromGit(const QString& file)
+{
+    begin();
+    std::optional<ProjectHistory> history;
+    if (!gitHistory(file, &history))
+        return false;
+    QString error;
+    return history->pull(projectRemote(m_project->variables()), &error) || fail(error);
+}
+
+bool FEN::PushProjectToGit(const QString& file)
+{
+    begin();
+    std::optional<ProjectHistory> history;
+    if (!gitHistory(file, &history))
+        return false;
+    QString error;
+    return history->push(projectRemote(m_project->variables()), &error) || fail(error);
+}
+
+// Synchronising moves the history forward in the one direction it can: the remote's new entries
+// are taken, or the local ones sent. When both sides have entries of their own nothing is changed
+// and the caller is told, since one project file cannot be merged line by line.
+bool FEN::SyncProjectToGit(const QString& file)
+{
+    begin();
+    std::optional<ProjectHistory> history;
+    if (!gitHistory(file, &history))
+        return false;
+    const GitRemote remote = projectRemote(m_project->variables());
+    GitDistance distance;
+    QString error;
+    if (!history->fetch(remote, &distance, &error))
+        return fail(error);
+    if (distance.ahead > 0 && distance.behind > 0)
+        return fail(QStringLiteral("The project was changed both here (%1) and in the remote (%2); "
+                                   "reset it to one side before synchronising.")
+                        .arg(GitStatusText(distance.ahead, 0), GitStatusText(0, distance.behind)));
+    if (distance.behind > 0)
+        return history->pull(remote, &error) || fail(error);
+    if (distance.ahead > 0)
+        return history->push(remote, &error) || fail(error);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------

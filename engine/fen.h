@@ -17,6 +17,7 @@
 //   threads are marshalled to it by the COM apartment).
 
 #include "fenproject.h"
+#include "projecthistory.h"
 #include "schemaservice.h"
 #include "secretkeys.h"
 
@@ -27,8 +28,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qelvo {
+
+// The remote state as FetchProjectFromGit words it: "↑n" for local entries the remote lacks, "↓n"
+// for remote entries the local history lacks, both when the two went apart; empty when in step.
+QString GitStatusText(int ahead, int behind);
 
 class FEN
 {
@@ -197,6 +203,8 @@ private:
     void begin();
     bool fail(const QString& message);
     bool notAvailableYet(const QString& member);
+    // The history of the project file for a git call; false (with ProjErr) without a file.
+    bool gitHistory(const QString& file, std::optional<ProjectHistory>* history);
     std::shared_ptr<FENTable> requireTable(const QString& name);
     // Reads a custom view's columns from its statement into its fields; on failure TblCustomError
     // and ProjErr say why and the fields stay as they were.

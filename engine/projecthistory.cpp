@@ -154,13 +154,19 @@ bool ProjectHistory::clearStaleLocks(QString* error) const
     return true;
 }
 
+bool ProjectHistory::ensureRepository(QString* error)
+{
+    if (hasRepository())
+        return clearStaleLocks(error);
+    QByteArray output;
+    return runChecked({QStringLiteral("init"), QStringLiteral("--quiet")}, &output, error);
+}
+
 bool ProjectHistory::commit(const QString& projectName, QString* error)
 {
-    if (hasRepository() && !clearStaleLocks(error))
+    if (!ensureRepository(error))
         return false;
     QByteArray output;
-    if (!hasRepository() && !runChecked({QStringLiteral("init"), QStringLiteral("--quiet")}, &output, error))
-        return false;
     if (!runChecked({QStringLiteral("add"), QStringLiteral("--"), m_fileName}, &output, error))
         return false;
     int exitCode = 0;
@@ -243,6 +249,184 @@ bool ProjectHistory::reset(const QString& commitId, QString* error) const
         return false;
     }
     return writeFileAtomically(m_projectFile, content, error);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The remote
+
+namespace {
+
+const QString askPassName = QStringLiteral("askpass.sh");
+
+// git asks for the user name and then the password; the answers come from the
+// environment of that one git run.
+const QByteArray askPassScript = "#!/bin/sh\n"
+                                 "case \"$1\" in\n"
+                                 "  [Uu]sername*) printf '%s\\n' \"$TAVRIN_GIT_USERNAME\" ;;\n"
+                                 "  *) printf '%s\\n' \"$TAVRIN_GIT_PASSWORD\" ;;\n"
+                                 "esac\n";
+
+QString trackingRef(const QString& branch)
+{
+    return QStringLiteral("refs/remotes/origin/") + branch;
+}
+
+} // namespace
+
+QMap<QString, QString> ProjectHistory::remoteEnvironment(const GitRemote& remote, QString* error) const
+{
+    const QString script = repositoryPath() + u'/' + askPassName;
+    QFile file(script);
+    if (!file.exists() || file.size() != askPassScript.size()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(askPassScript) < 0) {
+            *error = QStringLiteral("The credentials helper \"%1\" cannot be written.").arg(script);
+            return {};
+        }
+        file.close();
+    }
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return {{QStringLiteral("GIT_ASKPASS"), script},
+            {QStringLiteral("TAVRIN_GIT_USERNAME"), remote.userName},
+            {QStringLiteral("TAVRIN_GIT_PASSWORD"), remote.password}};
+}
+
+bool ProjectHistory::hasRevision(const QString& revision, QString* error, bool* found) const
+{
+    QByteArray output;
+    int exitCode = 0;
+    if (!run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+              revision + QStringLiteral("^{commit}")},
+             &output, &exitCode, error))
+        return false;
+    error->clear();
+    *found = exitCode == 0;
+    return true;
+}
+
+bool ProjectHistory::currentBranch(QString* branch, QString* error) const
+{
+    QByteArray output;
+    if (!runChecked({QStringLiteral("symbolic-ref"), QStringLiteral("--short"), QStringLiteral("HEAD")},
+                    &output, error))
+        return false;
+    *branch = QString::fromUtf8(output).trimmed();
+    return true;
+}
+
+// The remote's URL goes to git as an argument of its own after "--" never being
+// read as an option; credentials in it are the user's own choice of URL.
+bool ProjectHistory::fetch(const GitRemote& remote, GitDistance* distance, QString* error)
+{
+    *distance = {};
+    if (remote.url.trimmed().isEmpty()) {
+        *error = QStringLiteral("No git remote is set for the project.");
+        return false;
+    }
+    if (!ensureRepository(error))
+        return false;
+    QString branch;
+    if (!currentBranch(&branch, error))
+        return false;
+    const QMap<QString, QString> environment = remoteEnvironment(remote, error);
+    if (environment.isEmpty())
+        return false;
+    const QString noHelper = QStringLiteral("credential.helper=");
+    QByteArray output;
+    if (!runChecked({QStringLiteral("-c"), noHelper, QStringLiteral("ls-remote"), QStringLiteral("--heads"),
+                     QStringLiteral("--"), remote.url.trimmed(), QStringLiteral("refs/heads/") + branch},
+                    &output, error, environment))
+        return false;
+    const QString tracking = trackingRef(branch);
+    if (output.trimmed().isEmpty()) {
+        // Nothing under that name in the remote yet: everything here is ahead.
+        int exitCode = 0;
+        run({QStringLiteral("update-ref"), QStringLiteral("-d"), tracking}, &output, &exitCode, error);
+        error->clear();
+    } else if (!runChecked({QStringLiteral("-c"), noHelper, QStringLiteral("fetch"),
+                            QStringLiteral("--quiet"), QStringLiteral("--no-tags"), QStringLiteral("--"),
+                            remote.url.trimmed(), QStringLiteral("+refs/heads/") + branch + u':' + tracking},
+                           &output, error, environment)) {
+        return false;
+    }
+    bool local = false;
+    bool fetched = false;
+    if (!hasRevision(QStringLiteral("HEAD"), error, &local) || !hasRevision(tracking, error, &fetched))
+        return false;
+    const auto count = [&](const QString& range, int* result) {
+        if (!runChecked({QStringLiteral("rev-list"), QStringLiteral("--count"), range}, &output, error))
+            return false;
+        *result = output.trimmed().toInt();
+        return true;
+    };
+    if (local && fetched) {
+        if (!runChecked({QStringLiteral("rev-list"), QStringLiteral("--left-right"),
+                         QStringLiteral("--count"), QStringLiteral("HEAD...") + tracking},
+                        &output, error))
+            return false;
+        const QList<QByteArray> parts = output.simplified().split(' ');
+        distance->ahead = parts.value(0).toInt();
+        distance->behind = parts.value(1).toInt();
+        return true;
+    }
+    if (local)
+        return count(QStringLiteral("HEAD"), &distance->ahead);
+    if (fetched)
+        return count(tracking, &distance->behind);
+    return true;
+}
+
+bool ProjectHistory::pull(const GitRemote& remote, QString* error)
+{
+    GitDistance distance;
+    if (!fetch(remote, &distance, error))
+        return false;
+    if (distance.behind == 0) {
+        *error = QStringLiteral("The remote holds nothing new for the project.");
+        return false;
+    }
+    if (distance.ahead > 0) {
+        *error = QStringLiteral("The project was changed both here and in the remote (%1 and %2 entries); "
+                                "its history cannot simply move forward.")
+                     .arg(distance.ahead)
+                     .arg(distance.behind);
+        return false;
+    }
+    QString branch;
+    if (!currentBranch(&branch, error))
+        return false;
+    QByteArray output;
+    return runChecked(
+               {QStringLiteral("update-ref"), QStringLiteral("refs/heads/") + branch, trackingRef(branch)},
+               &output, error) &&
+           runChecked({QStringLiteral("read-tree"), QStringLiteral("HEAD")}, &output, error);
+}
+
+bool ProjectHistory::push(const GitRemote& remote, QString* error)
+{
+    if (remote.url.trimmed().isEmpty()) {
+        *error = QStringLiteral("No git remote is set for the project.");
+        return false;
+    }
+    if (!ensureRepository(error))
+        return false;
+    bool local = false;
+    if (!hasRevision(QStringLiteral("HEAD"), error, &local))
+        return false;
+    if (!local) {
+        *error = QStringLiteral("The project has no saved history to push yet.");
+        return false;
+    }
+    QString branch;
+    if (!currentBranch(&branch, error))
+        return false;
+    const QMap<QString, QString> environment = remoteEnvironment(remote, error);
+    if (environment.isEmpty())
+        return false;
+    QByteArray output;
+    return runChecked({QStringLiteral("-c"), QStringLiteral("credential.helper="), QStringLiteral("push"),
+                       QStringLiteral("--quiet"), QStringLiteral("--"), remote.url.trimmed(),
+                       QStringLiteral("HEAD:refs/heads/") + branch},
+                      &output, error, environment);
 }
 
 } // namespace qelvo

@@ -12,6 +12,23 @@
 
 namespace qelvo {
 
+// A remote the history is exchanged with. The user name and password reach git
+// only through its askpass program's environment: never in arguments, URLs,
+// git's configuration or its trace output.
+struct GitRemote
+{
+    QString url;
+    QString userName;
+    QString password;
+};
+
+// How far the local history and the remote's branch are apart after a fetch.
+struct GitDistance
+{
+    int ahead = 0;  // local entries the remote lacks
+    int behind = 0; // remote entries the local history lacks
+};
+
 struct HistoryEntry
 {
     QString commitId;
@@ -33,6 +50,14 @@ public:
     // Writes the file as it was in the given entry ("head": the last one) over the file.
     bool reset(const QString& commitId, QString* error) const;
 
+    // Fetches the remote's branch of the same name and counts the entries apart.
+    bool fetch(const GitRemote& remote, GitDistance* distance, QString* error);
+    // Moves the history to the fetched remote entry when that only adds to it;
+    // the file itself is written by reset("head").
+    bool pull(const GitRemote& remote, QString* error);
+    // Sends the local entries; refused by the remote when it holds others.
+    bool push(const GitRemote& remote, QString* error);
+
     // Seconds each git run may take.
     static void setTimeoutSeconds(int seconds);
 
@@ -42,6 +67,10 @@ private:
     bool runChecked(const QStringList& arguments, QByteArray* output, QString* error,
                     const QMap<QString, QString>& environment = {}) const;
     bool hasRepository() const;
+    bool ensureRepository(QString* error);
+    bool hasRevision(const QString& revision, QString* error, bool* found) const;
+    bool currentBranch(QString* branch, QString* error) const;
+    QMap<QString, QString> remoteEnvironment(const GitRemote& remote, QString* error) const;
     bool clearStaleLocks(QString* error) const;
 
     QString m_projectFile;

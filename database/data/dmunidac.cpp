@@ -1,5 +1,7 @@
 #include "dmunidac.h"
 
+#include "proxysettings.h"
+
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
 
@@ -56,10 +58,7 @@ private:
 
 QString TdmUniDac::proxyPasswordSecretName(const QString& registryPath)
 {
-    QString path = registryPath;
-    while (path.startsWith(QLatin1Char('\\')))
-        path.remove(0, 1);
-    return QStringLiteral("HKEY_CURRENT_USER\\") + path + QStringLiteral("\\ProxyPassword");
+    return ProxyPasswordSecretName(registryPath);
 }
 
 TdmUniDac::TdmUniDac() : m_forwarder(new Forwarder(UniConnection1))
@@ -300,7 +299,8 @@ void TdmUniDac::SetProxyOptions()
         return;
     const platform::RegistryStore& store = platform::RegistryStore::instance();
     const platform::RegRoot root = platform::RegRoot::CurrentUser;
-    if (!store.valueExists(root, FRegistryPath, QStringLiteral("ProxyHostname")))
+    MoveOldProxySettings(platform::RegistryStore::instance(), FRegistryPath);
+    if (!store.valueExists(root, FRegistryPath, QStringLiteral("ProxyAddress")))
         return;
     auto read = [&](const char* name) {
         const auto value = store.readValue(root, FRegistryPath, QString::fromLatin1(name));
@@ -309,9 +309,9 @@ void TdmUniDac::SetProxyOptions()
                                 .arg(QString::fromLatin1(name), FRegistryPath));
         return value->type == platform::RegValueType::DWord ? QString::number(value->number) : value->text;
     };
-    m_proxy.hostName = read("ProxyHostname");
+    m_proxy.hostName = read("ProxyAddress");
     m_proxy.port = read("ProxyPort");
-    m_proxy.userName = read("ProxyUsername");
+    m_proxy.userName = read("ProxyUserName");
     // The password is kept in the secret store, never in the registry.
     std::optional<QString> password;
     try {

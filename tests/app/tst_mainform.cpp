@@ -356,6 +356,8 @@ void TestMainForm::nodeVersions_data()
     QTest::newRow("missing")
         << QByteArray("none")
         << "Node.js not found, please download and install Node.js v16.x (or newer) first.";
+    QTest::newRow("junk") << QByteArray("junk")
+                          << "Node.js not found, please download and install Node.js v16.x (or newer) first.";
     QTest::newRow("16.10") << QByteArray("16.10.0")
                            << "Node.js >= 16 is required, please download and install Node.js first.";
     QTest::newRow("16.11") << QByteArray("16.11.0") << "";
@@ -375,7 +377,7 @@ void TestMainForm::nodeVersions()
         QVERIFY(form->state().hasProject());
     } else {
         QCOMPARE(m_prompter.messages(MsgKind::Error), QStringList{error});
-        QCOMPARE(m_exitCodes, QList<int>{0});
+        QCOMPARE(m_exitCodes, QList<int>{1});
         QVERIFY(!form->state().hasProject());
         QCOMPARE(npmCalls(), QStringList());
     }

@@ -83,7 +83,7 @@ private slots:
     void historyWithoutEntries();
     void importFailureIsShown();
     void propertiesOfCurrentTable();
-    void gitSettingsWithoutRemoteSupport();
+    void gitRemoteOutOfReach();
 
 private:
     std::unique_ptr<TMainForm> makeForm();
@@ -771,14 +771,15 @@ void TestProjectCommands::propertiesOfCurrentTable()
     QVERIFY(!errorShown);
 }
 
-void TestProjectCommands::gitSettingsWithoutRemoteSupport()
+void TestProjectCommands::gitRemoteOutOfReach()
 {
     const QString file = freshProject(QStringLiteral("git"));
     auto form = makeForm();
     openProject(*form, file);
     QVERIFY(!form->menu(QStringLiteral("GitMenu"))->isEnabled());
     const qelvo20::client::EngineApp& fen = form->state().fen;
-    fen.setGitRemoteUrl(QStringLiteral("https://git.example/demo.git"));
+    // A remote that cannot be reached: a folder that is not there.
+    fen.setGitRemoteUrl(QDir(m_scratch).filePath(QStringLiteral("no such remote.git")));
     fen.setGitUserName(QStringLiteral("demo"));
     fen.setGitPassword(QStringLiteral("secret"));
     fen.setGitAutoFetch(true);
@@ -786,17 +787,18 @@ void TestProjectCommands::gitSettingsWithoutRemoteSupport()
 
     QVERIFY(form->menu(QStringLiteral("GitMenu"))->isEnabled());
     QVERIFY(!form->statusPanel(0).widget->isHidden());
-    // The engine cannot fetch yet: no timer that would fail every few minutes,
-    // and the remote commands stay off with the engine's reason.
-    QVERIFY(!form->timer(QStringLiteral("FetchTimer"))->isActive());
-    QAction* fetch = form->command(QStringLiteral("dxBarBtnGitFetch"));
-    QVERIFY(!fetch->isEnabled());
-    QVERIFY2(fetch->toolTip().contains(QLatin1String("not available")), qPrintable(fetch->toolTip()));
+    // The failed fetch leaves the status empty with git's reason, and the timer
+    // tries again later: the remote may be back by then.
+    QCOMPARE(form->statusPanel(0).label->text(), QString());
+    QVERIFY(!form->statusPanel(0).widget->toolTip().isEmpty());
+    QVERIFY(form->timer(QStringLiteral("FetchTimer"))->isActive());
+    QCOMPARE(form->timer(QStringLiteral("FetchTimer"))->interval(), 180000);
     QCOMPARE(m_prompter.messages(), QStringList());
 
     QVERIFY(form->CloseProj(false));
     QVERIFY(!form->menu(QStringLiteral("GitMenu"))->isEnabled());
     QVERIFY(form->statusPanel(0).widget->isHidden());
+    QVERIFY(!form->timer(QStringLiteral("FetchTimer"))->isActive());
 }
 
 QTEST_MAIN(TestProjectCommands)

@@ -302,6 +302,7 @@ private slots:
     {
         const QString key = "Software\\Tavrin\\20\\Settings\\General";
         auto& store = platform::RegistryStore::instance();
+        // Stored under the earlier names: moved to the present ones on the first read.
         store.writeString(platform::RegRoot::CurrentUser, key, "ProxyHostname", "proxy.example");
         store.writeString(platform::RegRoot::CurrentUser, key, "ProxyUsername", "pu");
         // A password left in the registry is never read.
@@ -325,6 +326,9 @@ private slots:
         QCOMPARE(dm.proxySettings().port, QString("3128"));
         QCOMPARE(dm.proxySettings().userName, QString("pu"));
         QCOMPARE(dm.proxySettings().password, QString("from-secret-store"));
+        QVERIFY(!store.valueExists(platform::RegRoot::CurrentUser, key, "ProxyHostname"));
+        QCOMPARE(store.readValue(platform::RegRoot::CurrentUser, key, "ProxyAddress")->text,
+                 QString("proxy.example"));
     }
 
     void componentsUseTheTestRunner()
