@@ -17,8 +17,8 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -161,6 +161,12 @@ void dxBarBtnCustomSettingsClick(TMainForm& form)
 
 namespace {
 
+QString jsonString(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
 void editPackageList(TMainForm& form, const QString& caption, const QString& help, const QString& property)
 {
     const qelvo20::client::EngineProject& project = form.state().project;
@@ -178,10 +184,12 @@ void editPackageList(TMainForm& form, const QString& caption, const QString& hel
     dialog.LoadFromJson(project.GetV(property).toString());
     if (!dialog.Execute())
         return;
-    QJsonObject packages;
+    // Written by hand: the list keeps the grid's order, which a JSON object would sort.
+    QStringList members;
     for (widgets::VerticalGridRow row : dialog.vgSetting()->editorRows())
-        packages.insert(widgets::VerticalGrid::caption(row), widgets::VerticalGrid::valueText(row));
-    project.SetV(property, QString::fromUtf8(QJsonDocument(packages).toJson(QJsonDocument::Compact)));
+        members << jsonString(widgets::VerticalGrid::caption(row)) + u':' +
+                       jsonString(widgets::VerticalGrid::valueText(row));
+    project.SetV(property, u'{' + members.join(u',') + u'}');
 }
 
 QString joinedLines(const QString& text)
