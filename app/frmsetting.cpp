@@ -3,8 +3,8 @@
 #include "mainform.h"
 #include "utilities.h"
 
-#include "database/pane/databasepane.h"
 #include "database/data/proxysettings.h"
+#include "database/pane/databasepane.h"
 #include "engine/secretkeys.h"
 #include "formats/formaterror.h"
 #include "formats/lang.h"

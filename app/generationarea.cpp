@@ -374,13 +374,6 @@ bool GenerationArea::saveBeforeReplacing()
     return answer != DlgButton::Yes || form().FileSave();
 }
 
-void GenerationArea::showGitError()
-{
-    const QString error = form().state().fen.ProjErr();
-    if (!error.isEmpty())
-        form().prompter().error(error);
-}
-
 QString GenerationArea::gitStatusText() const
 {
     return form().statusPanel(0).label->text();
@@ -394,23 +387,16 @@ void GenerationArea::dxBarBtnGitFetchClick()
 
 void GenerationArea::dxBarBtnGitPullClick()
 {
-    // The pull replaces the open project by the file: unsaved changes are the user's to keep first.
-    if (!saveBeforeReplacing())
-        return;
     OverrideCursorScope wait;
     FetchGitStatus();
-    if (!gitStatusText().contains(QChar(0x2193)))
+    // The pull replaces the open project by the file: unsaved changes are the user's to keep first.
+    if (!gitStatusText().contains(QChar(0x2193)) || !saveBeforeReplacing())
         return;
     form().setStatusPanel(0, QStringLiteral("Pulling..."), 128);
-    const qelvo20::client::EngineApp& fen = form().state().fen;
-    if (fen.PullProjectFromGit(form().state().projectFile)) {
+    if (form().state().fen.PullProjectFromGit(form().state().projectFile))
         ResetProjectToHead();
-        return;
-    }
-    const QString error = fen.ProjErr();
-    FetchGitStatus();
-    if (!error.isEmpty())
-        form().prompter().error(error);
+    else
+        reportGitResult();
 }
 
 void GenerationArea::dxBarBtnGitPushClick()
@@ -420,30 +406,31 @@ void GenerationArea::dxBarBtnGitPushClick()
     if (!gitStatusText().contains(QChar(0x2191)))
         return;
     form().setStatusPanel(0, QStringLiteral("Pushing..."), 128);
-    const qelvo20::client::EngineApp& fen = form().state().fen;
-    fen.PushProjectToGit(form().state().projectFile);
-    const QString error = fen.ProjErr();
-    FetchGitStatus();
-    if (!error.isEmpty())
-        form().prompter().error(error);
+    form().state().fen.PushProjectToGit(form().state().projectFile);
+    reportGitResult();
 }
 
 void GenerationArea::dxBarBtnGitSyncClick()
 {
-    if (!saveBeforeReplacing())
-        return;
     OverrideCursorScope wait;
     FetchGitStatus();
+    if (gitStatusText().contains(QChar(0x2193)) && !saveBeforeReplacing())
+        return;
+    // A save just made moved the status on.
     const QString before = gitStatusText();
     if (before.isEmpty())
         return;
     form().setStatusPanel(0, QStringLiteral("Synchronizing..."), 128);
-    const qelvo20::client::EngineApp& fen = form().state().fen;
-    if (fen.SyncProjectToGit(form().state().projectFile) && before.contains(QChar(0x2193))) {
+    if (form().state().fen.SyncProjectToGit(form().state().projectFile) && before.contains(QChar(0x2193)))
         ResetProjectToHead();
-        return;
-    }
-    const QString error = fen.ProjErr();
+    else
+        reportGitResult();
+}
+
+void GenerationArea::reportGitResult()
+{
+    // The fetch clears the engine's error text, so it is taken first.
+    const QString error = form().state().fen.ProjErr();
     FetchGitStatus();
     if (!error.isEmpty())
         form().prompter().error(error);
@@ -455,9 +442,9 @@ void GenerationArea::ResetProjectToHead()
     if (file.isEmpty() || !form().state().fen)
         return;
     if (form().state().fen.ResetProjectToCommit(file, QStringLiteral("head")))
-        form().OpenProjFile(file, 0);
-    else
-        showGitError();
+        form().OpenProjFile(file, -1);
+    else if (const QString error = form().state().fen.ProjErr(); !error.isEmpty())
+        form().prompter().error(error);
 }
 
 QString GenerationArea::editorPackageTarball()

@@ -167,7 +167,8 @@ private:
     void enableTestingUrl();
     // The save question before a pull replaces the open project; false: cancelled.
     bool saveBeforeReplacing();
-    void showGitError();
+    // The status fetched again, then the engine's error of the call before, if any.
+    void reportGitResult();
     QString gitStatusText() const;
 
     mutable QMutex m_environmentLock; // SetNpmProxy also runs on the update worker

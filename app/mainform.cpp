@@ -701,7 +701,8 @@ CommandOutput TMainForm::runCommand(const QString& program, const QStringList& a
                                     const QString& folder, std::chrono::milliseconds timeout) const
 {
     return RunCommandCapture(processRunner(), program, arguments, folder, timeout,
-                             m_generation ? m_generation->childEnvironment(program) : QMap<QString, QString>());
+                             m_generation ? m_generation->childEnvironment(program)
+                                          : QMap<QString, QString>());
 }
 
 bool TMainForm::IsInternetAvailable() const

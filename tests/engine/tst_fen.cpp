@@ -28,7 +28,7 @@ private slots:
     void variablesByName();
     void saveDefaultSeedsNewProjects();
     void damagedDefaultsFileIsPassedOver();
-    void membersOfLaterWorkSayNotAvailable();
+    void gitMembersWithoutARemoteSayWhy();
     void generationCheckAndScript();
     void errorsAreClearedByTheNextCall();
 
@@ -257,18 +257,25 @@ void tst_Fen::damagedDefaultsFileIsPassedOver()
     QCOMPARE(fen.Project()->RecPerPage(), 20);
 }
 
-void tst_Fen::membersOfLaterWorkSayNotAvailable()
+void tst_Fen::gitMembersWithoutARemoteSayWhy()
 {
     FEN fen;
     FixtureBuilder::buildStandardProject(fen);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("x.lum"));
     const QList<std::function<bool()>> calls{
-        [&] { return fen.PushProjectToGit(QStringLiteral("x.lum")); },
+        [&] { return fen.PushProjectToGit(file); },
+        [&] { return fen.PullProjectFromGit(file); },
+        [&] { return fen.SyncProjectToGit(file); },
+        [&] { return !fen.FetchProjectFromGit(file).isEmpty(); },
     };
     for (const auto& call : calls) {
         QVERIFY(!call());
-        QVERIFY2(fen.ProjErr().contains(QStringLiteral("not available yet")), qPrintable(fen.ProjErr()));
+        QVERIFY2(fen.ProjErr().contains(QStringLiteral("No git remote")), qPrintable(fen.ProjErr()));
         QCOMPARE(fen.Project()->ProjErr(), fen.ProjErr());
     }
+    QVERIFY(!fen.PushProjectToGit(QString()));
+    QCOMPARE(fen.ProjErr(), QStringLiteral("No project file is open."));
     QCOMPARE(fen.CheckDB(), 0);
     QVERIFY(!fen.IsDirty());
 }
