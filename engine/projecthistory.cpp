@@ -313,22 +313,38 @@ bool ProjectHistory::currentBranch(QString* branch, QString* error) const
     return true;
 }
 
-// The remote's URL goes to git as an argument of its own after "--" never being
-// read as an option; credentials in it are the user's own choice of URL.
-bool ProjectHistory::fetch(const GitRemote& remote, GitDistance* distance, QString* error)
+bool ProjectHistory::prepareRemote(const GitRemote& remote, bool needsEntries, QString* branch,
+                                   QMap<QString, QString>* environment, QString* error)
 {
-    *distance = {};
     if (remote.url.trimmed().isEmpty()) {
         *error = QStringLiteral("No git remote is set for the project.");
         return false;
     }
     if (!ensureRepository(error))
         return false;
-    QString branch;
-    if (!currentBranch(&branch, error))
+    if (needsEntries) {
+        bool local = false;
+        if (!hasRevision(QStringLiteral("HEAD"), error, &local))
+            return false;
+        if (!local) {
+            *error = QStringLiteral("The project has no saved history to push yet.");
+            return false;
+        }
+    }
+    if (!currentBranch(branch, error))
         return false;
-    const QMap<QString, QString> environment = remoteEnvironment(remote, error);
-    if (environment.isEmpty())
+    *environment = remoteEnvironment(remote, error);
+    return !environment->isEmpty();
+}
+
+// The remote's URL goes to git as an argument of its own after "--", so it is never
+// read as an option; credentials written into it are the user's own choice of URL.
+bool ProjectHistory::fetch(const GitRemote& remote, GitDistance* distance, QString* error)
+{
+    *distance = {};
+    QString branch;
+    QMap<QString, QString> environment;
+    if (!prepareRemote(remote, false, &branch, &environment, error))
         return false;
     const QString noHelper = QStringLiteral("credential.helper=");
     QByteArray output;
@@ -403,24 +419,9 @@ bool ProjectHistory::pull(const GitRemote& remote, QString* error)
 
 bool ProjectHistory::push(const GitRemote& remote, QString* error)
 {
-    if (remote.url.trimmed().isEmpty()) {
-        *error = QStringLiteral("No git remote is set for the project.");
-        return false;
-    }
-    if (!ensureRepository(error))
-        return false;
-    bool local = false;
-    if (!hasRevision(QStringLiteral("HEAD"), error, &local))
-        return false;
-    if (!local) {
-        *error = QStringLiteral("The project has no saved history to push yet.");
-        return false;
-    }
     QString branch;
-    if (!currentBranch(&branch, error))
-        return false;
-    const QMap<QString, QString> environment = remoteEnvironment(remote, error);
-    if (environment.isEmpty())
+    QMap<QString, QString> environment;
+    if (!prepareRemote(remote, true, &branch, &environment, error))
         return false;
     QByteArray output;
     return runChecked({QStringLiteral("-c"), QStringLiteral("credential.helper="), QStringLiteral("push"),

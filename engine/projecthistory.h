@@ -71,6 +71,10 @@ private:
     bool hasRevision(const QString& revision, QString* error, bool* found) const;
     bool currentBranch(QString* branch, QString* error) const;
     QMap<QString, QString> remoteEnvironment(const GitRemote& remote, QString* error) const;
+    // The repository, its branch and git's environment for a remote call; with needsEntries
+    // a history without entries is refused.
+    bool prepareRemote(const GitRemote& remote, bool needsEntries, QString* branch,
+                       QMap<QString, QString>* environment, QString* error);
     bool clearStaleLocks(QString* error) const;
 
     QString m_projectFile;
