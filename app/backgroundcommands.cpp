@@ -19,15 +19,16 @@ BackgroundCommands::~BackgroundCommands()
 }
 
 void BackgroundCommands::run(const QString& program, const QStringList& arguments, const QString& folder,
-                             std::chrono::milliseconds timeout, Continuation then)
+                             std::chrono::milliseconds timeout, Continuation then,
+                             const QMap<QString, QString>& environment)
 {
     // One command at a time: a later one waits for the running one's thread.
     if (m_thread)
         m_thread->wait();
     m_cancel = false;
     auto output = std::make_shared<CommandOutput>();
-    m_thread = QThread::create([this, output, program, arguments, folder, timeout] {
-        *output = CaptureCommandOutput(m_runner, program, arguments, folder, timeout, &m_cancel);
+    m_thread = QThread::create([this, output, program, arguments, folder, timeout, environment] {
+        *output = CaptureCommandOutput(m_runner, program, arguments, folder, timeout, &m_cancel, environment);
     });
     QThread* thread = m_thread;
     connect(thread, &QThread::finished, this, [this, thread, output, then = std::move(then)] {

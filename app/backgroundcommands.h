@@ -12,6 +12,7 @@
 
 #include "utilities.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -38,8 +39,10 @@ public:
     BackgroundCommands(platform::ProcessRunner& runner, QObject* parent);
     ~BackgroundCommands() override;
 
+    // environment is set on top of the program's for this child only.
     void run(const QString& program, const QStringList& arguments, const QString& folder,
-             std::chrono::milliseconds timeout, Continuation then);
+             std::chrono::milliseconds timeout, Continuation then,
+             const QMap<QString, QString>& environment = {});
     // Stops the running command and waits for its thread; its continuation never runs.
     void cancel();
     bool busy() const { return m_thread != nullptr; }

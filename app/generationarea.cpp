@@ -487,10 +487,12 @@ void GenerationArea::ensureEditorPackage(BackgroundCommands& commands, std::func
                          {QStringLiteral("install"), tarball, QStringLiteral("--loglevel"),
                           QStringLiteral("http"), QStringLiteral("--no-fund"), QStringLiteral("--audit"),
                           QStringLiteral("false")},
-                         folder, std::chrono::minutes(10), [wait, done](const CommandOutput&) mutable {
+                         folder, std::chrono::minutes(10),
+                         [wait, done](const CommandOutput&) mutable {
                              wait.reset();
                              done();
-                         });
+                         },
+                         childEnvironment(QStringLiteral("npm")));
         });
 }
 

@@ -424,12 +424,13 @@ CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& 
 
 CommandOutput CaptureCommandOutput(platform::ProcessRunner& runner, const QString& program,
                                    const QStringList& arguments, const QString& folder,
-                                   std::chrono::milliseconds timeout, const std::atomic_bool* cancel)
+                                   std::chrono::milliseconds timeout, const std::atomic_bool* cancel,
+                                   const QMap<QString, QString>& environment)
 {
     QString text;
     const platform::ProcessResult result = runner.stream(
         program, arguments, folder, int(timeout.count()),
-        [&text](const QString& line, bool) { text += line + QLatin1Char('\n'); }, cancel);
+        [&text](const QString& line, bool) { text += line + QLatin1Char('\n'); }, cancel, environment);
     return commandOutputOf(result, text);
 }
 

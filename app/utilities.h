@@ -134,7 +134,8 @@ CommandOutput RunCommandCapture(platform::ProcessRunner& runner, const QString& 
 // a line break, and setting cancel ends the program with its process group.
 CommandOutput CaptureCommandOutput(platform::ProcessRunner& runner, const QString& program,
                                    const QStringList& arguments, const QString& folder,
-                                   std::chrono::milliseconds timeout, const std::atomic_bool* cancel);
+                                   std::chrono::milliseconds timeout, const std::atomic_bool* cancel,
+                                   const QMap<QString, QString>& environment = {});
 
 // Items separated by commas only; an item in double quotes may hold commas (a doubled quote stands for
 // one); items are trimmed.
