@@ -147,7 +147,6 @@ void GenerationArea::buildGenerateTab()
     m_testingUrl->setObjectName(QStringLiteral("edTestingURL"));
     item("lciTestingURL", tr("Testing root URL"), m_testingUrl);
     item("lciBtnGenerate", {}, m_generate);
-    layout->addRow(m_vgTheme);
 
     const auto guardedSlot = [this](void (GenerationArea::*handler)()) {
         return [this, handler] { form().guarded([&] { (this->*handler)(); }); };

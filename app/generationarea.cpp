@@ -8,10 +8,13 @@
 #include "guards.h"
 #include "mainform.h"
 #include "npmproxy.h"
+#include "optionsarea.h"
 #include "progressfrm.h"
 #include "stylesheets.h"
+#include "themeeditor.h"
 #include "toolscommands.h"
 #include "utilities.h"
+#include "webcolordlg.h"
 
 #include "platform/secretstore.h"
 #include "platform/settingsstore.h"
@@ -41,6 +44,36 @@
 
 namespace tavrin {
 
+namespace {
+
+ThemeEditorHost themeEditorHost(TMainForm& form)
+{
+    ThemeEditorHost host;
+    host.prompter = &form.prompter();
+    host.workingFolder = [&form] { return form.state().workingFolder; };
+    host.setV = [&form](const QString& name, const QVariant& value) {
+        if (form.state().fen)
+            form.state().fen.SetV(name, value);
+    };
+    host.setApplicationTheme = [&form](const QString& name) {
+        if (form.state().fen)
+            form.state().fen.Project().setApplicationTheme(name);
+    };
+    host.refreshPreview = [&form] { form.options().RefreshPreview(); };
+    host.pickColour = [&form](QPoint screen, int offsetY) {
+        TWebColordlg& picker = form.WebColordlg1();
+        picker.ScreenLeft = screen.x();
+        picker.ScreenTop = screen.y();
+        picker.OffsetY = offsetY;
+        return picker.Execute(QString());
+    };
+    host.version = QString::fromLatin1(TMainForm::VersionText);
+    host.author = qEnvironmentVariable("USER");
+    return host;
+}
+
+} // namespace
+
 GenerationArea::GenerationArea(TMainForm& form) : MainFormArea(form)
 {
     m_tab = new QWidget;
@@ -54,11 +87,7 @@ GenerationArea::GenerationArea(TMainForm& form) : MainFormArea(form)
     m_destEdit->setObjectName(QStringLiteral("BrowEditDestFolder"));
     m_clearFolder = new QCheckBox(tr("Clear project folder first"), m_tab);
     m_clearFolder->setObjectName(QStringLiteral("chkClearFolder"));
-    m_vgTheme = new QTreeWidget(m_tab);
-    m_vgTheme->setObjectName(QStringLiteral("vgTheme"));
-    m_vgTheme->setHeaderLabels({tr("Theme variable"), tr("Name")});
-    m_vgTheme->setRootIsDecorated(false);
-    m_vgTheme->header()->setStretchLastSection(true);
+    m_theme = new ThemeEditor(themeEditorHost(form), this);
     buildGenerateTab();
     connect(m_generate, &QPushButton::clicked, this,
             [this] { this->form().guarded([this] { BtnGenerateClick(true); }); });
@@ -255,28 +284,17 @@ QMap<QString, QString> GenerationArea::childEnvironment(const QString& program) 
 
 void GenerationArea::LoadThemeVariables()
 {
-    // The rows of the theme grid: name, caption and kind of every variable of
-    // the template's theme definition. Editing them comes with the theme editor.
-    m_themeRows.clear();
-    m_vgTheme->clear();
     const QString file = form().state().workingFolder + QStringLiteral("themes/theme.xml");
-    if (!QFileInfo::exists(file))
-        return;
-    const formats::vytheme::TXMLVythemeType definition = formats::vytheme::Loadvytheme(file);
-    for (const formats::vytheme::TXMLCategoryType& category : definition.categories) {
-        for (const formats::vytheme::TXMLStyleType& style : category.styles) {
-            const QString type = style.type.toUpper();
-            ThemeRow row{style.id, style.name,
-                         type == QLatin1String("COLOR")   ? 1
-                         : type == QLatin1String("IMAGE") ? 2
-                                                          : 0};
-            m_themeRows.append(row);
-            auto* item = new QTreeWidgetItem(m_vgTheme, {row.caption, row.name});
-            item->setData(0, Qt::UserRole, row.tag);
-        }
-    }
+    // Before the template package is installed there is nothing to edit yet.
+    if (QFileInfo::exists(file))
+        m_theme->LoadThemeVariables(file);
+    m_themeRows = m_theme->rows();
 }
-void GenerationArea::LoadThemeList() {}
+
+void GenerationArea::LoadThemeList()
+{
+    m_theme->LoadThemeList();
+}
 
 namespace {
 

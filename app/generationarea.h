@@ -32,6 +32,7 @@ class TProgressForm;
 // The auto-fetch interval for the project's "GitAutoFetchPeriod" text (seconds):
 // 180 s for an empty or non-numeric text, 0 (no timer) for 0 or less.
 int GitAutoFetchMilliseconds(const QString& period);
+class ThemeEditor;
 struct ThemeRow;
 
 class GenerationArea : public MainFormArea
@@ -89,7 +90,8 @@ public:
     void TemplateSource1Click();
     void BrowEditDestFolderButtonClick();
     void edAppRootButtonClick();
-    QTreeWidget* vgTheme() const { return m_vgTheme; }
+    // The "Theme" page of the HTML tab.
+    ThemeEditor& theme() const { return *m_theme; }
     const QList<ThemeRow>& themeRows() const { return m_themeRows; }
 
     // The generation: the button (with the output dialog) and the commands
@@ -190,7 +192,7 @@ private:
     QButtonGroup* m_webServer = nullptr;
     // Set while the controls are filled without writing to the engine.
     bool m_quiet = false;
-    QTreeWidget* m_vgTheme;
+    ThemeEditor* m_theme;
     QList<ThemeRow> m_themeRows;
     TProgressForm* m_progressForm = nullptr;
     CommandRunner* m_runner;

@@ -2,7 +2,9 @@
 
 #include "databasearea.h"
 #include "frmsetting.h"
+#include "generationarea.h"
 #include "mainform.h"
+#include "themeeditor.h"
 #include "utilities.h"
 
 #include "database/pane/databasepane.h"
@@ -196,6 +198,11 @@ OptionsArea::OptionsArea(TMainForm& form) : MainFormArea(form)
     auto* htmlGeneral = new QWidget;
     htmlGeneral->setObjectName(QStringLiteral("TabHTMLGeneral"));
     m_htmlPages->addTab(htmlGeneral, tr("General"));
+    m_htmlPages->addTab(form.generation().theme().TabTheme(), tr("Theme"));
+    connect(m_htmlPages, &QTabWidget::currentChanged, this, [this] {
+        if (m_htmlPages->currentWidget() == this->form().generation().theme().TabTheme())
+            this->form().generation().theme().TabThemeShow();
+    });
     auto* htmlLayout = new QVBoxLayout(m_html);
     htmlLayout->setContentsMargins(0, 0, 0, 0);
     htmlLayout->addWidget(m_htmlPages);

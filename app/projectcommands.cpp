@@ -12,6 +12,7 @@
 #include "generationarea.h"
 #include "guards.h"
 #include "reportsarea.h"
+#include "themeeditor.h"
 
 #include "database/pane/databasepane.h"
 
@@ -20,6 +21,7 @@
 #include "platform/shellfolders.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -164,8 +166,13 @@ void TMainForm::NewProj()
     UpdateStatusBar(true);
     m_state.projectObjects.clear();
     updateCommandStates();
-    // The project's theme is picked in the theme list of the generation area,
-    // which the theme work fills; until it exists the engine keeps the theme.
+    const QString theme = fen.Project().ApplicationTheme();
+    if (!theme.isEmpty()) {
+        QComboBox* themes = m_generation->theme().cbTheme();
+        const int index = themes->findText(theme);
+        themes->setCurrentIndex(index);
+        m_generation->theme().cbThemeChange();
+    }
 }
 
 void TMainForm::FileOpen(int sync)

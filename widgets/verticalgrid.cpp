@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -98,6 +99,39 @@ public:
                         [this, row, record](int value) { m_grid->setValue(row, value, record); });
             return spin;
         }
+        case RowEditorKind::Float: {
+            auto* spin = new QDoubleSpinBox(parent);
+            spin->setDecimals(4);
+            spin->setRange(editor.minimum ? double(*editor.minimum) : -1e9,
+                           editor.maximum ? double(*editor.maximum) : 1e9);
+            if (typedPosts)
+                connect(spin, &QDoubleSpinBox::valueChanged, spin,
+                        [this, row, record](double value) { m_grid->setValue(row, value, record); });
+            return spin;
+        }
+        case RowEditorKind::Color: {
+            auto* box = new QWidget(parent);
+            box->setAutoFillBackground(true);
+            auto* combo = new QComboBox(box);
+            combo->setEditable(true);
+            combo->addItems(editor.items);
+            combo->setMaxVisibleItems(editor.dropDownRows);
+            connect(combo, &QComboBox::activated, combo, [this, row, combo, record] {
+                m_grid->postTyped(row, record, combo->currentText(), false);
+            });
+            auto* tool = new QToolButton(box);
+            tool->setObjectName(QStringLiteral("button0"));
+            tool->setText(QStringLiteral("..."));
+            tool->setFocusPolicy(Qt::NoFocus);
+            connect(tool, &QToolButton::clicked, box, [this, row] { m_grid->pressButton(row, 0); });
+            auto* layout = new QHBoxLayout(box);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            layout->addWidget(combo, 1);
+            layout->addWidget(tool);
+            box->setFocusProxy(combo);
+            return box;
+        }
         case RowEditorKind::Memo: {
             auto* memo = new QPlainTextEdit(parent);
             memo->setTabChangesFocus(true);
@@ -155,11 +189,24 @@ public:
         return widget ? widget->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     }
 
+    static QComboBox* colorComboOf(QWidget* widget)
+    {
+        return widget ? widget->findChild<QComboBox*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+
     void setEditorData(QWidget* widget, const QModelIndex& index) const override
     {
         VerticalGridRow row = m_grid->itemFromIndex(index);
-        const QString text = VerticalGrid::valueText(row, index.column() - ValueColumn);
-        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        const QVariant current = VerticalGrid::value(row, index.column() - ValueColumn);
+        const QString text = current.toString();
+        if (auto* spin = qobject_cast<QDoubleSpinBox*>(widget)) {
+            spin->setValue(current.toDouble());
+        } else if (QComboBox* colors = VerticalGrid::editor(row).kind == RowEditorKind::Color
+                                           ? colorComboOf(widget)
+                                           : nullptr) {
+            QSignalBlocker block(colors);
+            colors->setEditText(current.isValid() ? m_grid->colorText(current) : QString());
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             QSignalBlocker block(combo);
             const int found = combo->findText(text, Qt::MatchFixedString);
             if (found >= 0 || !combo->isEditable())
@@ -181,7 +228,13 @@ public:
         if (VerticalGrid::editor(row).readOnly || !VerticalGrid::isRowEnabled(row))
             return;
         const int record = index.column() - ValueColumn;
-        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        if (auto* spin = qobject_cast<QDoubleSpinBox*>(widget)) {
+            m_grid->setValue(row, spin->value(), record);
+        } else if (QComboBox* colors = VerticalGrid::editor(row).kind == RowEditorKind::Color
+                                           ? colorComboOf(widget)
+                                           : nullptr) {
+            m_grid->postTyped(row, record, colors->currentText(), true);
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             if (combo->currentIndex() < 0 && !combo->isEditable())
                 m_grid->setValue(row, QVariant(), record);
             else
@@ -396,8 +449,22 @@ QString VerticalGrid::valueText(VerticalGridRow row, int record)
     return value(row, record).toString();
 }
 
+QString VerticalGrid::colorText(const QVariant& value) const
+{
+    return m_colorToText ? m_colorToText(value) : value.toString();
+}
+
 void VerticalGrid::postTyped(VerticalGridRow row, int record, const QString& text, bool final)
 {
+    if (editor(row).kind == RowEditorKind::Color) {
+        const QString trimmed = text.trimmed();
+        setValue(row,
+                 trimmed.isEmpty() ? QVariant()
+                 : m_colorFromText ? m_colorFromText(trimmed)
+                                   : QVariant(trimmed),
+                 record);
+        return;
+    }
     if (m_integerTag != NoTag && tag(row) == m_integerTag) {
         bool converts = false;
         const int number = text.trimmed().toInt(&converts);
@@ -518,7 +585,9 @@ void VerticalGrid::refreshDisplay(VerticalGridRow row)
             row->setCheckState(column, state);
         } else {
             row->setData(column, Qt::CheckStateRole, QVariant());
-            const QString text = current.toString();
+            const QString text = rowEditor.kind != RowEditorKind::Color ? current.toString()
+                                 : current.isValid()                    ? colorText(current)
+                                                                        : QStringLiteral("inherit");
             row->setText(column, rowEditor.kind == RowEditorKind::Masked ? QString(text.size(), QChar(0x25CF))
                                                                          : text);
         }

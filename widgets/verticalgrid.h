@@ -32,6 +32,9 @@ enum class RowEditorKind
     Font,     // font family names
     Memo,     // multi-line, taller row
     Masked,   // single line shown masked (passwords, keys)
+    Float,    // floating-point number with optional bounds
+    Color,    // colour list, open for typed colours, "inherit" for no value; the value's text
+              // form comes from setColorTexts; a "..." button (buttonClicked 0) asks for a custom one
 };
 
 struct RowEditor
@@ -45,8 +48,8 @@ struct RowEditor
     int buttons = 0;            // Text: buttons at the right of the editor (buttonClicked)
     bool nullInactive = false;  // CheckBox: a null value shows the inactive (partial) state
     int dropDownRows = 12;      // Combo
-    std::optional<int> minimum; // Spin
-    std::optional<int> maximum; // Spin
+    std::optional<int> minimum; // Spin, Float
+    std::optional<int> maximum; // Spin, Float
     bool readOnly = false;
     QString checkedValue = QStringLiteral("True");
     QString uncheckedValue = QStringLiteral("False");
@@ -127,6 +130,17 @@ public:
     // text that does not is reported once through integerRejected when editing ends.
     void setIntegerTag(int tag) { m_integerTag = tag; }
     int integerTag() const { return m_integerTag; }
+    // How Color rows show and read their values (a colour number and its text); without them
+    // the value is the text.
+    void setColorTexts(std::function<QString(const QVariant&)> toText,
+                       std::function<QVariant(const QString&)> fromText)
+    {
+        m_colorToText = std::move(toText);
+        m_colorFromText = std::move(fromText);
+    }
+    QString colorText(const QVariant& value) const;
+    // The open in-place editor, if any.
+    QWidget* inPlaceEditor() const { return m_editor; }
     // One value column per record; 1 is the normal single-value grid.
     void setRecordCount(int count);
     int recordCount() const;
@@ -183,6 +197,8 @@ private:
     bool m_postOnKeyRelease = false;
     int m_integerTag = NoTag;
     QPointer<QWidget> m_editor;
+    std::function<QString(const QVariant&)> m_colorToText;
+    std::function<QVariant(const QString&)> m_colorFromText;
 };
 
 } // namespace widgets
