@@ -13,6 +13,7 @@
 #include "generationarea.h"
 #include "guards.h"
 #include "inspectorsarea.h"
+#include "htmltab.h"
 #include "optionsarea.h"
 #include "relationshipspanel.h"
 #include "reportsarea.h"
@@ -140,6 +141,7 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     RelationshipsPanel::of(*this);
     createStatusBar();
     createTimers();
+    m_options->connectCommands();
     resize(1280, 800);
 
     m_messages = new platform::MessageReceiver(this);
@@ -1173,7 +1175,7 @@ void TMainForm::PageControl1Change()
 void TMainForm::PageControl2Change()
 {
     if (m_pageControl2->currentWidget() == m_options->TabHTML())
-        m_options->RefreshPreview();
+        m_options->htmlTab().TabHTMLShow();
     // The Database tab shows the project's connection each time it comes up.
     else if (m_pageControl2->currentWidget() == m_database->TabDatabase())
         m_database->TabDatabaseShow();

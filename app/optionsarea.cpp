@@ -1,20 +1,24 @@
 #include "optionsarea.h"
 
 #include "databasearea.h"
+#include "frmcodeeditor.h"
 #include "frmsetting.h"
 #include "generationarea.h"
+#include "htmltab.h"
 #include "mainform.h"
 #include "themeeditor.h"
 #include "utilities.h"
 
 #include "database/pane/databasepane.h"
 #include "platform/processrunner.h"
-
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDomDocument>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -178,6 +182,61 @@ constexpr OptionsArea::LogTable logTables[] = {OptionsArea::LogTable::AuditTrail
 
 // ---------------------------------------------------------------- building
 
+namespace {
+
+HtmlTabHost htmlTabHost(TMainForm& form)
+{
+    HtmlTabHost host;
+    host.prompter = &form.prompter();
+    host.runner = &form.processRunner();
+    host.timer5 = [&form] { return form.timer(QStringLiteral("Timer5")); };
+    host.hasEngine = [&form] { return form.state().hasEngine() && bool(form.state().fen); };
+    host.projectWithoutDatabase = [&form] {
+        const auto& fen = form.state().fen;
+        return fen.ProjInit() && fen.Project().DB().isNull();
+    };
+    host.property = [&form](const QString& name) { return form.state().fen.Project().GetV(name); };
+    host.setProperty = [&form](const QString& name, const QVariant& value) {
+        form.state().fen.Project().SetV(name, value);
+    };
+    host.variable = [&form](const QString& name) { return form.state().fen.GetV(name); };
+    host.setVariable = [&form](const QString& name, const QVariant& value) {
+        form.state().fen.SetV(name, value);
+    };
+    host.projJsonToFile = [&form](const QString& path, QString* reason) {
+        const auto& fen = form.state().fen;
+        if (fen.ProjJsonToFile(path))
+            return true;
+        *reason = fen.ProjErr();
+        return false;
+    };
+    host.readSetting = [&form](const QString& section, const QString& key, const QString& fallback) {
+        return form.readSetting(section, key, fallback);
+    };
+    host.workingFolder = [&form] { return form.state().workingFolder; };
+    host.showPropertyEditor = [&form](int group) { form.ShowPropertyEditor(group); };
+    host.editCssFile = [&form](const QString& file) {
+        TfrmCodeEditor editor(form, &form);
+        editor.SetLanguage(TpsLanguage::psCSS);
+        editor.EditFile(file);
+    };
+    host.setStatusText = [&form](const QString& text) { form.setStatusPanel(4, text, -1); };
+    host.startWorker = [&form](std::function<void()> work, std::function<void()> done) {
+        form.generation().startWorker(work, done);
+    };
+    host.createBrowser = [](QWidget* parent) { return createWebEnginePreview(parent); };
+    static WebEngineLoader loader;
+    host.loader = &loader;
+    host.wait = [](int milliseconds) {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    return host;
+}
+
+} // namespace
+
 OptionsArea::OptionsArea(TMainForm& form) : MainFormArea(form)
 {
     m_asp = new QWidget;
@@ -191,21 +250,29 @@ OptionsArea::OptionsArea(TMainForm& form) : MainFormArea(form)
     aspLayout->setContentsMargins(0, 0, 0, 0);
     aspLayout->addWidget(m_options);
 
-    m_html = new QWidget;
-    m_html->setObjectName(QStringLiteral("TabHTML"));
-    m_htmlPages = new QTabWidget(m_html);
-    m_htmlPages->setObjectName(QStringLiteral("pcHTML"));
-    auto* htmlGeneral = new QWidget;
-    htmlGeneral->setObjectName(QStringLiteral("TabHTMLGeneral"));
-    m_htmlPages->addTab(htmlGeneral, tr("General"));
-    m_htmlPages->addTab(form.generation().theme().TabTheme(), tr("Theme"));
-    connect(m_htmlPages, &QTabWidget::currentChanged, this, [this] {
-        if (m_htmlPages->currentWidget() == this->form().generation().theme().TabTheme())
+    m_htmlTab = new HtmlTab(htmlTabHost(form), form.generation().theme(), this);
+    connect(pcHTML(), &QTabWidget::currentChanged, this, [this] {
+        if (pcHTML()->currentWidget() == this->form().generation().theme().TabTheme())
             this->form().generation().theme().TabThemeShow();
     });
-    auto* htmlLayout = new QVBoxLayout(m_html);
-    htmlLayout->setContentsMargins(0, 0, 0, 0);
-    htmlLayout->addWidget(m_htmlPages);
+}
+
+QWidget* OptionsArea::TabHTML() const
+{
+    return m_htmlTab->TabHTML();
+}
+
+QTabWidget* OptionsArea::pcHTML() const
+{
+    return m_htmlTab->pcHTML();
+}
+
+void OptionsArea::connectCommands()
+{
+    m_htmlTab->connectTimer();
+    form().setCommandHandler(QStringLiteral("dxBarBtnStyles"), [this] {
+        m_htmlTab->dxBarBtnStylesClick([this] { form().command(QStringLiteral("dxBarBtnHTML"))->trigger(); });
+    });
 }
 
 OptionsArea::~OptionsArea()
@@ -1027,8 +1094,8 @@ void OptionsArea::showOptionsTab(QWidget* tab)
 void OptionsArea::showHtmlTab(int index)
 {
     form().command(QStringLiteral("dxBarBtnHTML"))->trigger();
-    if (index >= 0 && index < m_htmlPages->count())
-        m_htmlPages->setCurrentIndex(index);
+    if (index >= 0 && index < pcHTML()->count())
+        pcHTML()->setCurrentIndex(index);
 }
 
 void OptionsArea::dxBarBtnCodeGeneralClick()
@@ -1054,8 +1121,8 @@ void OptionsArea::dxBarBtnHTMLGeneralClick()
 void OptionsArea::dxBarBtnTblClick()
 {
     // The theme tab, when the HTML page has it.
-    for (int index = 0; index < m_htmlPages->count(); ++index)
-        if (m_htmlPages->tabText(index) == tr("Theme")) {
+    for (int index = 0; index < pcHTML()->count(); ++index)
+        if (pcHTML()->tabText(index) == tr("Theme")) {
             showHtmlTab(index);
             return;
         }
@@ -1064,9 +1131,7 @@ void OptionsArea::dxBarBtnTblClick()
 
 void OptionsArea::RefreshPreview()
 {
-    if (!form().state().hasEngine())
-        return;
-    form().timer(QStringLiteral("Timer5"))->start();
+    m_htmlTab->RefreshPreview();
 }
 
 } // namespace tavrin

@@ -33,6 +33,7 @@ int recordsPerRow(const QString& text);
 // The key tool's output: both keys when it is a JSON object holding two non-empty key strings.
 std::optional<QPair<QString, QString>> vapidKeys(const QString& output);
 } // namespace options
+class HtmlTab;
 
 class OptionsArea : public MainFormArea
 {
@@ -56,13 +57,16 @@ public:
     QWidget* TabListPageGlobalOptions() const { return m_pageOptions; }
     QWidget* TabEmailSettings() const { return m_emailSettings; }
     QLineEdit* edFromEmail() const { return m_fromEmail; }
-    QWidget* TabHTML() const { return m_html; }
-    QTabWidget* pcHTML() const { return m_htmlPages; }
+    QWidget* TabHTML() const;
+    QTabWidget* pcHTML() const;
+    HtmlTab& htmlTab() const { return *m_htmlTab; }
 
     // Fills the option controls from the project; run each time the tab shows.
     void TabASPShow();
     // Restarts the preview timer when there is something to preview.
     void RefreshPreview();
+    // The preview timer and the "Styles" command; once the window's timers and commands exist.
+    void connectCommands();
 
     // Generates the Web Push key pair with the key tool, off the GUI thread; the boxes are filled
     // when it ends (keysGenerated), or an error is shown and they stay as they were.
@@ -110,12 +114,11 @@ private:
     QWidget* m_pageOptions;
     QWidget* m_emailSettings;
     QLineEdit* m_fromEmail;
-    QWidget* m_html;
-    QTabWidget* m_htmlPages;
 
     // Filling from the project: a box left without a selection writes nothing.
     bool m_loading = false;
     QThread* m_keyTool = nullptr;
+    HtmlTab* m_htmlTab;
 };
 
 } // namespace tavrin

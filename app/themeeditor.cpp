@@ -174,7 +174,7 @@ ThemeEditor::ThemeEditor(ThemeEditorHost host, QObject* parent) : QObject(parent
 
 ThemeEditor::~ThemeEditor()
 {
-    delete m_page;
+    delete m_page.data();
 }
 
 void ThemeEditor::useColourTexts(VerticalGrid* grid)

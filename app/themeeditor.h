@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QString>
 #include <QVariant>
@@ -117,7 +118,7 @@ private:
     void selectNoTheme();
 
     ThemeEditorHost m_host;
-    QWidget* m_page;
+    QPointer<QWidget> m_page; // owned by the window once placed there
     widgets::VerticalGrid* m_grid;
     QComboBox* m_themes;
     QLineEdit* m_search;
