@@ -99,13 +99,15 @@ RowEditor editorOf(const formats::vytheme::TXMLStyleType& style, int& tag)
 }
 
 // The values of a theme file by id; nullopt (with the box shown) when the
-// file cannot be read or names an id twice.
-std::optional<QMap<QString, QString>> readThemeValues(const QString& file, Prompter* prompter)
+// file cannot be read or, for an import, names an id twice. Otherwise the last
+// value of an id wins.
+std::optional<QMap<QString, QString>> readThemeValues(const QString& file, Prompter* prompter,
+                                                      bool rejectRepeated)
 {
     QMap<QString, QString> values;
     try {
         for (const formats::theme::TXMLStyleType& style : formats::theme::Loadtheme(file).styles) {
-            if (values.contains(style.id)) {
+            if (rejectRepeated && values.contains(style.id)) {
                 prompter->error(QStringLiteral("The theme file %1 names \"%2\" more than once.")
                                     .arg(QDir::toNativeSeparators(file), style.id));
                 return std::nullopt;
@@ -256,21 +258,13 @@ void ThemeEditor::cbThemeChange()
          {folder + QStringLiteral("bootstrap.xml"), folder + QStringLiteral("adminlte.xml"), file}) {
         if (each != file && !QFileInfo::exists(each))
             continue;
-        const std::optional<QMap<QString, QString>> read = readThemeValues(each, m_host.prompter);
+        const std::optional<QMap<QString, QString>> read = readThemeValues(each, m_host.prompter, false);
         if (!read)
             return;
         values.insert(*read);
     }
     SetThemeGridValues(values);
-    try {
-        m_host.refreshPreview();
-    } catch (...) {
-        if (m_themes->isEnabled() && m_themes->isVisible())
-            m_themes->setFocus();
-        throw;
-    }
-    if (m_themes->isEnabled() && m_themes->isVisible())
-        m_themes->setFocus();
+    refreshAndFocusList();
 }
 
 void ThemeEditor::SetThemeGridValues(const QMap<QString, QString>& values)
@@ -345,9 +339,9 @@ void ThemeEditor::StoreThemeVariables()
     const QString file = selectedThemeFile();
     if (!file.isEmpty() && QFileInfo::exists(file)) {
         try {
+            // Compared with the value choosing the theme gave the row: the last of a repeated id.
             for (const formats::theme::TXMLStyleType& style : formats::theme::Loadtheme(file).styles)
-                if (!theme.contains(style.id))
-                    theme.insert(style.id, style.value);
+                theme.insert(style.id, style.value);
             following = true;
         } catch (const formats::FormatError&) {
             // A theme file that no longer reads cannot be compared with.
@@ -367,6 +361,16 @@ void ThemeEditor::StoreThemeVariables()
     }
 }
 
+void ThemeEditor::refreshAndFocusList()
+{
+    // The list takes the focus back also when the refresh fails.
+    const auto focus = qScopeGuard([this] {
+        if (m_themes->isEnabled() && m_themes->isVisible())
+            m_themes->setFocus();
+    });
+    m_host.refreshPreview();
+}
+
 void ThemeEditor::selectNoTheme()
 {
     m_themes->setCurrentIndex(-1);
@@ -384,20 +388,12 @@ void ThemeEditor::btnImportThemeClick()
         m_host.prompter->error(QStringLiteral("File ") + file + QStringLiteral(" does not exist."));
         return;
     }
-    const std::optional<QMap<QString, QString>> values = readThemeValues(file, m_host.prompter);
+    const std::optional<QMap<QString, QString>> values = readThemeValues(file, m_host.prompter, true);
     if (!values)
         return;
     SetThemeGridValues(*values);
     selectNoTheme();
-    try {
-        m_host.refreshPreview();
-    } catch (...) {
-        if (m_themes->isEnabled() && m_themes->isVisible())
-            m_themes->setFocus();
-        throw;
-    }
-    if (m_themes->isEnabled() && m_themes->isVisible())
-        m_themes->setFocus();
+    refreshAndFocusList();
 }
 
 void ThemeEditor::btnExportThemeClick()

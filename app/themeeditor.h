@@ -10,8 +10,8 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -116,6 +116,7 @@ public:
 
 private:
     void selectNoTheme();
+    void refreshAndFocusList();
 
     ThemeEditorHost m_host;
     QPointer<QWidget> m_page; // owned by the window once placed there

@@ -111,7 +111,8 @@ void TestThemeEditor::init()
     QVERIFY(write(themes() + QStringLiteral("adminlte.xml"),
                   themeFile(QStringLiteral("AdminLTE"), {{"ThemeBorderColor", "#001f3f"}})));
     QVERIFY(write(themes() + QStringLiteral("red.xml"),
-                  themeFile(QStringLiteral("Red"), {{"ThemePrimary", "#DC3545"}, {"ThemeShadows", "1"}})));
+                  themeFile(QStringLiteral("Red"),
+                            {{"ThemePrimary", "#DC3545"}, {"ThemeShadows", "0"}, {"ThemeShadows", "1"}})));
     m_prompter.clear();
     m_stored.clear();
     m_applied.clear();
@@ -269,7 +270,8 @@ void TestThemeEditor::choosingThemeLayersBaseFiles()
     QCOMPARE(m_editor->GetRowValueText(row("ThemeRadius")), QStringLiteral("1rem"));         // bootstrap.xml
     QCOMPARE(m_editor->GetRowValueText(row("ThemeBorderColor")), QStringLiteral("#001f3f")); // adminlte.xml
     QCOMPARE(m_editor->GetRowValueText(row("ThemeImage")), QStringLiteral("kept.png"));      // named by none
-    QCOMPARE(m_editor->GetRowValueText(row("ThemeShadows")), QStringLiteral("1"));
+    QCOMPARE(m_editor->GetRowValueText(row("ThemeShadows")),
+             QStringLiteral("1")); // the last of a repeated id
     QCOMPARE(m_refreshes, 1);
     QVERIFY(m_prompter.messages().isEmpty());
 }
