@@ -1,5 +1,6 @@
 #include "htmltab.h"
 
+#include "editsearchdialogs.h"
 #include "guards.h"
 #include "platform/processrunner.h"
 #include "prompter.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -189,6 +191,23 @@ QString GetUserStyles(const QString& css)
                           true);
 }
 
+void runStyleSearch(EditSearchDialogs& dialogs, QsciScintilla* view, StyleSearch action)
+{
+    dialogs.bind(view);
+    const auto bindBack = qScopeGuard([&dialogs] { dialogs.bind(nullptr); });
+    switch (action) {
+    case StyleSearch::Find:
+        dialogs.find();
+        break;
+    case StyleSearch::Replace:
+        dialogs.replace();
+        break;
+    case StyleSearch::FindNext:
+        dialogs.findNext();
+        break;
+    }
+}
+
 bool waitForPreviewLoader(const PreviewLoader& loader, int maxLoadTime, Prompter& prompter,
                           const std::function<void(const QString&)>& status,
                           const std::function<void(int)>& wait)
@@ -338,7 +357,43 @@ HtmlTab::HtmlTab(HtmlTabHost host, ThemeEditor& theme, QObject* parent)
             write("CssStyles", m_userStyles->text(), false);
     });
     connect(m_styles, &QTabWidget::currentChanged, this, [this] { pcStylesChange(); });
+    for (const auto& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F3)}) {
+        auto* system = new QShortcut(keys, m_systemStyles, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(system, &QShortcut::activated, this, [this, keys] { mmStylesKeyDown(keys); });
+        auto* user = new QShortcut(keys, m_userStyles, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(user, &QShortcut::activated, this, [this, keys] { mmUserStylesKeyDown(keys); });
+    }
     connect(m_compile, &QPushButton::clicked, this, [this] { btnCompileUserStylesClick(); });
+}
+
+bool HtmlTab::mmStylesKeyDown(const QKeySequence& keys)
+{
+    if (keys == QKeySequence(Qt::CTRL | Qt::Key_F)) {
+        m_host.search(m_systemStyles, StyleSearch::Find);
+        return true;
+    }
+    // The System view is read-only: find next only continues a find.
+    if (keys == QKeySequence(Qt::Key_F3) &&
+        CodeViewSearch::of(m_systemStyles).state.last == CodeSearch::Last::Find) {
+        m_host.search(m_systemStyles, StyleSearch::FindNext);
+        return true;
+    }
+    return false;
+}
+
+bool HtmlTab::mmUserStylesKeyDown(const QKeySequence& keys)
+{
+    const std::pair<QKeySequence, StyleSearch> bindings[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F), StyleSearch::Find},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), StyleSearch::Replace},
+        {QKeySequence(Qt::Key_F3), StyleSearch::FindNext}};
+    for (const auto& [sequence, action] : bindings)
+        if (keys == sequence) {
+            m_host.search(m_userStyles, action);
+            return true;
+        }
+    return false;
 }
 
 void HtmlTab::connectTimer()

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QComboBox;
+class QKeySequence;
 class QLocale;
 class QDoubleSpinBox;
 class QFontComboBox;
@@ -33,8 +34,19 @@ class ProcessRunner;
 
 namespace tavrin {
 
+class EditSearchDialogs;
 class Prompter;
 class ThemeEditor;
+
+enum class StyleSearch
+{
+    Find,
+    Replace,
+    FindNext,
+};
+// Runs the window's find or replace dialog (or find next) on a style view and
+// binds the dialogs back to their own editor afterwards, also when that fails.
+void runStyleSearch(EditSearchDialogs& dialogs, QsciScintilla* view, StyleSearch action);
 
 // The browser that shows the preview page; tests record what it is asked.
 class PreviewBrowser
@@ -88,6 +100,7 @@ struct HtmlTabHost
     std::function<void(int)> showPropertyEditor;
     std::function<void(const QString&)> editCssFile;   // the code editor on an existing file
     std::function<void(const QString&)> setStatusText; // status panel 4
+    std::function<void(QsciScintilla*, StyleSearch)> search;
     // Runs work off the GUI thread and then done on it.
     std::function<void(std::function<void()> work, std::function<void()> done)> startWorker;
     std::function<std::unique_ptr<PreviewBrowser>(QWidget* host)> createBrowser;
@@ -162,6 +175,9 @@ public:
     void edHeaderSiteLogoButtonClick();
     void edCSSButtonClick(int button);
     void pcStylesChange();
+    // Ctrl+F, Ctrl+R and F3 in the two style views; false when the keys do nothing there.
+    bool mmStylesKeyDown(const QKeySequence& keys);
+    bool mmUserStylesKeyDown(const QKeySequence& keys);
     void btnCompileUserStylesClick();
     void dxBarBtnStylesClick(const std::function<void()>& showHtmlTab);
 

@@ -221,6 +221,9 @@ HtmlTabHost htmlTabHost(TMainForm& form)
         editor.EditFile(file);
     };
     host.setStatusText = [&form](const QString& text) { form.setStatusPanel(4, text, -1); };
+    host.search = [&form](QsciScintilla* view, StyleSearch action) {
+        runStyleSearch(form.searchDialogs(), view, action);
+    };
     host.startWorker = [&form](std::function<void()> work, std::function<void()> done) {
         form.generation().startWorker(work, done);
     };

@@ -3,6 +3,7 @@
 // views, and the preview with real node and the working folder's script,
 // recorded by a browser of the test.
 
+#include "app/editsearchdialogs.h"
 #include "app/htmltab.h"
 #include "app/themeeditor.h"
 #include "platform/processrunner.h"
@@ -104,6 +105,7 @@ private slots:
     void missingNodeGivesErrorBox();
     void previewOff();
     void noRefreshWithoutDatabase();
+    void searchKeysBindDialogsAndBack();
 
 private:
     void make(bool preview);
@@ -126,6 +128,10 @@ private:
     WebEngineLoader m_ready;
     std::unique_ptr<ThemeEditor> m_theme;
     std::unique_ptr<HtmlTab> m_tab;
+    QWidget m_window;
+    std::unique_ptr<EditSearchDialogs> m_dialogs;
+    QsciScintilla* m_codeView = nullptr;
+    QStringList m_searches; // dialog kind and the view it ran on
 };
 
 void TestHtmlTab::initTestCase()
@@ -141,6 +147,18 @@ void TestHtmlTab::initTestCase()
 
 void TestHtmlTab::init()
 {
+    m_searches.clear();
+    m_codeView = new QsciScintilla(&m_window);
+    m_codeView->setObjectName(QStringLiteral("smEvent"));
+    m_dialogs = std::make_unique<EditSearchDialogs>(&m_window, [this](QDialog& dialog) {
+        auto* find = qobject_cast<TEditFindDialog*>(&dialog);
+        m_searches.append(QString::fromLatin1(dialog.metaObject()->className()) + u' ' +
+                          find->view()->objectName());
+        // Still bound to the style view while the dialog runs.
+        m_searches.append(m_dialogs->boundView()->objectName());
+        return int(QDialog::Rejected);
+    });
+    m_dialogs->setDefaultView(m_codeView);
     m_folder = std::make_unique<QTemporaryDir>();
     m_working = m_folder->path() + QLatin1Char('/');
     QVERIFY(copyTree(m_source + QStringLiteral("/template/working/themes"),
@@ -203,6 +221,9 @@ void TestHtmlTab::make(bool preview)
         connect(thread, &QThread::finished, this, done);
         thread->start();
     };
+    host.search = [this](QsciScintilla* view, StyleSearch action) {
+        runStyleSearch(*m_dialogs, view, action);
+    };
     host.createBrowser = [this](QWidget*) { return std::make_unique<RecordingBrowser>(&m_navigations); };
     host.loader = &m_ready;
     host.wait = [this](int) { ++m_waits; };
@@ -223,6 +244,8 @@ void TestHtmlTab::cleanup()
     m_tab.reset();
     m_theme.reset();
     m_folder.reset();
+    m_dialogs.reset();
+    delete m_codeView;
 }
 
 void TestHtmlTab::bodySize_data()
@@ -521,6 +544,29 @@ void TestHtmlTab::noRefreshWithoutDatabase()
     m_withoutDatabase = false;
     m_tab->RefreshPreview();
     QVERIFY(m_timer5.isActive());
+}
+
+void TestHtmlTab::searchKeysBindDialogsAndBack()
+{
+    make(false);
+    const QKeySequence find(Qt::CTRL | Qt::Key_F);
+    const QKeySequence replace(Qt::CTRL | Qt::Key_R);
+    const QKeySequence next(Qt::Key_F3);
+    // The System view: find, no replace, and find next only after a find.
+    QVERIFY(m_tab->mmStylesKeyDown(find));
+    QVERIFY(!m_tab->mmStylesKeyDown(replace));
+    QVERIFY(!m_tab->mmStylesKeyDown(next));
+    CodeViewSearch::of(m_tab->mmStyles()).state.last = CodeSearch::Last::Find;
+    QVERIFY(m_tab->mmStylesKeyDown(next));
+    // The User view: all three.
+    QVERIFY(m_tab->mmUserStylesKeyDown(find));
+    QVERIFY(m_tab->mmUserStylesKeyDown(replace));
+    QVERIFY(m_tab->mmUserStylesKeyDown(next));
+    QCOMPARE(m_searches, (QStringList{"tavrin::TEditFindDialog mmStyles", "mmStyles",
+                                      "tavrin::TEditFindDialog mmUserStyles", "mmUserStyles",
+                                      "tavrin::TEditReplaceDialog mmUserStyles", "mmUserStyles"}));
+    // Bound back to the code tab's editor.
+    QCOMPARE(m_dialogs->boundView(), m_codeView);
 }
 
 QTEST_MAIN(TestHtmlTab)

@@ -341,7 +341,9 @@ void TestThemeEditor::importDeselectsTheme()
     m_editor->cbThemeChange();
     m_applied.clear();
     // The theme's own values: still deselected.
-    m_prompter.answerText(themes() + QStringLiteral("red.xml"));
+    const QString same = m_folder->path() + QStringLiteral("/same.xml");
+    QVERIFY(write(same, themeFile(QStringLiteral("Same"), {{"ThemePrimary", "#DC3545"}, {"ThemeShadows", "1"}})));
+    m_prompter.answerText(same);
     m_editor->btnImportThemeClick();
     QCOMPARE(m_editor->cbTheme()->currentIndex(), -1);
     QCOMPARE(m_applied, QStringList{QString()});
