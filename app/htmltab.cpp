@@ -404,7 +404,9 @@ void HtmlTab::connectTimer()
 HtmlTab::~HtmlTab()
 {
     m_browser.reset();
-    delete m_tab.data();
+    // Once placed in the window, the window's widget tree frees it.
+    if (m_tab && !m_tab->parent())
+        delete m_tab.data();
 }
 
 void HtmlTab::write(const char* property, const QVariant& value, bool refresh)

@@ -176,7 +176,9 @@ ThemeEditor::ThemeEditor(ThemeEditorHost host, QObject* parent) : QObject(parent
 
 ThemeEditor::~ThemeEditor()
 {
-    delete m_page.data();
+    // Once placed in the window, the window's widget tree frees it.
+    if (m_page && !m_page->parent())
+        delete m_page.data();
 }
 
 void ThemeEditor::useColourTexts(VerticalGrid* grid)
