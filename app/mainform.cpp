@@ -141,7 +141,7 @@ TMainForm::TMainForm(const MainFormServices& services, QWidget* parent)
     RelationshipsPanel::of(*this);
     createStatusBar();
     createTimers();
-    m_options->connectCommands();
+    m_options->connectPreview();
     resize(1280, 800);
 
     m_messages = new platform::MessageReceiver(this);

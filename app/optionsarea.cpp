@@ -270,7 +270,7 @@ QTabWidget* OptionsArea::pcHTML() const
     return m_htmlTab->pcHTML();
 }
 
-void OptionsArea::connectCommands()
+void OptionsArea::connectPreview()
 {
     m_htmlTab->connectTimer();
     form().setCommandHandler(QStringLiteral("dxBarBtnStyles"), [this] {

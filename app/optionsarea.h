@@ -66,7 +66,7 @@ public:
     // Restarts the preview timer when there is something to preview.
     void RefreshPreview();
     // The preview timer and the "Styles" command; once the window's timers and commands exist.
-    void connectCommands();
+    void connectPreview();
 
     // Generates the Web Push key pair with the key tool, off the GUI thread; the boxes are filled
     // when it ends (keysGenerated), or an error is shown and they stay as they were.
