@@ -32,6 +32,7 @@ class TProgressForm;
 // The auto-fetch interval for the project's "GitAutoFetchPeriod" text (seconds):
 // 180 s for an empty or non-numeric text, 0 (no timer) for 0 or less.
 int GitAutoFetchMilliseconds(const QString& period);
+
 class ThemeEditor;
 struct ThemeRow;
 
