@@ -13,6 +13,7 @@
 #include "platform/secretstore.h"
 #include "platform/settingsstore.h"
 #include "registeredengine.h"
+#include "offlinewindow.h"
 #include "scriptedprompter.h"
 
 #include <QComboBox>
@@ -149,19 +150,8 @@ void TestFrmSetting::initTestCase()
 void TestFrmSetting::init()
 {
     m_prompter.clear();
-    auto& store = platform::RegistryStore::instance();
-    store.deleteKey(platform::RegRoot::CurrentUser, TMainForm::settingsPath());
-    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
-                      QStringLiteral("IsConnectedToInternet"), QStringLiteral("False"));
-    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
-                      QStringLiteral("GitPath"), m_workingFolder);
-    MainFormServices services;
-    services.prompter = &m_prompter;
-    services.engineFactory = m_factory.get();
-    services.webEngineAvailable = [] { return false; };
-    services.systemOnline = [] { return false; };
-    services.exitProgram = [](int) {};
-    services.runDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    testing::resetOfflineSettings(m_workingFolder);
+    MainFormServices services = testing::offlineServices(&m_prompter, m_factory.get());
     m_form = std::make_unique<TMainForm>(services);
     m_project = QDir(m_scratch).filePath(QStringLiteral("project/demo.lum"));
     QDir(QFileInfo(m_project).absolutePath()).removeRecursively();

@@ -8,6 +8,7 @@
 
 #include "platform/registrystore.h"
 #include "registeredengine.h"
+#include "offlinewindow.h"
 #include "scriptedprompter.h"
 
 #include <QDir>
@@ -25,7 +26,6 @@ using namespace tavrin;
 
 namespace {
 
-const QString general = QStringLiteral("Settings\\General");
 const QString password = QStringLiteral("pw-Zq83!secret");
 
 bool runGit(const QStringList& arguments)
@@ -91,20 +91,12 @@ void TestGitCommands::cleanupTestCase()
 void TestGitCommands::init()
 {
     m_prompter.clear();
-    auto& store = platform::RegistryStore::instance();
-    store.deleteKey(platform::RegRoot::CurrentUser, TMainForm::settingsPath());
-    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
-                      QStringLiteral("IsConnectedToInternet"), QStringLiteral("False"));
+    testing::resetOfflineSettings();
 }
 
 std::unique_ptr<TMainForm> TestGitCommands::makeForm()
 {
-    MainFormServices services;
-    services.prompter = &m_prompter;
-    services.engineFactory = m_factory.get();
-    services.webEngineAvailable = [] { return false; };
-    services.systemOnline = [] { return false; };
-    services.exitProgram = [](int) {};
+    MainFormServices services = testing::offlineServices(&m_prompter, m_factory.get());
     auto form = std::make_unique<TMainForm>(services);
     m_prompter.clear();
     return form;

@@ -13,6 +13,7 @@
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
 #include "registeredengine.h"
+#include "offlinewindow.h"
 #include "scriptedprompter.h"
 
 #include <QAction>
@@ -129,22 +130,13 @@ void TestProjectCommands::init()
 {
     m_prompter.clear();
     m_runDialog = nullptr;
-    auto& store = platform::RegistryStore::instance();
-    store.deleteKey(platform::RegRoot::CurrentUser, TMainForm::settingsPath());
-    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
-                      QStringLiteral("IsConnectedToInternet"), QStringLiteral("False"));
-    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
-                      QStringLiteral("GitPath"), m_workingFolder);
+    testing::resetOfflineSettings(m_workingFolder);
 }
 
 std::unique_ptr<TMainForm> TestProjectCommands::makeForm()
 {
-    MainFormServices services;
-    services.prompter = &m_prompter;
-    services.engineFactory = m_factory.get();
+    MainFormServices services = testing::offlineServices(&m_prompter, m_factory.get());
     services.webEngineAvailable = [] { return true; };
-    services.systemOnline = [] { return false; };
-    services.exitProgram = [](int) {};
     services.runDialog = [this](QDialog& dialog) {
         return m_runDialog ? m_runDialog(dialog) : int(QDialog::Rejected);
     };

@@ -15,6 +15,7 @@
 #include "platform/secretstore.h"
 #include "platform/settingsstore.h"
 #include "registeredengine.h"
+#include "offlinewindow.h"
 #include "scriptedprompter.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -112,22 +113,12 @@ void TestToolsCommands::init()
 {
     m_prompter.clear();
     m_edit = nullptr;
-    auto& store = platform::RegistryStore::instance();
-    store.deleteKey(platform::RegRoot::CurrentUser, TMainForm::settingsPath());
-    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
-                      QStringLiteral("IsConnectedToInternet"), QStringLiteral("False"));
-    store.writeString(platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
-                      QStringLiteral("GitPath"), m_workingFolder);
+    testing::resetOfflineSettings(m_workingFolder);
 }
 
 std::unique_ptr<TMainForm> TestToolsCommands::makeForm()
 {
-    MainFormServices services;
-    services.prompter = &m_prompter;
-    services.engineFactory = m_factory.get();
-    services.webEngineAvailable = [] { return false; };
-    services.systemOnline = [] { return false; };
-    services.exitProgram = [](int) {};
+    MainFormServices services = testing::offlineServices(&m_prompter, m_factory.get());
     services.runDialog = [this](QDialog& dialog) {
         if (!m_edit)
             return int(QDialog::Rejected);
