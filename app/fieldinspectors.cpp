@@ -1974,6 +1974,9 @@ void FieldInspectors::LoadUserValues()
         row->setData(0, PositionRole, decoded.position.at(index));
     }
     m_valueItemsSkipped = decoded.skipped;
+    m_userValueCount = 0;
+    for (const int position : decoded.position)
+        m_userValueCount = std::max(m_userValueCount, position);
 }
 
 void FieldInspectors::setTypedCell(QTreeWidgetItem* row, int column, const QString& typed)
@@ -2033,6 +2036,10 @@ void FieldInspectors::writeUserValues(const QList<std::optional<int>>& positions
         highest = std::max(highest, positions.at(index).value_or(0));
     }
     highest = std::max<int>(highest, int(positions.size()));
+    // Rows removed from the end leave their phrases behind unless the old count is cleared too.
+    moved = moved || m_userValueCount > positions.size();
+    highest = std::max(highest, m_userValueCount);
+    m_userValueCount = int(positions.size());
     ++m_loading;
     for (qsizetype index = 0; index < positions.size(); ++index)
         m_userValues->topLevelItem(int(index))->setData(0, PositionRole, int(index + 1));
@@ -2121,8 +2128,9 @@ void FieldInspectors::dxBarDownClick()
     if (following >= 1) {
         ++m_loading;
         m_userValues->takeTopLevelItem(index);
-        // Before the row two places below, or to the end.
-        m_userValues->insertTopLevelItem(following >= 2 ? index + 2 : m_userValues->topLevelItemCount(), row);
+        // Before the row that stood two places below, or to the end when only one followed: one
+        // place down either way, counted after the row was taken out.
+        m_userValues->insertTopLevelItem(index + 1, row);
         m_userValues->setCurrentItem(row);
         --m_loading;
         if (m_userValues->isVisible())

@@ -185,6 +185,8 @@ private:
     int m_loading = 0;
     // Items of the stored user values that could not be read.
     int m_valueItemsSkipped = 0;
+    // The highest value position the stored list held when last read or written.
+    int m_userValueCount = 0;
     QTreeWidgetItem* m_typedRow = nullptr;
     int m_typedColumn = -1;
     QString m_typedText;

@@ -849,7 +849,11 @@ void TestFieldInspectors::userValues()
     };
     list->setCurrentItem(list->topLevelItem(0));
     inspectors().button("dxBarDown")->trigger();
+    QCOMPARE(order(), QString("bacd"));
+    inspectors().button("dxBarDown")->trigger();
     QCOMPARE(order(), QString("bcad"));
+    inspectors().button("dxBarDown")->trigger();
+    QCOMPARE(order(), QString("bcda"));
     inspectors().button("dxBarDown")->trigger();
     QCOMPARE(order(), QString("bcda"));
     inspectors().button("dxBarBtnUp")->trigger();
@@ -903,12 +907,17 @@ void TestFieldInspectors::userValuePhrases()
     };
     list->setCurrentItem(list->topLevelItem(0));
     inspectors().button("dxBarDown")->trigger();
-    QCOMPARE(phrases("de"), QString("de-b de-c de-a"));
-    QCOMPARE(phrases("fr"), QString("fr-b fr-c fr-a"));
+    QCOMPARE(phrases("de"), QString("de-b de-a de-c"));
+    QCOMPARE(phrases("fr"), QString("fr-b fr-a fr-c"));
     list->setCurrentItem(list->topLevelItem(0));
     inspectors().button("dxBarBtnRemove")->trigger();
-    QCOMPARE(phrases("de"), QString("de-c de-a "));
-    QCOMPARE(phrases("fr"), QString("fr-c fr-a "));
+    QCOMPARE(phrases("de"), QString("de-a de-c "));
+    QCOMPARE(phrases("fr"), QString("fr-a fr-c "));
+    // The last row takes its phrases with it too.
+    list->setCurrentItem(list->topLevelItem(1));
+    inspectors().button("dxBarBtnRemove")->trigger();
+    QCOMPARE(phrases("de"), QString("de-a  "));
+    QCOMPARE(phrases("fr"), QString("fr-a  "));
 }
 
 void TestFieldInspectors::savedAndReopened()
