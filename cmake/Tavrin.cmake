@@ -5,6 +5,9 @@ add_compile_options(-Wall -Wextra)
 if(TAVRIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Line tables are all the sanitizer reports need; full debug information
+  # copied into each of the many test programs filled disks and slowed links.
+  add_compile_options(-g1)
 endif()
 
 # tavrin_add_test(NAME tst_x SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1] [TIMEOUT s])
