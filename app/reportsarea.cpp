@@ -92,7 +92,7 @@ const QList<InspectorRow>& inspectorRows()
         {"rChartConfig", "Configuration", K::Text, {}, false, {}, {}, true},
         {"rChartShowValues", "Show values", K::CheckBox, {}, true},
         {"rChartShowLabels", "Show labels", K::CheckBox, {}, true},
-        {"rChartBgColor", "Background color", K::Text, {}, true},
+        {"rChartBgColor", "Background color", K::Color, {}, true},
         {"rChartXAxis", "Category (X) Axis", {}},
         {"rChartXCaption", "Title", K::Text},
         {"rChartXFieldName", "Category field", K::Combo},
@@ -251,8 +251,9 @@ void ReportsArea::createChartPage()
             category = m_inspector->addCategory(name, tr(spec.caption));
             continue;
         }
-        RowEditor editor(*spec.kind);
-        editor.items = spec.items;
+        RowEditor editor = *spec.kind == RowEditorKind::Color ? colourRowEditor() : RowEditor(*spec.kind);
+        if (!spec.items.isEmpty())
+            editor.items = spec.items;
         editor.minimum = spec.minimum;
         editor.maximum = spec.maximum;
         editor.readOnly = spec.readOnly;
@@ -274,6 +275,8 @@ void ReportsArea::createChartPage()
     });
     // Typing is written back as it goes.
     m_inspector->setPostOnKeyRelease(true);
+    // Every option editor posts its value at once.
+    m_advanced->setPostOnKeyRelease(true);
     connect(m_advanced, &VerticalGrid::valueChanged, this, [this](QTreeWidgetItem* changed) {
         if (!m_loading)
             form().guarded([this, changed] { vgChartAdvancedEditValueChanged(changed); });
@@ -282,8 +285,32 @@ void ReportsArea::createChartPage()
         if (VerticalGrid::tag(pressed) == 1)
             form().guarded([this] { rChartBgColorEditPropertiesSelectCustomColor(); });
     });
+    setupColourRows(m_inspector);
+    setupColourRows(m_advanced);
     m_inspector->setGridEnabled(false);
     m_advanced->setGridEnabled(false);
+}
+
+void ReportsArea::setupColourRows(VerticalGrid* grid)
+{
+    // The engine keeps colours as six hexadecimal digits, and the rows name them the same way.
+    useColourRowTexts(
+        grid, [](TColor colour) { return ColorToHex(colour); }, QStringLiteral("Default"));
+}
+
+bool ReportsArea::refuseNonColour(VerticalGrid* grid, QTreeWidgetItem* changed, const QVariant& stored)
+{
+    const QVariant value = VerticalGrid::value(changed);
+    if (!value.isValid() || colourRowValue(value).isValid())
+        return false;
+    // A typed text that names no colour: the row shows the stored colour again and nothing is written.
+    const QScopedValueRollback loading(m_loading, true);
+    const QString text = stored.toString().remove(u'#');
+    TColor colour = clNone;
+    grid->setValue(changed, text.isEmpty()                ? QVariant()
+                            : TryHexToColor(text, colour) ? QVariant(int(colour))
+                                                          : QVariant(text));
+    return true;
 }
 
 QAction* ReportsArea::command(const QString& name) const
@@ -299,10 +326,15 @@ QTreeWidgetItem* ReportsArea::rChartType() const
 void ReportsArea::fillChartTypes()
 {
     const ChartTypeRegistry& registry = form().state().chartTypes;
-    QStringList names;
-    for (int code : registry.allTypes())
-        names.append(registry.name(code));
-    setRowItems(QStringLiteral("rChartType"), names);
+    VerticalGridRow target = rChartType();
+    RowEditor editor = VerticalGrid::editor(target);
+    editor.items.clear();
+    editor.itemData.clear();
+    for (int code : registry.allTypes()) {
+        editor.items.append(registry.name(code));
+        editor.itemData.append(code);
+    }
+    m_inspector->setEditor(target, editor);
     m_inspector->focusRow(m_inspector->findRow(QStringLiteral("rChart")));
 }
 
@@ -405,8 +437,23 @@ void ReportsArea::loadChartsIfShown()
 void ReportsArea::LoadCharts(const QString& tableName)
 {
     ObjectTreeEngine* e = engine();
-    if (!e || !e->tableExists(tableName))
+    if (!e)
         return;
+    if (!e->tableExists(tableName)) {
+        // Nothing of the previous object's fields or charts may stay on offer.
+        {
+            const QScopedValueRollback loading(m_loading, true);
+            for (const char* name : {"rChartXFieldName", "rChartYFieldName", "rChartXNameFieldName",
+                                     "rOpenFieldName", "rHighFieldName", "rLowFieldName", "rCloseFieldName"})
+                setRowItems(QString::fromLatin1(name), {});
+            setRowItems(QStringLiteral("rChartSeriesFieldName"), {QString()});
+            const QSignalBlocker blocker(m_tree);
+            m_tree->clear();
+        }
+        LoadChart({});
+        UpdateChartGrid();
+        return;
+    }
     const ObjectFacts facts = objectFacts(*e, tableName);
     const bool noFields = IsCustomReport(facts) || IsDashboardReport(facts) || IsCalendarReport(facts);
     const bool crosstab = facts.reportType == QLatin1String("crosstab");
@@ -433,10 +480,10 @@ void ReportsArea::LoadCharts(const QString& tableName)
         setRowItems(QStringLiteral("rChartXFieldName"), category);
         setRowItems(QStringLiteral("rChartYFieldName"), value);
         setRowItems(QStringLiteral("rChartSeriesFieldName"), series);
-        if (!noFields)
-            for (const char* name : {"rChartXNameFieldName", "rOpenFieldName", "rHighFieldName",
-                                     "rLowFieldName", "rCloseFieldName"})
-                setRowItems(QString::fromLatin1(name), value);
+        // Reports without fields copy their empty value list too, so no other object's fields stay.
+        for (const char* name :
+             {"rChartXNameFieldName", "rOpenFieldName", "rHighFieldName", "rLowFieldName", "rCloseFieldName"})
+            setRowItems(QString::fromLatin1(name), value);
     }
     {
         const QSignalBlocker blocker(m_tree);
@@ -721,7 +768,7 @@ void ReportsArea::LoadChart(const EngineChart& chart)
         setRow(QStringLiteral("rChartXFieldName"), chart.ChartXFldName());
         setRow(QStringLiteral("rChartXCaption"), chart.ChartXAxisName());
         if (chart.ChartSummaryType().isEmpty())
-            chart.setChartSummaryType(QStringLiteral("SUM"));
+            chart.setChartSummaryType(defaultSummaryType(chart));
         const QString summary = chart.ChartSummaryType();
         setRow(QStringLiteral("rChartSummaryValue"),
                summary.contains(u',') ? fromCommaText(summary).value(0) : summary);
@@ -763,10 +810,9 @@ void ReportsArea::LoadChart(const EngineChart& chart)
         if (background != chart.ChartBgColor())
             chart.setChartBgColor(background);
         TColor colour = clNone;
-        setRow(QStringLiteral("rChartBgColor"), background.isEmpty() ? QVariant()
-                                                : TryHexToColor(background, colour)
-                                                    ? QVariant(QString::number(colour))
-                                                    : QVariant(background));
+        setRow(QStringLiteral("rChartBgColor"), background.isEmpty()                ? QVariant()
+                                                : TryHexToColor(background, colour) ? QVariant(int(colour))
+                                                                                    : QVariant(background));
         setRow(QStringLiteral("rChartShowLabels"), boolText(chart.ChartShowNames()));
         setRow(QStringLiteral("rChartShowValues"), boolText(chart.ChartShowValues()));
         setRow(QStringLiteral("rChartShowHover"), boolText(chart.ChartShowHover()));
@@ -776,6 +822,24 @@ void ReportsArea::LoadChart(const EngineChart& chart)
     }
     if (const EngineTable table = currentTable())
         LoadChartOptions(table.TblName(), chart);
+}
+
+QString ReportsArea::defaultSummaryType(const EngineChart& chart) const
+{
+    // With a category field the chart's (first) value field may carry a summary of its own.
+    ObjectTreeEngine* e = engine();
+    const EngineTable table = currentTable();
+    const QString valueField = chart.ChartYFldName().section(u'|', 0, 0);
+    if (e && table && !rowText(QStringLiteral("rChartXFieldName")).isEmpty() && !valueField.isEmpty()) {
+        const QString own = e->fieldValue(table.TblName(), valueField, QStringLiteral("FldSummaryType"))
+                                .value_or(QString())
+                                .toString()
+                                .trimmed()
+                                .toUpper();
+        if (summaryTypes.contains(own))
+            return own;
+    }
+    return QStringLiteral("SUM");
 }
 
 qelvo20::client::ScriptAddress ReportsArea::configKey(const EngineChart& chart) const
@@ -831,14 +895,14 @@ bool ReportsArea::acceptSeriesField(const QString& field)
         GetFieldProperty(*e, name, QString::fromLatin1(which), value);
         return value.toInt();
     };
-    if (field.isEmpty())
-        return false;
+    // On reports an empty field goes through the same test: it passes when the category field has
+    // no row id or group level either.
     if (facts.reportType == QLatin1String("crosstab"))
         return property(field, "ColumnId") > 0 || property(field, "RowId") >= property(x, "RowId");
     if (facts.reportType == QLatin1String("summary"))
         return property(field, "GroupBy") >= property(x, "GroupBy");
     // Tables, views and other reports: any field of the Series list may split a multi-series chart.
-    return VerticalGrid::editor(row(chartrow::SeriesFieldName)).items.contains(field);
+    return !field.isEmpty() && VerticalGrid::editor(row(chartrow::SeriesFieldName)).items.contains(field);
 }
 
 void ReportsArea::inspChartEditValueChanged(QTreeWidgetItem* changed)
@@ -849,6 +913,8 @@ void ReportsArea::inspChartEditValueChanged(QTreeWidgetItem* changed)
         return;
     const QString name = VerticalGrid::rowName(changed);
     QVariant raw = VerticalGrid::value(changed);
+    if (name == QLatin1String("rChartBgColor") && refuseNonColour(m_inspector, changed, chart.ChartBgColor()))
+        return;
     if (isColourRow(name) && raw.isValid()) {
         const QVariant colour = colourRowValue(raw);
         raw = colour.isValid() ? QVariant(ColorToHex(TColor(colour.toInt()))) : QVariant();
@@ -984,12 +1050,14 @@ void ReportsArea::inspChartEditValueChanged(QTreeWidgetItem* changed)
 
 void ReportsArea::rowButtonClick(const QString& rowName)
 {
-    static const QHash<QString, int> captionIds{{QStringLiteral("rChartCaption"), 10},
-                                                {QStringLiteral("rChartXCaption"), 11},
-                                                {QStringLiteral("rChartYCaption"), 12},
-                                                {QStringLiteral("rChartYCaption2"), 14}};
-    if (captionIds.contains(rowName))
-        form().ShowPropertyEditor(captionIds.value(rowName));
+    if (rowName == QLatin1String("rChartCaption"))
+        rChartCaptionEditPropertiesButtonClick();
+    else if (rowName == QLatin1String("rChartXCaption"))
+        rChartXCaptionEditPropertiesButtonClick();
+    else if (rowName == QLatin1String("rChartYCaption"))
+        rChartYCaptionEditPropertiesButtonClick();
+    else if (rowName == chartrow::YCaption2)
+        rChartYCaption2EditPropertiesButtonClick();
     else if (rowName == QLatin1String("rChartConfig"))
         rChartConfigEditPropertiesButtonClick();
     else if (rowName == QLatin1String("rChartDetailReport"))
@@ -1000,6 +1068,26 @@ void ReportsArea::rowButtonClick(const QString& rowName)
         rChartColorPaletteEditPropertiesButtonClick();
     else if (rowName == QLatin1String("rChartBgColor"))
         rChartBgColorEditPropertiesSelectCustomColor();
+}
+
+void ReportsArea::rChartCaptionEditPropertiesButtonClick()
+{
+    form().ShowPropertyEditor(10);
+}
+
+void ReportsArea::rChartXCaptionEditPropertiesButtonClick()
+{
+    form().ShowPropertyEditor(11);
+}
+
+void ReportsArea::rChartYCaptionEditPropertiesButtonClick()
+{
+    form().ShowPropertyEditor(12);
+}
+
+void ReportsArea::rChartYCaption2EditPropertiesButtonClick()
+{
+    form().ShowPropertyEditor(14);
 }
 
 void ReportsArea::rChartConfigEditPropertiesButtonClick()
@@ -1082,23 +1170,17 @@ void ReportsArea::rChartSeriesColumnsEditPropertiesButtonClick()
     const QStringList summaries = fromCommaText(chart.ChartSummaryType());
     const QStringList axes = fromCommaText(chart.ChartSeriesYAxis());
     const QStringList renderings = fromCommaText(chart.ChartSeriesRenderAs());
-    // More stored series than fields: each keeps a row.
+    // More stored series than the table has fields: each keeps a row (none for a table the engine
+    // does not know, which has no rows at all).
     const bool stored = !chart.ChartYFldName().isEmpty();
-    while (stored && dialog.rowCount() < fields.size())
-        dialog.addRow();
-    for (int i = 0; stored && i < fields.size(); ++i) {
-        dialog.fieldBox(i)->setCurrentIndex(std::max(0, int(dialog.fieldBox(i)->findText(fields.at(i)))));
-        dialog.summaryBox(i)->setCurrentText(i < summaries.size() ? summaries.at(i) : QStringLiteral("SUM"));
-        if (dialog.yAxisVisible())
-            dialog.yAxisBox(i)->setValue(i < axes.size() ? axes.at(i).toInt() : 1);
-        if (dialog.renderAsVisible())
-            dialog.renderAsBox(i)->setCurrentText(i < renderings.size() ? renderings.at(i) : QString());
-    }
+    while (stored && dialog.rowCount() > 0 && dialog.rowCount() < fields.size())
+        dialog.addRow(fields.at(dialog.rowCount()));
+    for (int i = 0; stored && i < fields.size() && i < dialog.rowCount(); ++i)
+        dialog.setSeries(i, fields.at(i), i < summaries.size() ? summaries.at(i) : QStringLiteral("SUM"),
+                         i < axes.size() ? axes.at(i) : QStringLiteral("1"),
+                         i < renderings.size() ? renderings.at(i) : QString());
     dialog.FormShow();
     if (form().runDialog(dialog) != QDialog::Accepted)
-        return;
-    // A table without rows gives nothing to store: the chart keeps its series.
-    if (dialog.rowCount() == 0)
         return;
     QStringList newFields;
     QStringList newSummaries;
@@ -1111,11 +1193,13 @@ void ReportsArea::rChartSeriesColumnsEditPropertiesButtonClick()
         newFields.append(field);
         newSummaries.append(dialog.summaryBox(i)->currentText());
         if (dialog.yAxisVisible())
-            newAxes.append(dialog.yAxisBox(i)->value() == 0 ? QString()
-                                                            : QString::number(dialog.yAxisBox(i)->value()));
+            newAxes.append(QString::number(dialog.yAxisBox(i)->value()));
         if (dialog.renderAsVisible())
             newRenderings.append(dialog.renderAsBox(i)->currentText());
     }
+    // No row with a field (also a table without rows): nothing to store, the chart keeps its series.
+    if (newFields.isEmpty())
+        return;
     setRow(chartrow::SeriesColumns, toCommaText(newFields));
     chart.setChartYFldName(newFields.join(u'|'));
     chart.setChartSummaryType(toCommaText(newSummaries));
@@ -1146,17 +1230,30 @@ void ReportsArea::rChartBgColorEditPropertiesSelectCustomColor()
     VerticalGridRow focused = grid ? grid->focusedRow() : nullptr;
     if (!focused || VerticalGrid::isCategory(focused))
         return;
-    TWebColordlg& picker = form().WebColordlg1();
-    const QRect rowRect = grid->visualItemRect(focused);
-    const QPoint corner = grid->viewport()->mapToGlobal(QPoint(0, rowRect.bottom() + 1));
-    picker.ScreenLeft =
-        grid->mapToGlobal(QPoint(0, 0)).x() + grid->width() - TWebColordlg::WebColorFormWidth() - 22;
-    picker.ScreenTop = corner.y();
-    picker.OffsetY = rowRect.height();
-    const QString chosen = picker.Execute(QString());
+    // At the grid's right edge, just below the focused row.
+    const QPoint left = grid->parentWidget() ? grid->parentWidget()->mapToGlobal(grid->geometry().topLeft())
+                                             : grid->mapToGlobal(QPoint(0, 0));
+    int y = 1;
+    for (QTreeWidgetItem* visible = grid->itemAt(0, 0); visible; visible = grid->itemBelow(visible)) {
+        y += grid->visualItemRect(visible).height() + 1;
+        if (visible == focused)
+            break;
+    }
+    const QPoint at(left.x() + grid->width() - TWebColordlg::WebColorFormWidth() - 22,
+                    grid->mapToGlobal(QPoint(0, y)).y());
+    const int height = grid->visualItemRect(focused).height();
+    const QString chosen = pickColour ? pickColour(at, height) : [this, at, height] {
+        TWebColordlg& picker = form().WebColordlg1();
+        picker.ScreenLeft = at.x();
+        picker.ScreenTop = at.y();
+        picker.OffsetY = height;
+        return picker.Execute(QString());
+    }();
+    // No choice: the row keeps its colour (or none).
     if (chosen.isEmpty())
         return;
-    grid->setValue(focused, HexToColor(chosen));
+    grid->closeInPlaceEditor();
+    grid->setValue(focused, int(HexToColor(chosen)));
 }
 
 // ---------------------------------------------------------------- Chart.js options
@@ -1189,6 +1286,9 @@ void ReportsArea::LoadChartOptions(const QString& tableName, const EngineChart& 
         return;
     const QDateTime modified = QFileInfo(manifest).lastModified();
     if (modified != m_manifestTime || manifest != m_manifestFile) {
+        // Remembered before binding: a manifest that does not bind is not read again until it changes.
+        m_manifestTime = modified;
+        m_manifestFile = manifest;
         try {
             const formats::vyextension2::TXMLVyextensionType bound =
                 formats::vyextension2::Loadvyextension(manifest);
@@ -1197,51 +1297,7 @@ void ReportsArea::LoadChartOptions(const QString& tableName, const EngineChart& 
                 attributes.append({attribute.name, attribute.type, attribute.category, attribute.option,
                                    attribute.min.optionalInt(), attribute.max.optionalInt()});
             }
-            m_manifestTime = modified;
-            m_manifestFile = manifest;
-            m_advanced->clearRows();
-            m_optionAttributes.clear();
-            for (const ChartOptionRow& option : chartOptionRows(attributes)) {
-                VerticalGridRow category = nullptr;
-                for (int i = 0; !category && i < m_advanced->topLevelItemCount(); ++i)
-                    if (VerticalGrid::caption(m_advanced->topLevelItem(i)) == option.category)
-                        category = m_advanced->topLevelItem(i);
-                if (!category)
-                    category = m_advanced->addCategory(
-                        QStringLiteral("Category") + QString::number(option.index), option.category);
-                RowEditor editor;
-                switch (option.kind) {
-                case ChartOptionRow::Options:
-                    editor.kind = RowEditorKind::Combo;
-                    editor.items = option.items;
-                    break;
-                case ChartOptionRow::Boolean:
-                    editor.kind = RowEditorKind::CheckBox;
-                    editor.nullInactive = true;
-                    editor.checkedValue = QStringLiteral("1");
-                    editor.uncheckedValue = QStringLiteral("0");
-                    break;
-                case ChartOptionRow::Integer:
-                    editor.kind = RowEditorKind::Spin;
-                    editor.minimum = option.minimum;
-                    editor.maximum = option.maximum;
-                    break;
-                case ChartOptionRow::Font:
-                    editor.kind = RowEditorKind::Font;
-                    break;
-                case ChartOptionRow::Colour:
-                    editor.kind = RowEditorKind::Text;
-                    editor.buttons = 1; // the web colour picker
-                    break;
-                default:
-                    editor.kind = RowEditorKind::Text;
-                    break;
-                }
-                const VerticalGridRow added =
-                    m_advanced->addRow(option.name, option.caption, editor, category);
-                VerticalGrid::setTag(added, option.tag);
-                m_optionAttributes.insert(option.name, option.attribute);
-            }
+            AddChartOptionRows(attributes);
         } catch (const std::exception&) {
             // A manifest that cannot be read leaves the rows as they were.
         }
@@ -1252,7 +1308,7 @@ void ReportsArea::LoadChartOptions(const QString& tableName, const EngineChart& 
         QVariant shown = stored.isValid() && !stored.toString().isEmpty() ? stored : QVariant();
         TColor colour = clNone;
         if (VerticalGrid::tag(option) == 1 && shown.isValid() && TryHexToColor(shown.toString(), colour))
-            shown = QString::number(colour);
+            shown = int(colour);
         if (VerticalGrid::editor(option).kind == RowEditorKind::CheckBox)
             shown = chartOptionCheckValue(shown);
         m_advanced->setValue(option, shown);
@@ -1260,10 +1316,57 @@ void ReportsArea::LoadChartOptions(const QString& tableName, const EngineChart& 
     }
 }
 
+void ReportsArea::AddChartOptionRows(const QList<ChartOptionAttribute>& attributes)
+{
+    m_advanced->clearRows();
+    m_optionAttributes.clear();
+    for (const ChartOptionRow& option : chartOptionRows(attributes)) {
+        VerticalGridRow category = nullptr;
+        for (int i = 0; !category && i < m_advanced->topLevelItemCount(); ++i)
+            if (VerticalGrid::caption(m_advanced->topLevelItem(i)) == option.category)
+                category = m_advanced->topLevelItem(i);
+        if (!category)
+            category = m_advanced->addCategory(QStringLiteral("Category") + QString::number(option.index),
+                                               option.category);
+        RowEditor editor;
+        switch (option.kind) {
+        case ChartOptionRow::Options:
+            editor.kind = RowEditorKind::Combo;
+            editor.items = option.items;
+            break;
+        case ChartOptionRow::Boolean:
+            editor.kind = RowEditorKind::CheckBox;
+            editor.nullInactive = true;
+            editor.checkedValue = QStringLiteral("1");
+            editor.uncheckedValue = QStringLiteral("0");
+            break;
+        case ChartOptionRow::Integer:
+        case ChartOptionRow::Float:
+            editor.kind = option.kind == ChartOptionRow::Integer ? RowEditorKind::Spin : RowEditorKind::Float;
+            editor.minimum = option.minimum;
+            editor.maximum = option.maximum;
+            break;
+        case ChartOptionRow::Font:
+            editor.kind = RowEditorKind::Font;
+            break;
+        case ChartOptionRow::Colour:
+            editor = colourRowEditor();
+            break;
+        default:
+            editor.kind = RowEditorKind::Text;
+            break;
+        }
+        const VerticalGridRow added = m_advanced->addRow(option.name, option.caption, editor, category);
+        VerticalGrid::setTag(added, option.tag);
+        m_optionAttributes.insert(option.name, option.attribute);
+    }
+}
+
 void ReportsArea::vgChartAdvancedDrawValue(QTreeWidgetItem* option)
 {
     // An option not set shows in grey: the extension's default applies.
-    if (VerticalGrid::editor(option).kind == RowEditorKind::Spin)
+    const RowEditorKind kind = VerticalGrid::editor(option).kind;
+    if (kind == RowEditorKind::Spin || kind == RowEditorKind::Float)
         option->setForeground(1, VerticalGrid::value(option).isValid()
                                      ? QBrush(Qt::black)
                                      : m_advanced->palette().brush(QPalette::Dark));
@@ -1282,6 +1385,11 @@ void ReportsArea::vgChartAdvancedEditValueChanged(QTreeWidgetItem* option)
     if (!option || !table || !chart)
         return;
     QVariant value = VerticalGrid::value(option);
+    if (VerticalGrid::tag(option) == 1 &&
+        refuseNonColour(m_advanced, option,
+                        fen().GetExtChartAtt(chartExtension, table.TblName(), chart.ChartName(),
+                                             optionAttribute(option))))
+        return;
     if (VerticalGrid::tag(option) == 1 && value.isValid()) {
         const QVariant colour = colourRowValue(value);
         value = colour.isValid() ? QVariant(ColorToHex(TColor(colour.toInt()))) : QVariant();

@@ -7,10 +7,14 @@
 #include "mainformarea.h"
 
 #include "engine/client/engineclient.h"
+#include "reports/chartrules.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QPoint>
 #include <QVariant>
+
+#include <functional>
 
 class QAction;
 class QTabWidget;
@@ -82,6 +86,10 @@ public:
     void inspChartEditValueChanged(QTreeWidgetItem* row);
     // The row buttons, by row name (also a double click on the row).
     void rowButtonClick(const QString& rowName);
+    void rChartCaptionEditPropertiesButtonClick();
+    void rChartXCaptionEditPropertiesButtonClick();
+    void rChartYCaptionEditPropertiesButtonClick();
+    void rChartYCaption2EditPropertiesButtonClick();
     void rChartConfigEditPropertiesButtonClick();
     void rChartDetailReportEditPropertiesButtonClick();
     void rChartSeriesColumnsEditPropertiesButtonClick();
@@ -91,10 +99,16 @@ public:
 
     // --- The Chart.js options ---
     void LoadChartOptions(const QString& table, const qelvo20::client::EngineChart& chart);
+    // Rebuilds the option rows from the manifest's chart attributes.
+    void AddChartOptionRows(const QList<ChartOptionAttribute>& attributes);
     void vgChartAdvancedEditValueChanged(QTreeWidgetItem* row);
     void vgChartAdvancedDrawValue(QTreeWidgetItem* row);
     // The engine attribute a row stands for.
     QString optionAttribute(QTreeWidgetItem* row) const;
+
+    // Runs the web colour picker at a screen point below a row of the given height; the chosen colour
+    // text or empty. The window's picker unless a test puts its own.
+    std::function<QString(QPoint, int)> pickColour;
 
 private:
     void createChartPage();
@@ -109,6 +123,11 @@ private:
     void writeYTitle(const qelvo20::client::EngineChart& chart, const QString& title);
     void writeCaption(const qelvo20::client::EngineChart& chart, const QString& caption);
     bool acceptSeriesField(const QString& field);
+    // A colour row left with a text that is no colour shows the stored colour again.
+    bool refuseNonColour(widgets::VerticalGrid* grid, QTreeWidgetItem* row, const QVariant& stored);
+    void setupColourRows(widgets::VerticalGrid* grid);
+    // The summary a chart without one starts with.
+    QString defaultSummaryType(const qelvo20::client::EngineChart& chart) const;
     qelvo20::client::ScriptAddress configKey(const qelvo20::client::EngineChart& chart) const;
 
     QWidget* m_tab;

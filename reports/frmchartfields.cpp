@@ -59,7 +59,7 @@ void TfrmChartFields::setTableName(const QString& name)
 {
     m_tableName = name;
     if (!m_engine.tableExists(name))
-        return;
+        return; // no rows: OK then stores nothing
     m_fieldItems = QStringList{QString()};
     m_grid->clear();
     const QStringList fields = m_engine.fieldNames(name);
@@ -71,26 +71,42 @@ void TfrmChartFields::setTableName(const QString& name)
         addRow();
 }
 
-void TfrmChartFields::addRow()
+void TfrmChartFields::addRow(const QString& storedField)
 {
     auto* item = new QTreeWidgetItem(m_grid);
     const int row = m_grid->indexOfTopLevelItem(item);
     item->setText(columnSeries, QStringLiteral("Series ") + QString::number(row + 1));
     auto* field = new QComboBox(m_grid);
     field->addItems(m_fieldItems.isEmpty() ? QStringList{QString()} : m_fieldItems);
+    if (!storedField.isEmpty() && field->findText(storedField) < 0)
+        field->addItem(storedField);
     connect(field, &QComboBox::activated, this,
             [this, item] { tlFieldsEditValueChanged(m_grid->indexOfTopLevelItem(item)); });
     m_grid->setItemWidget(item, columnFieldName, field);
     auto* summary = new QComboBox(m_grid);
-    summary->addItems(QStringList{QString()} + summaries);
+    summary->addItems(summaries);
+    summary->setCurrentIndex(-1); // no summary until a field is picked or one is stored
     m_grid->setItemWidget(item, columnSummary, summary);
     auto* axis = new QSpinBox(m_grid);
-    axis->setRange(0, 2);
-    axis->setSpecialValueText(QStringLiteral(" ")); // 0: no axis chosen yet
+    axis->setRange(1, 2);
     m_grid->setItemWidget(item, columnYAxis, axis);
     auto* renderAs = new QComboBox(m_grid);
-    renderAs->addItems(QStringList{QString()} + m_columns.renderAsItems);
+    renderAs->addItems(m_columns.renderAsItems);
+    renderAs->setCurrentIndex(-1);
     m_grid->setItemWidget(item, columnRenderAs, renderAs);
+}
+
+void TfrmChartFields::setSeries(int row, const QString& field, const QString& summary, const QString& yAxis,
+                                const QString& renderAs)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    fieldBox(row)->setCurrentIndex(std::max(0, int(fieldBox(row)->findText(field))));
+    summaryBox(row)->setCurrentIndex(int(summaryBox(row)->findText(summary)));
+    if (yAxisVisible())
+        yAxisBox(row)->setValue(yAxis == QLatin1String("2") ? 2 : 1);
+    if (renderAsVisible())
+        renderAsBox(row)->setCurrentIndex(int(renderAsBox(row)->findText(renderAs)));
 }
 
 int TfrmChartFields::rowCount() const
@@ -141,10 +157,9 @@ void TfrmChartFields::tlFieldsEditValueChanged(int row)
     QComboBox* summary = summaryBox(row);
     if (!summary)
         return;
-    if (summary->currentText().isEmpty())
-        summary->setCurrentText(QStringLiteral("SUM"));
-    if (m_mode == TChartType::ctCombination && yAxisBox(row)->value() == 0)
-        yAxisBox(row)->setValue(1);
+    if (summary->currentIndex() < 0)
+        summary->setCurrentIndex(int(summary->findText(QStringLiteral("SUM"))));
+    // The Y axis spin holds 1 or 2 only, so the axis of a picked field is 1 unless set to 2.
 }
 
 } // namespace tavrin

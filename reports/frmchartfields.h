@@ -54,8 +54,11 @@ public:
     QComboBox* renderAsBox(int row) const;
     bool yAxisVisible() const { return m_columns.yAxisVisible; }
     bool renderAsVisible() const { return m_columns.renderAsVisible; }
-    // Adds a row for stored series beyond the table's fields.
-    void addRow();
+    // Adds a row; one for a stored series beyond the table's fields also offers that series' field.
+    void addRow(const QString& storedField = QString());
+    // Puts a stored series into a row: its field, summary and, where shown, Y axis and rendering.
+    void setSeries(int row, const QString& field, const QString& summary, const QString& yAxis,
+                   const QString& renderAs);
 
     void FormShow();
     void DlgButtonsClickHelp();

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -18,32 +19,76 @@ using widgets::RowEditorKind;
 using widgets::VerticalGrid;
 using widgets::VerticalGridRow;
 
-QStringList colourRowItems()
+QStringList colourRowItems(bool withDefault)
 {
-    QStringList items{QStringLiteral("Default")};
+    QStringList items;
+    if (withDefault)
+        items.append(QStringLiteral("Default"));
     for (const X11Colour& colour : x11Colours())
         items.append(colour.name);
     return items;
 }
 
+RowEditor colourRowEditor(bool withDefault)
+{
+    RowEditor editor(RowEditorKind::Color);
+    editor.items = colourRowItems(withDefault);
+    return editor;
+}
+
+namespace {
+
+bool isColourNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QVariant colourRowValue(const QVariant& edited)
 {
     if (!edited.isValid())
         return {};
+    if (isColourNumber(edited))
+        return int(edited.toLongLong());
     const QString text = edited.toString().trimmed();
     if (text.isEmpty() || text.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0)
         return {};
-    bool number = false;
-    const int value = text.toInt(&number);
-    if (number)
-        return value;
     for (const X11Colour& colour : x11Colours())
         if (colour.name.compare(text, Qt::CaseInsensitive) == 0)
-            return colour.colour;
+            return int(colour.colour);
+    // Colours are named in hexadecimal, so typed digits are hexadecimal too.
+    static const QRegularExpression hex(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
     TColor colour = clNone;
-    if (TryHexToColor(text, colour))
-        return colour;
+    if (hex.match(text).hasMatch() && TryHexToColor(text, colour))
+        return int(colour);
+    if (text.startsWith(u'#') && text.size() == 4 && (colour = HexToColor(text)) != clNone)
+        return int(colour);
     return {};
+}
+
+void useColourRowTexts(VerticalGrid* grid, const std::function<QString(TColor)>& naming,
+                       const QString& noColour)
+{
+    grid->setColorNullText(noColour);
+    grid->setColorTexts(
+        [naming](const QVariant& value) {
+            return isColourNumber(value) ? naming(TColor(value.toLongLong())) : value.toString();
+        },
+        [](const QString& text) -> QVariant {
+            if (text.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0)
+                return {};
+            const QVariant colour = colourRowValue(text);
+            return colour.isValid() ? colour : QVariant(text);
+        });
 }
 
 TfrmPalette::TfrmPalette(QWidget* parent) : QDialog(parent)
@@ -66,6 +111,18 @@ TfrmPalette::TfrmPalette(QWidget* parent) : QDialog(parent)
     m_grid = new VerticalGrid(this);
     m_grid->setObjectName(QStringLiteral("inspPalette"));
     m_grid->setHeaderWidth(60);
+    // Colours are named as the theme editor names them.
+    useColourRowTexts(
+        m_grid, [](TColor colour) { return ColorToHtml(colour); }, QString());
+    connect(m_grid, &VerticalGrid::buttonClicked, this, [this](QTreeWidgetItem* row, int) {
+        if (!selectCustomColor)
+            return;
+        m_grid->setCurrentItem(row);
+        if (const std::optional<TColor> colour = selectCustomColor(m_grid)) {
+            m_grid->closeInPlaceEditor();
+            m_grid->setValue(row, int(*colour));
+        }
+    });
     layout->addWidget(m_grid);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -93,9 +150,8 @@ QAction* TfrmPalette::button(const QString& caption) const
 
 void TfrmPalette::addColourRow(const QVariant& value)
 {
-    // Typed as an X11 name, "#rrggbb" or a colour number; held as the colour number.
-    const RowEditor editor(RowEditorKind::Text);
-    const VerticalGridRow row = m_grid->addRow(QString(), QString(), editor);
+    // Chosen from the X11 list, typed as "#rrggbb" or picked as a custom colour; held as the colour number.
+    const VerticalGridRow row = m_grid->addRow(QString(), QString(), colourRowEditor(false));
     m_grid->setValue(row, value);
 }
 
@@ -104,7 +160,7 @@ void TfrmPalette::setColors(const QString& text)
     m_grid->setUpdatesEnabled(false);
     m_grid->clearRows();
     for (const TColor colour : decodePalette(text))
-        addColourRow(colour);
+        addColourRow(int(colour));
     renumber();
     m_grid->setUpdatesEnabled(true);
     if (m_grid->topLevelItemCount() > 0)
@@ -189,6 +245,33 @@ void TfrmPalette::btnUpClick()
 void TfrmPalette::btnDownClick()
 {
     moveFocused(1);
+}
+
+void TfrmPalette::plButtonButtonClick(int index)
+{
+    switch (index) {
+    case 0:
+        btnAddClick();
+        break;
+    case 1: {
+        // Unlike the Remove button, the focus is left where the grid puts it.
+        m_grid->closeInPlaceEditor();
+        if (VerticalGridRow row = m_grid->focusedRow()) {
+            m_grid->removeRow(row);
+            renumber();
+        }
+        inspPaletteItemChanged();
+        break;
+    }
+    case 2:
+        btnUpClick();
+        break;
+    case 3:
+        btnDownClick();
+        break;
+    default:
+        break;
+    }
 }
 
 void TfrmPalette::inspPaletteItemChanged()

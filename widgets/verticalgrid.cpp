@@ -42,7 +42,12 @@ enum Role
     NullInactiveRole,
     GreyedRole,
     DisabledButtonsRole,
+    ItemDataRole,
 };
+
+// Set on a spin editor opened on a row without a value until the user changes it: leaving such an
+// editor must not turn "not set" into the number it happened to show.
+const char* const UntouchedProperty = "untouchedNull";
 
 constexpr int CaptionColumn = 0;
 constexpr int ValueColumn = 1;
@@ -75,7 +80,8 @@ public:
         case RowEditorKind::Combo: {
             auto* combo = new QComboBox(parent);
             combo->setEditable(editor.editableList);
-            combo->addItems(editor.items);
+            for (int i = 0; i < editor.items.size(); ++i)
+                combo->addItem(editor.items.at(i), editor.itemData.value(i));
             combo->setMaxVisibleItems(editor.dropDownRows);
             // Immediate post: a choice is the value at once.
             connect(combo, &QComboBox::activated, combo, [this, row, combo, record] {
@@ -93,6 +99,7 @@ public:
         case RowEditorKind::Spin: {
             auto* spin = new QSpinBox(parent);
             spin->setRange(editor.minimum.value_or(INT_MIN), editor.maximum.value_or(INT_MAX));
+            markTouched(spin);
             // Only whole numbers in range come out of valueChanged, so typing posts nothing else.
             if (typedPosts)
                 connect(spin, &QSpinBox::valueChanged, spin,
@@ -104,6 +111,7 @@ public:
             spin->setDecimals(4);
             spin->setRange(editor.minimum ? double(*editor.minimum) : -1e9,
                            editor.maximum ? double(*editor.maximum) : 1e9);
+            markTouched(spin);
             if (typedPosts)
                 connect(spin, &QDoubleSpinBox::valueChanged, spin,
                         [this, row, record](double value) { m_grid->setValue(row, value, record); });
@@ -182,6 +190,20 @@ public:
         return nullptr;
     }
 
+    // Any change the user makes (stepping or typing) makes the spin's number the value.
+    static void markTouched(QAbstractSpinBox* spin)
+    {
+        const auto touched = [spin] { spin->setProperty(UntouchedProperty, false); };
+        if (auto* whole = qobject_cast<QSpinBox*>(spin))
+            connect(whole, &QSpinBox::valueChanged, spin, touched);
+        else if (auto* real = qobject_cast<QDoubleSpinBox*>(spin))
+            connect(real, &QDoubleSpinBox::valueChanged, spin, touched);
+        if (auto* line = spin->findChild<QLineEdit*>())
+            connect(line, &QLineEdit::textEdited, spin, touched);
+    }
+
+    static bool untouchedNull(QWidget* widget) { return widget->property(UntouchedProperty).toBool(); }
+
     static QLineEdit* lineOf(QWidget* widget)
     {
         if (auto* line = qobject_cast<QLineEdit*>(widget))
@@ -199,8 +221,14 @@ public:
         VerticalGridRow row = m_grid->itemFromIndex(index);
         const QVariant current = VerticalGrid::value(row, index.column() - ValueColumn);
         const QString text = current.toString();
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
+            spin->setProperty(UntouchedProperty, !current.isValid());
+        // A value posted while the user types comes back here; the spin keeps the text being typed
+        // ("12." must not become "12.0000") when its number is the value already.
         if (auto* spin = qobject_cast<QDoubleSpinBox*>(widget)) {
-            spin->setValue(current.toDouble());
+            QSignalBlocker block(spin);
+            if (spin->value() != current.toDouble())
+                spin->setValue(current.toDouble());
         } else if (QComboBox* colors = VerticalGrid::editor(row).kind == RowEditorKind::Color
                                            ? colorComboOf(widget)
                                            : nullptr) {
@@ -214,7 +242,9 @@ public:
             else
                 combo->setEditText(text);
         } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
-            spin->setValue(text.toInt());
+            QSignalBlocker block(spin);
+            if (spin->value() != text.toInt())
+                spin->setValue(text.toInt());
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
             memo->setPlainText(text);
         } else if (QLineEdit* line = lineOf(widget)) {
@@ -228,6 +258,8 @@ public:
         if (VerticalGrid::editor(row).readOnly || !VerticalGrid::isRowEnabled(row))
             return;
         const int record = index.column() - ValueColumn;
+        if (qobject_cast<QAbstractSpinBox*>(widget) && untouchedNull(widget))
+            return;
         if (auto* spin = qobject_cast<QDoubleSpinBox*>(widget)) {
             m_grid->setValue(row, spin->value(), record);
         } else if (QComboBox* colors = VerticalGrid::editor(row).kind == RowEditorKind::Color
@@ -505,6 +537,7 @@ RowEditor VerticalGrid::editor(VerticalGridRow row)
     RowEditor result;
     result.kind = RowEditorKind(row->data(CaptionColumn, KindRole).toInt());
     result.items = row->data(CaptionColumn, ItemsRole).toStringList();
+    result.itemData = row->data(CaptionColumn, ItemDataRole).toList();
     result.dropDownRows = row->data(CaptionColumn, DropDownRole).toInt();
     const QVariant minimum = row->data(CaptionColumn, MinimumRole);
     if (minimum.isValid())
@@ -526,6 +559,7 @@ void VerticalGrid::setEditor(VerticalGridRow row, const RowEditor& rowEditor)
 {
     row->setData(CaptionColumn, KindRole, int(rowEditor.kind));
     row->setData(CaptionColumn, ItemsRole, rowEditor.items);
+    row->setData(CaptionColumn, ItemDataRole, rowEditor.itemData);
     row->setData(CaptionColumn, DropDownRole, rowEditor.dropDownRows);
     row->setData(CaptionColumn, MinimumRole, rowEditor.minimum ? QVariant(*rowEditor.minimum) : QVariant());
     row->setData(CaptionColumn, MaximumRole, rowEditor.maximum ? QVariant(*rowEditor.maximum) : QVariant());
@@ -587,7 +621,7 @@ void VerticalGrid::refreshDisplay(VerticalGridRow row)
             row->setData(column, Qt::CheckStateRole, QVariant());
             const QString text = rowEditor.kind != RowEditorKind::Color ? current.toString()
                                  : current.isValid()                    ? colorText(current)
-                                                                        : QStringLiteral("inherit");
+                                                                        : m_colorNullText;
             row->setText(column, rowEditor.kind == RowEditorKind::Masked ? QString(text.size(), QChar(0x25CF))
                                                                          : text);
         }

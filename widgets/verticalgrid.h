@@ -44,6 +44,7 @@ struct RowEditor
 
     RowEditorKind kind = RowEditorKind::Text;
     QStringList items;          // Combo
+    QVariantList itemData;      // Combo: what each item carries (a code), by position; may be shorter
     bool editableList = false;  // Combo: typed text that is no item is kept as typed
     int buttons = 0;            // Text: buttons at the right of the editor (buttonClicked)
     bool nullInactive = false;  // CheckBox: a null value shows the inactive (partial) state
@@ -139,6 +140,8 @@ public:
         m_colorFromText = std::move(fromText);
     }
     QString colorText(const QVariant& value) const;
+    // What a Color row shows for no value ("inherit" unless set).
+    void setColorNullText(const QString& text) { m_colorNullText = text; }
     // The open in-place editor, if any.
     QWidget* inPlaceEditor() const { return m_editor; }
     // One value column per record; 1 is the normal single-value grid.
@@ -199,6 +202,7 @@ private:
     QPointer<QWidget> m_editor;
     std::function<QString(const QVariant&)> m_colorToText;
     std::function<QVariant(const QString&)> m_colorFromText;
+    QString m_colorNullText = QStringLiteral("inherit");
 };
 
 } // namespace widgets

@@ -18,11 +18,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace tavrin;
@@ -51,6 +54,14 @@ private slots:
     void checkCharts();
     void drillDown();
     void chartJsOptions();
+    void brokenManifestReadOnce();
+    void floatOptionsThroughEditor();
+    void colourRowsThroughEditor();
+    void typeListThroughEditor();
+    void seriesDialogKeepsSeries();
+    void emptySeriesField_data();
+    void emptySeriesField();
+    void unknownObjectClearsLists();
     void screenshot();
 
 private:
@@ -71,6 +82,10 @@ private:
     // The row's button, as a click on it.
     void pressButton(const QString& name) { area().inspChart()->pressButton(row(name), 0); }
     void addChart(const QString& tableName, const QString& name, int type);
+    // Opens the row's own cell editor on the shown window.
+    QWidget* openEditor(VerticalGrid* grid, QTreeWidgetItem* target);
+    // A working folder with an enabled Chart.js extension whose manifest holds these attributes.
+    QString useManifest(QTemporaryDir& working, const QString& attributes);
     // The menu items whose URL is this one (the engine adds one per chart).
     int menuCount(const QString& url) const
     {
@@ -507,14 +522,19 @@ void TestChartPage::seriesAndPalette()
     pressButton("rChartSeriesColumns");
     QCOMPARE(chart("Lines", "Chart1").ChartYFldName(), QString("Qty|LineID|Qty|LineID"));
 
-    // Combination mode: "Y Axis" for dual-Y types, "Render As" with "Area"; a picked field fills the blanks.
+    // Combination mode: "Y Axis" (1 or 2) for dual-Y types, "Render As" with "Area"; a picked field
+    // fills the empty summary.
     TfrmChartFields combination(*m_grids.engine);
     combination.ChartType = 4031;
     combination.SetMode(TChartType::ctCombination);
     combination.setTableName("Orders");
     QVERIFY(combination.yAxisVisible());
     QVERIFY(combination.renderAsVisible());
-    QCOMPARE(combination.renderAsBox(0)->count(), 4);
+    QCOMPARE(combination.renderAsBox(0)->count(), 3);
+    QCOMPARE(combination.summaryBox(0)->count(), 5);
+    QCOMPARE(combination.summaryBox(0)->currentText(), QString());
+    QCOMPARE(combination.yAxisBox(0)->minimum(), 1);
+    QCOMPARE(combination.yAxisBox(0)->maximum(), 2);
     QCOMPARE(combination.fieldBox(0)->count(), 4); // blank, OrderID, Amount, Stamp
     combination.fieldBox(0)->setCurrentIndex(2);
     combination.tlFieldsEditValueChanged(0);
@@ -706,6 +726,347 @@ void TestChartPage::chartJsOptions()
     area().LoadChart(chart("Orders", "Chart1"));
     QVERIFY(!grid->isGridEnabled());
     QCOMPARE(m_grids.window->prompter.messages(), QStringList());
+}
+
+QWidget* TestChartPage::openEditor(VerticalGrid* grid, QTreeWidgetItem* target)
+{
+    TMainForm& form = *m_grids.window->form;
+    if (!form.isVisible()) {
+        form.resize(1100, 760);
+        form.show();
+    }
+    grid->closeInPlaceEditor();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    grid->focusRow(target, true);
+    return grid->inPlaceEditor();
+}
+
+QString TestChartPage::useManifest(QTemporaryDir& working, const QString& attributes)
+{
+    m_grids.window->form->state().workingFolder = working.path() + '/';
+    QDir(working.path()).mkpath("extensions/chartjs");
+    const QString manifest = working.filePath("extensions/chartjs/chartjs.xml");
+    QFile file(manifest);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("<vy-extension><project><database><table><chart>" + attributes.toUtf8() +
+               "</chart></table></database></project></vy-extension>");
+    file.close();
+    QFile package(working.filePath("extensions/chartjs/package.json"));
+    if (!package.open(QIODevice::WriteOnly))
+        return {};
+    package.write(R"({"name": "@tavrin/chartjs"})");
+    package.close();
+    if (!m_grids.fen.Project().Extensions().Item("@tavrin/chartjs"))
+        m_grids.fen.AddExtension("@tavrin/chartjs", "", manifest);
+    m_grids.fen.Project().Extensions().Item("@tavrin/chartjs").setEnabled(true);
+    return manifest;
+}
+
+void TestChartPage::brokenManifestReadOnce()
+{
+    QTemporaryDir working;
+    QVERIFY(working.isValid());
+    const QString manifest = useManifest(working, R"(<attribute name="title.text" type="STRING"/>)");
+    QVERIFY(!manifest.isEmpty());
+    addChart("Orders", "Chart1", 1001);
+    showCharts("Orders");
+    VerticalGrid* grid = area().vgChartAdvanced();
+    QVERIFY(grid->findRow("title_text"));
+
+    // A manifest that does not bind keeps the rows; it is not read again while its time stays.
+    const QDateTime stamp = QDateTime::currentDateTime().addSecs(-7200);
+    const auto rewrite = [&](const QByteArray& text) {
+        QFile file(manifest);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close(); // written out before the time is set
+        QFile touched(manifest);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(stamp, QFileDevice::FileModificationTime));
+    };
+    rewrite("<vy-extension><project>");
+    area().LoadChart(chart("Orders", "Chart1"));
+    QVERIFY(grid->findRow("title_text"));
+    rewrite("<vy-extension><project><database><table><chart><attribute name=\"legend.display\" "
+            "type=\"BOOLEAN\"/></chart></table></database></project></vy-extension>");
+    area().LoadChart(chart("Orders", "Chart1"));
+    QVERIFY(grid->findRow("title_text"));
+    QVERIFY(!grid->findRow("legend_display"));
+    QCOMPARE(m_grids.window->prompter.messages(), QStringList());
+}
+
+void TestChartPage::floatOptionsThroughEditor()
+{
+    QTemporaryDir working;
+    QVERIFY(working.isValid());
+    QVERIFY(!useManifest(working, R"(<attribute name="layout.padding" type="FLOAT" min="0" max="50"/>)"
+                                  R"(<attribute name="line.tension" type="DOUBLE"/>)")
+                 .isEmpty());
+    addChart("Orders", "Chart1", 1001);
+    QVERIFY(m_grids.fen.SetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "line.tension", "0.4"));
+    showCharts("Orders");
+    area().chartPages()->setCurrentWidget(area().vgChartAdvanced());
+    VerticalGrid* grid = area().vgChartAdvanced();
+    QTreeWidgetItem* padding = grid->findRow("layout_padding");
+    QTreeWidgetItem* tension = grid->findRow("line_tension");
+    QVERIFY(padding && tension);
+    const QBrush unset = grid->palette().brush(QPalette::Dark);
+    QCOMPARE(padding->foreground(1), unset);
+    QCOMPARE(tension->foreground(1), QBrush(Qt::black));
+
+    // A float spin with the manifest's bounds; leaving it untouched keeps the option unset.
+    auto* spin = qobject_cast<QDoubleSpinBox*>(openEditor(grid, padding));
+    QVERIFY(spin);
+    QCOMPARE(spin->minimum(), 0.0);
+    QCOMPARE(spin->maximum(), 50.0);
+    grid->closeInPlaceEditor();
+    QVERIFY(!VerticalGrid::value(padding).isValid());
+    QVERIFY(!m_grids.fen.GetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "layout.padding").isValid());
+    QCOMPARE(padding->foreground(1), unset);
+
+    // Typed into the spin and committed: written, and drawn as set.
+    spin = qobject_cast<QDoubleSpinBox*>(openEditor(grid, padding));
+    QVERIFY(spin);
+    spin->selectAll();
+    QTest::keyClicks(spin, QString("12") + QLocale().decimalPoint() + "5");
+    grid->closeInPlaceEditor();
+    QCOMPARE(m_grids.fen.GetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "layout.padding").toDouble(),
+             12.5);
+    QCOMPARE(padding->foreground(1), QBrush(Qt::black));
+    spin = qobject_cast<QDoubleSpinBox*>(openEditor(grid, tension));
+    QVERIFY(spin);
+    QCOMPARE(spin->value(), 0.4);
+    spin->selectAll();
+    QTest::keyClicks(spin, "2");
+    grid->closeInPlaceEditor();
+    QCOMPARE(m_grids.fen.GetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "line.tension").toDouble(),
+             2.0);
+
+    // Del clears the option again.
+    openEditor(grid, padding);
+    grid->closeInPlaceEditor();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QVERIFY(m_grids.fen.GetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "layout.padding")
+                .toString()
+                .isEmpty());
+    QCOMPARE(padding->foreground(1), unset);
+}
+
+void TestChartPage::colourRowsThroughEditor()
+{
+    QTemporaryDir working;
+    QVERIFY(working.isValid());
+    QVERIFY(!useManifest(working, R"(<attribute name="color.fill" type="COLOR"/>)").isEmpty());
+    addChart("Orders", "Chart1", 1001);
+    const EngineChart c = chart("Orders", "Chart1");
+    c.setChartBgColor("#336699");
+    showCharts("Orders");
+    VerticalGrid* inspector = area().inspChart();
+    QTreeWidgetItem* background = row("rChartBgColor");
+    inspector->setRowVisible(background, true); // hidden on the page, shown here to reach its editor
+    QCOMPARE(c.ChartBgColor(), QString("336699"));
+    QCOMPARE(background->text(1), QString("336699"));
+
+    const auto colourBox = [](QWidget* editor) { return editor ? editor->findChild<QComboBox*>() : nullptr; };
+    const auto type = [&](VerticalGrid* grid, QTreeWidgetItem* target, const QString& text) {
+        QComboBox* box = colourBox(openEditor(grid, target));
+        QVERIFY(box);
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), text);
+        grid->closeInPlaceEditor();
+    };
+
+    // The drop-down: "Default", then the X11 colours in their order; colours named in hexadecimal.
+    QComboBox* box = colourBox(openEditor(inspector, background));
+    QVERIFY(box);
+    QCOMPARE(box->itemText(0), QString("Default"));
+    QCOMPARE(box->itemText(1), x11Colours().first().name);
+    QCOMPARE(box->count(), x11Colours().size() + 1);
+    inspector->closeInPlaceEditor();
+    type(inspector, background, "Red");
+    QCOMPARE(c.ChartBgColor(), QString("ff0000"));
+    QCOMPARE(background->text(1), QString("ff0000"));
+    type(inspector, background, "00ff7f");
+    QCOMPARE(c.ChartBgColor(), QString("00ff7f"));
+    type(inspector, background, "no colour");
+    QCOMPARE(c.ChartBgColor(), QString("00ff7f"));
+    QCOMPARE(background->text(1), QString("00ff7f"));
+    type(inspector, background, "Default");
+    QCOMPARE(c.ChartBgColor(), QString());
+    QCOMPARE(background->text(1), QString("Default"));
+
+    // The custom colour: the picker at the grid's right edge, below the focused row.
+    QPoint pickedAt;
+    QString chosen = "#123456";
+    area().pickColour = [&](QPoint at, int) {
+        pickedAt = at;
+        return chosen;
+    };
+    QWidget* editor = openEditor(inspector, background);
+    QVERIFY(editor);
+    auto* custom = editor->findChild<QToolButton*>("button0");
+    QVERIFY(custom);
+    custom->click();
+    QCOMPARE(c.ChartBgColor(), QString("123456"));
+    QCOMPARE(pickedAt.x(), inspector->parentWidget()->mapToGlobal(inspector->geometry().topLeft()).x() +
+                               inspector->width() - 207 - 22);
+    QVERIFY(pickedAt.y() > inspector->mapToGlobal(inspector->visualItemRect(background).topLeft()).y());
+    chosen.clear(); // no choice: the colour stays
+    editor = openEditor(inspector, background);
+    editor->findChild<QToolButton*>("button0")->click();
+    inspector->closeInPlaceEditor();
+    QCOMPARE(c.ChartBgColor(), QString("123456"));
+
+    // A Chart.js colour option: the same drop-down, stored as six digits.
+    area().chartPages()->setCurrentWidget(area().vgChartAdvanced());
+    VerticalGrid* options = area().vgChartAdvanced();
+    QTreeWidgetItem* fill = options->findRow("color_fill");
+    QVERIFY(fill);
+    QCOMPARE(fill->text(1), QString("Default"));
+    type(options, fill, "Navy");
+    QCOMPARE(m_grids.fen.GetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "color.fill"),
+             QVariant("000080"));
+    chosen = "#abcdef";
+    editor = openEditor(options, fill);
+    QVERIFY(editor);
+    editor->findChild<QToolButton*>("button0")->click();
+    QCOMPARE(m_grids.fen.GetExtChartAtt("@tavrin/chartjs", "Orders", "Chart1", "color.fill"),
+             QVariant("abcdef"));
+    area().pickColour = nullptr;
+
+    // The palette's rows: the X11 list, named "#rrggbb"; the unbound bar handler works by index.
+    TfrmPalette palette;
+    palette.setColors("#ff0000|#00ff00");
+    VerticalGrid* rows = palette.inspPalette();
+    palette.show();
+    rows->focusRow(rows->topLevelItem(1), true);
+    QComboBox* paletteBox = colourBox(rows->inPlaceEditor());
+    QVERIFY(paletteBox);
+    QCOMPARE(paletteBox->itemText(0), x11Colours().first().name);
+    QCOMPARE(rows->topLevelItem(0)->text(1), QString("#ff0000"));
+    paletteBox->lineEdit()->selectAll();
+    QTest::keyClicks(paletteBox->lineEdit(), "Blue");
+    rows->closeInPlaceEditor();
+    QCOMPARE(palette.Colors(), QString("#ff0000|#0000ff"));
+    palette.plButtonButtonClick(2); // up
+    QCOMPARE(palette.Colors(), QString("#0000ff|#ff0000"));
+    palette.plButtonButtonClick(0); // add an empty row
+    QCOMPARE(rows->topLevelItemCount(), 3);
+    palette.plButtonButtonClick(1); // remove it
+    QCOMPARE(rows->topLevelItemCount(), 2);
+    QCOMPARE(palette.Colors(), QString("#0000ff|#ff0000"));
+}
+
+void TestChartPage::typeListThroughEditor()
+{
+    addChart("Orders", "Chart1", 1001);
+    showCharts("Orders");
+    auto* combo = qobject_cast<QComboBox*>(openEditor(area().inspChart(), row("rChartType")));
+    QVERIFY(combo);
+    const ChartTypeRegistry& types = m_grids.window->form->state().chartTypes;
+    QCOMPARE(combo->count(), types.allTypes().size());
+    for (int i = 0; i < combo->count(); ++i) {
+        QCOMPARE(combo->itemData(i).toInt(), types.allTypes().at(i));
+        QCOMPARE(combo->itemText(i), types.name(types.allTypes().at(i)));
+    }
+    QTest::keyClicks(combo, "Stacked Col");
+    area().inspChart()->closeInPlaceEditor();
+    QCOMPARE(chart("Orders", "Chart1").ChartType(), 3001);
+    QVERIFY(shown("rChartSeries"));
+
+    // The sort list through its editor.
+    combo = qobject_cast<QComboBox*>(openEditor(area().inspChart(), row("rChartSortType")));
+    QVERIFY(combo);
+    QTest::keyClicks(combo, "R");
+    area().inspChart()->closeInPlaceEditor();
+    QCOMPARE(chart("Orders", "Chart1").ChartSortType(), 5);
+}
+
+void TestChartPage::seriesDialogKeepsSeries()
+{
+    addChart("Orders", "Chart1", 4031);
+    const EngineChart c = chart("Orders", "Chart1");
+    c.setChartYFldName("Amount|OrderID");
+    c.setChartSummaryType("AVG,MAX");
+    c.setChartSeriesYAxis("2,1");
+    c.setChartSeriesRenderAs("Line,Area");
+    showCharts("Orders");
+
+    // Every field emptied: OK stores nothing, the chart keeps its series.
+    QStringList seen;
+    m_grids.window->runDialog = [&seen](QDialog& dialog) {
+        auto& fields = dynamic_cast<TfrmChartFields&>(dialog);
+        seen << QString::number(fields.yAxisBox(0)->value()) << fields.renderAsBox(1)->currentText();
+        for (int i = 0; i < fields.rowCount(); ++i)
+            fields.fieldBox(i)->setCurrentIndex(0);
+        return int(QDialog::Accepted);
+    };
+    pressButton("rChartSeriesColumns");
+    QCOMPARE(seen, QStringList({"2", "Area"}));
+    QCOMPARE(c.ChartYFldName(), QString("Amount|OrderID"));
+    QCOMPARE(c.ChartSummaryType(), QString("AVG,MAX"));
+    QCOMPARE(c.ChartSeriesYAxis(), QString("2,1"));
+    QCOMPARE(c.ChartSeriesRenderAs(), QString("Line,Area"));
+
+    // A table the engine does not know gives no rows.
+    TfrmChartFields unknown(*m_grids.engine);
+    unknown.ChartType = 2001;
+    unknown.SetMode(TChartType::ctMultiSeries);
+    unknown.setTableName("NoSuchTable");
+    QCOMPARE(unknown.rowCount(), 0);
+}
+
+void TestChartPage::emptySeriesField_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("category"); // settings of the category field Customer
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("summary, category not grouped") << "Sales"
+                                                   << "FldGroupBy=0" << QStringList();
+    QTest::newRow("summary, category grouped") << "Sales"
+                                               << "FldGroupBy=1" << QStringList({"Missing series field."});
+    QTest::newRow("crosstab, category a column") << "Pivot"
+                                                 << "FldColumnID=1" << QStringList();
+    QTest::newRow("crosstab, category a row") << "Pivot"
+                                              << "FldRowID=1" << QStringList({"Missing series field."});
+}
+
+void TestChartPage::emptySeriesField()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, category);
+    QFETCH(QStringList, messages);
+    QVERIFY(m_grids.setEngineValue(report + ".Customer." + category));
+    addChart(report, "Chart1", 2001);
+    const EngineChart c = chart(report, "Chart1");
+    c.setChartXFldName("Customer");
+    c.setChartSeriesFldName("Customer");
+    showCharts(report);
+    QVERIFY(shown("rChartSeriesFieldName"));
+    auto* combo = qobject_cast<QComboBox*>(openEditor(area().inspChart(), row("rChartSeriesFieldName")));
+    QVERIFY(combo);
+    QCOMPARE(combo->itemText(0), QString());
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    area().inspChart()->closeInPlaceEditor();
+    QCOMPARE(m_grids.window->prompter.messages(), messages);
+    QCOMPARE(c.ChartSeriesFldName(), QString());
+}
+
+void TestChartPage::unknownObjectClearsLists()
+{
+    addChart("Orders", "Chart1", 1001);
+    showCharts("Orders");
+    QVERIFY(!VerticalGrid::editor(row("rChartXFieldName")).items.isEmpty());
+    area().LoadCharts("NoSuchTable");
+    QCOMPARE(VerticalGrid::editor(row("rChartXFieldName")).items, QStringList());
+    QCOMPARE(VerticalGrid::editor(row("rChartYFieldName")).items, QStringList());
+    QCOMPARE(VerticalGrid::editor(row("rOpenFieldName")).items, QStringList());
+    QCOMPARE(VerticalGrid::editor(row("rChartSeriesFieldName")).items, QStringList({""}));
+    QCOMPARE(nodes(), QStringList());
+    QVERIFY(!area().inspChart()->isGridEnabled());
+    QCOMPARE(VerticalGrid::value(row("rChartName")), QVariant());
 }
 
 void TestChartPage::screenshot()

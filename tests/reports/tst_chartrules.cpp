@@ -5,6 +5,7 @@
 #include "app/appstate.h"
 #include "database/pane/objectkinds.h"
 #include "reports/chartrules.h"
+#include "reports/frmpalette.h"
 
 #include <QTest>
 
@@ -62,6 +63,8 @@ private slots:
     void newNames();
     void drillRows();
     void x11Order();
+    void colourRowValues_data();
+    void colourRowValues();
 };
 
 void TestChartRules::reportKinds_data()
@@ -335,6 +338,30 @@ void TestChartRules::x11Order()
         QVERIFY2(colours.at(i - 1).name.compare(colours.at(i).name, Qt::CaseInsensitive) < 0,
                  qPrintable(colours.at(i).name));
     QCOMPARE(ColorToHtml(colours.at(2).colour), QString("#00ffff")); // Aqua
+}
+
+void TestChartRules::colourRowValues_data()
+{
+    QTest::addColumn<QVariant>("edited");
+    QTest::addColumn<QVariant>("colour"); // null: no colour
+    QTest::newRow("number") << QVariant(0x123456) << QVariant(0x123456);
+    QTest::newRow("X11 name") << QVariant("Red") << QVariant(0x0000FF);
+    QTest::newRow("X11 name, any case") << QVariant("navy") << QVariant(0x800000);
+    QTest::newRow("#rrggbb") << QVariant("#00FF7F") << QVariant(0x7FFF00);
+    QTest::newRow("six digits are hexadecimal") << QVariant("102030") << QVariant(0x302010);
+    QTest::newRow("#rgb") << QVariant("#FFF") << QVariant(0xFFFFFF);
+    QTest::newRow("Default") << QVariant("Default") << QVariant();
+    QTest::newRow("empty") << QVariant("") << QVariant();
+    QTest::newRow("null") << QVariant() << QVariant();
+    QTest::newRow("no colour") << QVariant("no colour") << QVariant();
+    QTest::newRow("decimal text") << QVariant("16711680") << QVariant();
+}
+
+void TestChartRules::colourRowValues()
+{
+    QFETCH(QVariant, edited);
+    QFETCH(QVariant, colour);
+    QCOMPARE(colourRowValue(edited), colour);
 }
 
 QTEST_GUILESS_MAIN(TestChartRules)

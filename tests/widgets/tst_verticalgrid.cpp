@@ -373,6 +373,8 @@ void TestVerticalGrid::typing_data()
         << int(RowEditorKind::Spin) << true << "-" << QStringList{} << "7" << 1;
     QTest::newRow("integer spin typed")
         << int(RowEditorKind::Spin) << true << "12" << QStringList{"1", "12"} << "12" << 0;
+    QTest::newRow("float spin keeps the decimals being typed")
+        << int(RowEditorKind::Float) << false << "2.5" << QStringList{"2", "2.5"} << "2.5" << 0;
 }
 
 void TestVerticalGrid::typing()
@@ -404,7 +406,7 @@ void TestVerticalGrid::typing()
     QWidget* open = openEditor(grid);
     QVERIFY(open);
     auto* line = qobject_cast<QLineEdit*>(open);
-    if (auto* spin = qobject_cast<QSpinBox*>(open))
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(open))
         line = spin->findChild<QLineEdit*>();
     QVERIFY(line);
     line->selectAll();
