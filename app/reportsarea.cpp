@@ -1,10 +1,12 @@
 #include "reportsarea.h"
 
 #include "frmcodeeditor.h"
+#include "generationarea.h"
 #include "guards.h"
 #include "inspectorsarea.h"
 #include "mainform.h"
 #include "relationshipdiagram.h"
+#include "themeeditor.h"
 #include "webcolordlg.h"
 
 #include "database/pane/clientobjecttreeengine.h"
@@ -1212,6 +1214,10 @@ void ReportsArea::rChartColorPaletteEditPropertiesButtonClick()
     if (!GetCurrentChart())
         return;
     TfrmPalette dialog(&form());
+    // The palette's custom colours come as the theme editor's do.
+    dialog.selectCustomColor = [this](VerticalGrid* grid) {
+        return form().generation().theme().vgThemeEditorRowEditPropertiesSelectCustomColor(grid);
+    };
     QString text = rowText(QStringLiteral("rChartColorPalette"));
     if (text.trimmed().isEmpty())
         text = QString::fromLatin1(DefaultPalette);

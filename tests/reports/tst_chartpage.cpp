@@ -956,6 +956,12 @@ void TestChartPage::colourRowsThroughEditor()
     palette.plButtonButtonClick(1); // remove it
     QCOMPARE(rows->topLevelItemCount(), 2);
     QCOMPARE(palette.Colors(), QString("#0000ff|#ff0000"));
+    // A custom colour for the focused row.
+    palette.selectCustomColor = [](VerticalGrid*) { return std::optional<TColor>(0x00FF00); };
+    rows->focusRow(rows->topLevelItem(1), true);
+    QVERIFY(rows->inPlaceEditor());
+    rows->inPlaceEditor()->findChild<QToolButton*>("button0")->click();
+    QCOMPARE(palette.Colors(), QString("#0000ff|#00ff00"));
 }
 
 void TestChartPage::typeListThroughEditor()
