@@ -101,6 +101,9 @@ void TfrmChartFields::setSeries(int row, const QString& field, const QString& su
 {
     if (row < 0 || row >= rowCount())
         return;
+    // A stored field the table no longer offers stays in its row, so OK does not drop the series unseen.
+    if (!field.isEmpty() && fieldBox(row)->findText(field) < 0)
+        fieldBox(row)->addItem(field);
     fieldBox(row)->setCurrentIndex(std::max(0, int(fieldBox(row)->findText(field))));
     summaryBox(row)->setCurrentIndex(int(summaryBox(row)->findText(summary)));
     if (yAxisVisible())

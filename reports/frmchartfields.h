@@ -56,7 +56,8 @@ public:
     bool renderAsVisible() const { return m_columns.renderAsVisible; }
     // Adds a row; one for a stored series beyond the table's fields also offers that series' field.
     void addRow(const QString& storedField = QString());
-    // Puts a stored series into a row: its field, summary and, where shown, Y axis and rendering.
+    // Puts a stored series into a row: its field (offered in that row even when the table no longer
+    // offers it), summary and, where shown, Y axis and rendering.
     void setSeries(int row, const QString& field, const QString& summary, const QString& yAxis,
                    const QString& renderAs);
 

@@ -999,6 +999,17 @@ void TestChartPage::seriesDialogKeepsSeries()
     c.setChartSeriesRenderAs("Line,Area");
     showCharts("Orders");
 
+    // A stored series whose field is not numeric keeps its row and survives OK.
+    c.setChartYFldName("Amount|Customer");
+    m_grids.window->runDialog = [](QDialog& dialog) {
+        auto& fields = dynamic_cast<TfrmChartFields&>(dialog);
+        return fields.fieldBox(1)->currentText() == "Customer" ? int(QDialog::Accepted)
+                                                               : int(QDialog::Rejected);
+    };
+    pressButton("rChartSeriesColumns");
+    QCOMPARE(c.ChartYFldName(), QString("Amount|Customer"));
+    c.setChartYFldName("Amount|OrderID");
+
     // Every field emptied: OK stores nothing, the chart keeps its series.
     QStringList seen;
     m_grids.window->runDialog = [&seen](QDialog& dialog) {
