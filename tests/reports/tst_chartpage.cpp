@@ -62,6 +62,8 @@ private slots:
     void emptySeriesField_data();
     void emptySeriesField();
     void unknownObjectClearsLists();
+    void summaryDefault_data();
+    void summaryDefault();
     void screenshot();
 
 private:
@@ -1084,6 +1086,41 @@ void TestChartPage::unknownObjectClearsLists()
     QCOMPARE(nodes(), QStringList());
     QVERIFY(!area().inspChart()->isGridEnabled());
     QCOMPARE(VerticalGrid::value(row("rChartName")), QVariant());
+}
+
+void TestChartPage::summaryDefault_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("fieldSummary"); // FldSummaryType of the value field Amount
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no category field") << ""
+                                       << "avg"
+                                       << "SUM";
+    QTest::newRow("the value field's own summary") << "Customer"
+                                                   << "avg"
+                                                   << "AVG";
+    QTest::newRow("value field without one") << "Customer"
+                                             << ""
+                                             << "SUM";
+    QTest::newRow("not a summary of the list") << "Customer"
+                                               << "median"
+                                               << "SUM";
+}
+
+void TestChartPage::summaryDefault()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, fieldSummary);
+    QFETCH(QString, expected);
+    m_grids.engine->setFieldValue("Orders", "Amount", "FldSummaryType", fieldSummary);
+    addChart("Orders", "Chart1", 1001);
+    const EngineChart c = chart("Orders", "Chart1");
+    c.setChartXFldName(category);
+    c.setChartYFldName("Amount");
+    c.setChartSummaryType(QString());
+    showCharts("Orders");
+    QCOMPARE(c.ChartSummaryType(), expected);
+    QCOMPARE(VerticalGrid::valueText(row("rChartSummaryValue")), expected);
 }
 
 void TestChartPage::screenshot()
