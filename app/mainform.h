@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QSet>
 #include <QStringList>
+#include <QVariant>
 
 #include <chrono>
 #include <functional>
@@ -27,6 +28,7 @@ class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class QToolBar;
+class TdmUniDac;
 
 namespace platform {
 class MessageReceiver;
@@ -57,6 +59,14 @@ struct CreatedSupportTable
 {
     QString name;
     QList<QPair<QString, QString>> fields;
+};
+
+// One table of a support-table creation: its statement's id and the rows it starts with, each row
+// as field ids with their values (the values are bound, never written into the statement).
+struct SupportTableRequest
+{
+    QString statementId;
+    QList<QList<QPair<QString, QVariant>>> seeds;
 };
 
 // Whether the field is a primary key field of its table.
@@ -174,6 +184,13 @@ public:
     // project's database and the project synchronised. Nullopt when cancelled, refused or the
     // synchronisation failed (the message shown); a database error raises.
     std::optional<CreatedSupportTable> CreateSupportTable(const QString& statementId);
+    // The same for several tables named in one dialog: each table created and its seed rows written
+    // in the requests' order. The rows run in a transaction, and so do the creates where the kind's
+    // DDL is transactional (PostgreSQL, SQLite); a failure rolls that back and raises.
+    std::optional<QList<CreatedSupportTable>> CreateSupportTables(const QList<SupportTableRequest>& requests);
+    // Opens the live data module on the project's database (its connection values and tunnel
+    // address); the caller closes it. Raises for a kind without a provider or a refused connection.
+    TdmUniDac& OpenSupportConnection();
 
     // Bookmark of the current table and field; pairs nest.
     void SetBookmark();

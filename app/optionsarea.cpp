@@ -1123,13 +1123,7 @@ void OptionsArea::dxBarBtnHTMLGeneralClick()
 
 void OptionsArea::dxBarBtnTblClick()
 {
-    // The theme tab, when the HTML page has it.
-    for (int index = 0; index < pcHTML()->count(); ++index)
-        if (pcHTML()->tabText(index) == tr("Theme")) {
-            showHtmlTab(index);
-            return;
-        }
-    showHtmlTab(0);
+    showHtmlTab(pcHTML()->indexOf(form().generation().theme().TabTheme()));
 }
 
 void OptionsArea::RefreshPreview()

@@ -166,6 +166,15 @@ QString mysqlEngineSuffix(const QString& dbmsVersion, const QString& storageEngi
     return QStringLiteral(" ENGINE=") + engine;
 }
 
+QString supportStatementText(const QString& statement, TdbType kind, const QString& dbmsVersion,
+                             const std::function<QString()>& storageEngine)
+{
+    const QString text = statement.trimmed();
+    if (kind == TdbType::dbMySQL && text.startsWith(QStringLiteral("CREATE TABLE")))
+        return text + mysqlEngineSuffix(dbmsVersion, storageEngine());
+    return text;
+}
+
 // ---------------------------------------------------------------- dialog
 
 namespace {

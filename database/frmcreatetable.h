@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QTreeWidget;
@@ -76,6 +77,11 @@ SupportSqlResult supportTableSql(const SupportStatement& statement, const QStrin
 // server above version 50599 (read as an integer, 0 when it is not one), else nothing. Throws
 // std::runtime_error naming an engine setting that is not a plain name.
 QString mysqlEngineSuffix(const QString& dbmsVersion, const QString& storageEngine);
+
+// A statement as it is sent: trimmed, and on MySQL a CREATE TABLE ends with mysqlEngineSuffix (the
+// storage engine is asked for only then).
+QString supportStatementText(const QString& statement, TdbType kind, const QString& dbmsVersion,
+                             const std::function<QString()>& storageEngine);
 
 class TfrmCreateTable : public QDialog
 {

@@ -411,12 +411,10 @@ void TfrmAdvSecu::createUserLevelsPage()
     m_btnCreateTables->setObjectName(QStringLiteral("btnCreateTables"));
     m_btnMigrate = new QPushButton(tr("&Migrate"), m_tsDynamic);
     m_btnMigrate->setObjectName(QStringLiteral("btnMigrate"));
-    for (QPushButton* button : {m_btnCreateTables, m_btnMigrate}) {
-        button->setEnabled(false);
-        button->setToolTip(
-            tr("Not available yet: creating and migrating the user level tables comes with the "
-               "security tables."));
-    }
+    connect(m_btnCreateTables, &QPushButton::clicked, this,
+            [this] { m_form.guarded([this] { btnCreateTablesClick(); }); });
+    connect(m_btnMigrate, &QPushButton::clicked, this,
+            [this] { m_form.guarded([this] { btnMigrateClick(); }); });
     auto* dynamicButtons = new QHBoxLayout;
     dynamicButtons->addWidget(m_btnCreateTables);
     dynamicButtons->addWidget(m_btnMigrate);
@@ -1214,8 +1212,8 @@ void TfrmAdvSecu::UpdateDynamicButtons()
     bool all = true;
     for (const DynamicCombo& box : dynamicCombos())
         all = all && !combo(box.name)->currentText().isEmpty();
-    m_createTablesAllowed = m_chkDynamic->isChecked();
-    m_migrateAllowed = m_chkDynamic->isChecked() && all;
+    m_btnCreateTables->setEnabled(m_chkDynamic->isChecked());
+    m_btnMigrate->setEnabled(m_chkDynamic->isChecked() && all);
 }
 
 void TfrmAdvSecu::fillObjectCombo(DropDownComboBox* box)

@@ -30,6 +30,7 @@ class VerticalGrid;
 
 namespace tavrin {
 
+struct CreatedSupportTable;
 class DropDownComboBox;
 class TMainForm;
 class TfrmUserLevel;
@@ -130,9 +131,15 @@ public:
     void UpdateDynamicButtons();
     void chkUseDynamicUserLevelChange(bool byUser);
     void dxBarCbUserLevelFieldChange();
-    // Whether the two database commands would be allowed; they stay off until they have handlers.
-    bool createTablesAllowed() const { return m_createTablesAllowed; }
-    bool migrateAllowed() const { return m_migrateAllowed; }
+
+    // --- The dynamic levels' tables in the project's database ---
+    // Creates the user-level and permission tables (the fixed levels written into the first) and,
+    // once the project has them, names them and their fields in the seven combos.
+    void btnCreateTablesClick();
+    // Puts the created tables and their chosen fields into the seven combos, then the message.
+    void AdoptCreatedTables(const QList<CreatedSupportTable>& created);
+    // Copies the static levels and their permissions into the chosen tables, in one transaction.
+    void btnMigrateClick();
 
     // --- Levels and the permissions grid ---
     void AddUserLevelClick();
@@ -200,8 +207,6 @@ private:
     QList<TableAnonymous> m_anonymousUser;
     QString m_level;
     bool m_showing = false;
-    bool m_createTablesAllowed = false;
-    bool m_migrateAllowed = false;
     int m_headerBit = 0;
 
     LevelTree* m_tree;

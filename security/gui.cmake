@@ -6,4 +6,6 @@ list(APPEND TAVRIN_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/frmuserlevel.cpp ${CMAKE_CURRENT_LIST_DIR}/frmuserlevel.h
   ${CMAKE_CURRENT_LIST_DIR}/frmadvsecu.cpp ${CMAKE_CURRENT_LIST_DIR}/frmadvsecu.h
   ${CMAKE_CURRENT_LIST_DIR}/userlevelclick.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/securitytables.cpp ${CMAKE_CURRENT_LIST_DIR}/securitytables.h
+  ${CMAKE_CURRENT_LIST_DIR}/securitytablesclick.cpp
 )

@@ -313,4 +313,13 @@ bool Connection::isReadOnlyStatement(const QString& sql)
     return true;
 }
 
+void rollbackAfterFailure(Connection& connection)
+{
+    try {
+        if (connection.inTransaction())
+            connection.rollback();
+    } catch (const DataError&) {
+    }
+}
+
 } // namespace data

@@ -119,4 +119,8 @@ private:
     ConnectionLostHandler m_lostHandler;
 };
 
+// Rolls back the connection's open transaction, if any, dropping a failure of the rollback
+// itself: on the way out of a failed statement, that statement's error is the one to show.
+DATA_EXPORT void rollbackAfterFailure(Connection& connection);
+
 } // namespace data

@@ -11,9 +11,16 @@ QueryRunner& Table::requireRunner() const
     return *m_runner;
 }
 
+QString Table::quotedName() const
+{
+    const QueryRunner& runner = requireRunner();
+    const QString name = runner.quoteIdentifier(m_tableName);
+    return m_schemaName.isEmpty() ? name : runner.quoteIdentifier(m_schemaName) + QLatin1Char('.') + name;
+}
+
 QString Table::selectSql() const
 {
-    return QStringLiteral("SELECT * FROM ") + requireRunner().quoteIdentifier(m_tableName);
+    return QStringLiteral("SELECT * FROM ") + quotedName();
 }
 
 Table::State Table::state() const
@@ -123,7 +130,7 @@ void Table::post()
         throw DataError(QStringLiteral("The table is not being edited."));
     QueryRunner& runner = requireRunner();
     const DbKind kind = runner.kind();
-    const QString table = runner.quoteIdentifier(m_tableName);
+    const QString table = quotedName();
     QVariantList params;
     QStringList names;
     QStringList markers;

@@ -1,7 +1,8 @@
 #pragma once
 // One table's rows to find, change and add, the way the data module's table
 // object is used: set the name, open, locate a row, edit or append, set field
-// values, post. The name is quoted as an identifier and every value is bound.
+// values, post. The name is quoted as one identifier (a schema, when given, is
+// quoted apart and put before it with ".") and every value is bound.
 //
 //   data::Table table(&connection);
 //   table.setTableName("users");
@@ -32,6 +33,9 @@ public:
 
     QString tableName() const { return m_tableName; }
     void setTableName(const QString& name) { m_tableName = name; }
+    // The schema the table is in; empty: the connection's own.
+    QString schemaName() const { return m_schemaName; }
+    void setSchemaName(const QString& schema) { m_schemaName = schema; }
     State state() const;
 
     // Reads every row of the table; closes first.
@@ -55,9 +59,11 @@ public:
 private:
     QueryRunner& requireRunner() const;
     QString selectSql() const;
+    QString quotedName() const;
 
     QueryRunner* m_runner = nullptr;
     QString m_tableName;
+    QString m_schemaName;
     State m_state = State::Inactive;
     QVariantList m_pending; // values of the row being edited or inserted
     QList<bool> m_changed;  // which fields were set

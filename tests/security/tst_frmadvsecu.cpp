@@ -357,9 +357,9 @@ void TestFrmAdvSecu::okWritesValuesListOrDynamicLinks()
         [dynamic](TfrmAdvSecu& dialog) {
             dialog.chkUseDynamicUserLevel()->setChecked(dynamic);
             dialog.chkUseDynamicUserLevelChange(true);
-            // The table commands stay off until they have handlers; what they would allow is kept.
-            QVERIFY(!dialog.btnMigrate()->isEnabled());
-            QCOMPARE(dialog.migrateAllowed(), dynamic);
+            // Both table commands follow the box; the fixture names all seven tables and fields.
+            QCOMPARE(dialog.btnCreateTables()->isEnabled(), dynamic);
+            QCOMPARE(dialog.btnMigrate()->isEnabled(), dynamic);
         },
         true);
     const auto field = securitywindow::table(m_fen, "Users").Fields().Item(QStringLiteral("UserLevel"));

@@ -229,6 +229,8 @@ private slots:
         dm.Open("SQLite", "", "", "", "", m_path, "", "", "", "", "", "", "", "", "");
         dm.UniQuery1.execute("INSERT INTO customer (name, code) VALUES (?, ?)", {"Ann", "A1"});
         dm.UniTable1.setTableName("customer");
+        // The schema is quoted apart: "main"."customer".
+        dm.UniTable1.setSchemaName("main");
         dm.UniTable1.open();
         QVERIFY(dm.UniTable1.locate("name;code", {"Ann", "A1"}));
         dm.UniTable1.edit();

@@ -4,7 +4,9 @@
 
 #include "linkfixture.h"
 
+#include "app/generationarea.h"
 #include "app/optionsarea.h"
+#include "app/themeeditor.h"
 #include "screenshot.h"
 
 #include <QCheckBox>
@@ -472,6 +474,10 @@ void TestOptionsArea::navigationAndScreenshot()
     QCOMPARE(options().pcOptions()->count(), 3);
     m_window->form->command(QStringLiteral("dxBarBtnHTMLGeneral"))->trigger();
     QCOMPARE(options().pcHTML()->currentIndex(), 0);
+    m_window->form->command(QStringLiteral("dxBarBtnTbl"))->trigger();
+    QCOMPARE(m_window->form->PageControl2()->currentWidget(), options().TabHTML());
+    QCOMPARE(options().pcHTML()->tabText(options().pcHTML()->currentIndex()), QStringLiteral("Theme"));
+    QCOMPARE(options().pcHTML()->currentWidget(), m_window->form->generation().theme().TabTheme());
     m_window->form->command(QStringLiteral("dxBarBtnCodeGeneral"))->trigger();
     options().TabASPShow();
     options().TabASP()->resize(900, 560);

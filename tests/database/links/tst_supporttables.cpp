@@ -92,6 +92,8 @@ private slots:
     void getSql();
     void mysqlEngine_data();
     void mysqlEngine();
+    void statementText_data();
+    void statementText();
     void documentErrors_data();
     void documentErrors();
     void dialogRowsAndNames();
@@ -218,6 +220,44 @@ void TestSupportTables::mysqlEngine_data()
     QTest::newRow("not a plain name") << "80000"
                                       << "InnoDB; DROP TABLE x"
                                       << "" << true;
+}
+
+void TestSupportTables::statementText_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("sent");
+
+    const QString create = QStringLiteral("CREATE TABLE t (x INT)");
+    const QString engine = QStringLiteral(" ENGINE=InnoDB");
+    const int mysql = int(TdbType::dbMySQL);
+    QTest::newRow("50599") << mysql << "50599" << create << create;
+    QTest::newRow("50600") << mysql << "50600" << create << create + engine;
+    QTest::newRow("not a number") << mysql << "5.6.1" << create << create;
+    QTest::newRow("leading blank line") << mysql << "50600"
+                                        << "\n  " + create + " \n"
+                                        << create + engine;
+    QTest::newRow("a row, not a create") << mysql << "50600"
+                                         << "INSERT INTO t (x) VALUES (?)"
+                                         << "INSERT INTO t (x) VALUES (?)";
+    QTest::newRow("another kind") << int(TdbType::dbPostgreSQL) << "50600" << create << create;
+}
+
+void TestSupportTables::statementText()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, version);
+    QFETCH(QString, statement);
+    QFETCH(QString, sent);
+    const TdbType type = TdbType(kind);
+    QCOMPARE(supportStatementText(statement, type, version, [] { return QStringLiteral("InnoDB"); }), sent);
+    // An engine setting holding ";" stops a statement that would carry it and is not read otherwise.
+    const auto refused = [] { return QStringLiteral("InnoDB; DROP TABLE t"); };
+    if (sent.endsWith(QStringLiteral(" ENGINE=InnoDB")))
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, supportStatementText(statement, type, version, refused));
+    else
+        QCOMPARE(supportStatementText(statement, type, version, refused), sent);
 }
 
 void TestSupportTables::mysqlEngine()
