@@ -201,6 +201,22 @@ void TestSecurityTables::createAndMigrate()
             return create.result();
         };
     };
+    // A failing create (the permission table is there already): the database's error, no combo
+    // changed, the project setting restored; where DDL is transactional nothing is left behind.
+    window.onDialog = nameTables(QStringLiteral("rolled_back"), QStringLiteral("customers"));
+    dialog.advanced.btnCreateTables()->click();
+    QCOMPARE(window.prompter.messages(MsgKind::Error).size(), 1);
+    QCOMPARE(window.prompter.messages().size(), 1);
+    QCOMPARE(dialog.combo(QStringLiteral("cbUserLevelTable")), QString());
+    QVERIFY(project.DynamicLoadDB());
+    if (kind == Kind::MariaDB)
+        QCOMPARE(
+            rows(*database, QStringLiteral("SELECT COUNT(*) FROM rolled_back")).value(0).value(0).toInt(), 3);
+    else
+        QVERIFY_THROWS_EXCEPTION(data::DataError,
+                                 database->query(QStringLiteral("SELECT * FROM rolled_back")));
+    window.prompter.clear();
+
     if (kind == Kind::MariaDB) {
         // The storage engine setting reaches both creates, and only them.
         window.form->writeSetting(QStringLiteral("Settings\\General"), QStringLiteral("MysqlStorageEngine"),
