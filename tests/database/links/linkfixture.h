@@ -14,6 +14,8 @@
 #include "platform/registrystore.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 
 #include <functional>
 #include <memory>
@@ -29,6 +31,19 @@ inline QString registerLibraries()
             return failure;
     }
     return {};
+}
+
+// The tests' support-table statements document, placed as the template's src/sql.xml of the working
+// folder; returns its path.
+inline QString copySupportDocument(const QString& workingFolder)
+{
+    QDir().mkpath(workingFolder + QStringLiteral("src"));
+    const QString target = workingFolder + QStringLiteral("src/sql.xml");
+    QFile::remove(target);
+    QFile::copy(qEnvironmentVariable("TAVRIN_SOURCE_DIR") +
+                    QStringLiteral("/tests/data/supporttables/sql.xml"),
+                target);
+    return target;
 }
 
 struct LinkWindow

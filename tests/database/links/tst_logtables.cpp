@@ -21,17 +21,6 @@ using LogTable = OptionsArea::LogTable;
 
 namespace {
 
-QString copyDocument(const QString& workingFolder)
-{
-    QDir().mkpath(workingFolder + QStringLiteral("src"));
-    const QString target = workingFolder + QStringLiteral("src/sql.xml");
-    QFile::remove(target);
-    QFile::copy(qEnvironmentVariable("TAVRIN_SOURCE_DIR") +
-                    QStringLiteral("/tests/data/supporttables/sql.xml"),
-                target);
-    return target;
-}
-
 // Accepts the create dialog after naming the table (and, when given, the first field).
 std::function<int(QDialog&)> acceptNamed(const QString& table, const QString& firstField = {})
 {
@@ -97,7 +86,7 @@ void TestLogTables::createTables()
         return;
     linktest::LinkWindow window(*m_factory);
     const QString folder = QDir(comenginetest::scratchFolder()).filePath(QStringLiteral("work_logs/"));
-    copyDocument(folder);
+    linktest::copySupportDocument(folder);
     window.form->state().workingFolder = folder;
     QVERIFY2(window.openProjectOn(database->values()), qPrintable(window.fen().Project().ProjErr()));
     OptionsArea& options = *window.form->findChild<OptionsArea*>();
@@ -232,7 +221,7 @@ void TestLogTables::fieldNameDialog()
              QStringList{QStringLiteral("Failed to load %1.").arg(path)});
 
     // OK stores each row as a project variable.
-    copyDocument(folder);
+    linktest::copySupportDocument(folder);
     window.prompter.clear();
     QString caption;
     QStringList rows;

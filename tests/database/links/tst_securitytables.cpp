@@ -24,16 +24,6 @@ using schematest::Kind;
 
 namespace {
 
-void copyDocument(const QString& workingFolder)
-{
-    QDir().mkpath(workingFolder + QStringLiteral("src"));
-    const QString target = workingFolder + QStringLiteral("src/sql.xml");
-    QFile::remove(target);
-    QFile::copy(qEnvironmentVariable("TAVRIN_SOURCE_DIR") +
-                    QStringLiteral("/tests/data/supporttables/sql.xml"),
-                target);
-}
-
 // The data module's query seam over its own connection: every statement is sent on and recorded.
 class RecordingForwarder : public data::QueryRunner
 {
@@ -173,7 +163,7 @@ void TestSecurityTables::createAndMigrate()
         return;
     linktest::LinkWindow window(*m_factory);
     const QString folder = QDir(comenginetest::scratchFolder()).filePath(QStringLiteral("work_security/"));
-    copyDocument(folder);
+    linktest::copySupportDocument(folder);
     window.form->state().workingFolder = folder;
     QVERIFY2(window.openProjectOn(database->values()), qPrintable(window.fen().Project().ProjErr()));
     const qelvo20::client::EngineProject project = window.fen().Project();
