@@ -229,7 +229,11 @@ void TestSecurityTables::createAndMigrate()
         window.prompter.clear();
     }
 
-    // Both tables under names holding the kind's quote character, the fixed levels in the first.
+    // Both tables under names holding the kind's quote character, the fixed levels in the first;
+    // from here on the data module's statements are recorded.
+    TdmUniDac& module = window.form->databaseArea().dmUniDac();
+    RecordingForwarder recorder(module.UniConnection1);
+    module.setQueryRunner(&recorder);
     const QString levelTable = QStringLiteral("user") + quote + QStringLiteral("levels");
     const QString permissionTable = QStringLiteral("level") + quote + QStringLiteral("permissions");
     window.onDialog = nameTables(levelTable, permissionTable);
@@ -263,9 +267,6 @@ void TestSecurityTables::createAndMigrate()
     dialog.advanced.btnMigrate()->click();
     QCOMPARE(rows(*database, permissionsSql).size(), 0);
 
-    TdmUniDac& module = window.form->databaseArea().dmUniDac();
-    RecordingForwarder recorder(module.UniConnection1);
-    module.setQueryRunner(&recorder);
     const auto migrate = [&] {
         window.prompter.clear();
         window.prompter.answerButton(DlgButton::Yes);
@@ -285,14 +286,17 @@ void TestSecurityTables::createAndMigrate()
     };
     QCOMPARE(rows(*database, levelsSql), levels);
     QCOMPARE(rows(*database, permissionsSql), permissions);
-    // Level names travel only as bound values.
-    QVERIFY(!recorder.calls.isEmpty());
-    bool bound = false;
+    // Level names travel only as bound values, the fixed ones of the create included.
+    QStringList bound;
     for (const RecordingForwarder::Call& call : std::as_const(recorder.calls)) {
-        QVERIFY2(!call.sql.contains(QStringLiteral("Brien")), qPrintable(call.sql));
-        bound = bound || call.params.contains(QStringLiteral("O'Brien"));
+        for (const char* name : {"Brien", "Anonymous", "Administrator", "Default"})
+            QVERIFY2(!call.sql.contains(QLatin1String(name)), qPrintable(call.sql));
+        for (const QVariant& value : call.params)
+            if (value.typeId() == QMetaType::QString && !value.toString().startsWith(id))
+                bound << value.toString();
     }
-    QVERIFY(bound);
+    bound.removeDuplicates();
+    QCOMPARE(bound, (QStringList{"Anonymous", "Administrator", "Default", "O'Brien"}));
 
     // A second run updates the same rows.
     migrate();
