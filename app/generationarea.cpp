@@ -11,6 +11,7 @@
 #include "optionsarea.h"
 #include "progressfrm.h"
 #include "stylesheets.h"
+#include "templateupdate.h"
 #include "themeeditor.h"
 #include "toolscommands.h"
 #include "utilities.h"
@@ -98,12 +99,13 @@ GenerationArea::GenerationArea(TMainForm& form) : MainFormArea(form)
                 m_progressForm->ConsoleMessage = line;
                 m_progressForm->AddMessageToConsole();
             } else {
-                // The template update's display takes these lines once it exists.
+                // Outside a generation the lines pass through the status bar.
                 this->form().setStatusPanel(4, line, -1);
             }
         },
         this);
     m_run = new GenerationRun(form, *this);
+    m_templateUpdate = new TemplateUpdate(form, *this);
 }
 
 GenerationArea::~GenerationArea()
@@ -179,6 +181,8 @@ void GenerationArea::connectCommands()
     form().setCommandHandler(QStringLiteral("dxBarBtnGenerateLast"),
                              whenSetUp(&GenerationArea::dxBarBtnGenerateLastClick));
     connectToolsCommands(form());
+    form().setCommandHandler(QStringLiteral("dxBarBtnUpdateTemplate"),
+                             [this] { m_templateUpdate->dxBarBtnUpdateTemplateClick(); });
     form().setCommandHandler(QStringLiteral("dxBarBtnGitFetch"), [this] { dxBarBtnGitFetchClick(); });
     form().setCommandHandler(QStringLiteral("dxBarBtnGitPull"), [this] { dxBarBtnGitPullClick(); });
     form().setCommandHandler(QStringLiteral("dxBarBtnGitPush"), [this] { dxBarBtnGitPushClick(); });
@@ -251,7 +255,25 @@ bool GenerationArea::CheckNodeJs(const CommandOutput& result)
     return true;
 }
 
+ProxySettings GenerationArea::readProxySettings() const
+{
+    try {
+        return ReadProxySettings(form().settings().registry(),
+                                 form().settings().keyPath(QStringLiteral("Settings\\General")));
+    } catch (const platform::SecretStoreError&) {
+        // Without the password npm goes through the proxy unauthenticated.
+        return {};
+    }
+}
+
 void GenerationArea::SetNpmProxy()
+{
+    applyNpmProxy(readProxySettings(), [this](const QStringList& arguments) {
+        return form().runCommand(QStringLiteral("npm"), arguments, QDir::rootPath());
+    });
+}
+
+void GenerationArea::applyNpmProxy(const ProxySettings& settings, const NpmCall& npm)
 {
     {
         // npm's own configuration is queried and changed without the credentials,
@@ -259,17 +281,7 @@ void GenerationArea::SetNpmProxy()
         QMutexLocker lock(&m_environmentLock);
         m_npmEnvironment.clear();
     }
-    ProxySettings settings;
-    try {
-        settings = ReadProxySettings(form().settings().registry(),
-                                     form().settings().keyPath(QStringLiteral("Settings\\General")));
-    } catch (const platform::SecretStoreError&) {
-        // Without the password npm goes through the proxy unauthenticated.
-    }
-    const QMap<QString, QString> environment =
-        tavrin::SetNpmProxy(settings, [this](const QStringList& arguments) {
-            return form().runCommand(QStringLiteral("npm"), arguments, QDir::rootPath());
-        });
+    const QMap<QString, QString> environment = tavrin::SetNpmProxy(settings, npm);
     QMutexLocker lock(&m_environmentLock);
     m_npmEnvironment = environment;
 }
@@ -516,8 +528,12 @@ void GenerationArea::ensureEditorPackage(BackgroundCommands& commands, std::func
 
 void GenerationArea::startTemplateUpdate(int mark)
 {
+    if (!templateUpdateWork) {
+        m_templateUpdate->start(mark);
+        return;
+    }
     // The template folder must not change under a running generation.
-    if (!templateUpdateWork || isGenerating())
+    if (isGenerating())
         return;
     m_templateUpdateMark = mark;
     startWorker(templateUpdateWork, [this] { m_templateUpdateMark = 0; });
@@ -559,6 +575,7 @@ int GenerationArea::runningWorkers() const
 void GenerationArea::cancelAndJoinWorkers()
 {
     const QList<QThread*> workers = m_workers;
+    m_templateUpdate->cancel();
     for (QThread* thread : workers)
         thread->requestInterruption();
     for (QThread* thread : workers)
@@ -569,6 +586,7 @@ void GenerationArea::cancelAndJoinWorkers()
         delete thread;
     }
     m_templateUpdateMark = 0;
+    m_templateUpdate->forgetRun();
 }
 
 } // namespace tavrin

@@ -4,6 +4,7 @@
 // workers of the main window. The generation work fills in the rest.
 
 #include "mainformarea.h"
+#include "npmproxy.h"
 
 #include <QList>
 
@@ -33,6 +34,7 @@ class TProgressForm;
 // 180 s for an empty or non-numeric text, 0 (no timer) for 0 or less.
 int GitAutoFetchMilliseconds(const QString& period);
 
+class TemplateUpdate;
 class ThemeEditor;
 struct ThemeRow;
 
@@ -123,6 +125,10 @@ public:
     // npm's proxy configuration from the program's settings; the credentials go
     // to the environment of the npm and npx children started afterwards.
     void SetNpmProxy();
+    // The same in two steps, for the update worker: the settings are read on
+    // the GUI thread, npm runs wherever npm is given.
+    ProxySettings readProxySettings() const;
+    void applyNpmProxy(const ProxySettings& settings, const NpmCall& npm);
     // What a child started with program gets on top of the program's environment.
     QMap<QString, QString> childEnvironment(const QString& program) const;
     void LoadThemeVariables();
@@ -154,10 +160,12 @@ public:
     // start-up, 1 from the command).
     int templateUpdateMark() const { return m_templateUpdateMark; }
     void setTemplateUpdateMark(int mark) { m_templateUpdateMark = mark; }
-    // The work the update worker runs; set by the template update work.
+    // Work that stands in for the update check (tests); empty: the check itself.
     std::function<void()> templateUpdateWork;
-    // Starts the worker with the mark; nothing when there is no work to run.
+    // Starts the update worker with the mark (0: the new-version offer only);
+    // nothing while it runs or a generation runs.
     void startTemplateUpdate(int mark);
+    TemplateUpdate& templateUpdate() const { return *m_templateUpdate; }
 
     // Runs a piece of background work on a worker thread of the window; the
     // work should look at QThread::isInterruptionRequested() now and then.
@@ -198,6 +206,7 @@ private:
     TProgressForm* m_progressForm = nullptr;
     CommandRunner* m_runner;
     GenerationRun* m_run;
+    TemplateUpdate* m_templateUpdate;
     int m_templateUpdateMark = 0;
     QList<QThread*> m_workers;
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QThread>
 
 #include <exception>
 
@@ -32,7 +33,9 @@ bool runGuarded(Prompter& prompter, const std::function<void()>& body)
 // Only a GUI application has a cursor; command-line runs of the same
 // routines go without one.
 OverrideCursorScope::OverrideCursorScope()
-    : m_set(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    // The cursor belongs to the GUI thread; a worker waits without it.
+    : m_set(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
+            QThread::currentThread() == QCoreApplication::instance()->thread())
 {
     if (m_set)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

@@ -980,10 +980,13 @@ void TMainForm::startUpFinish(bool webEditor)
     }
 
     runStep([this] {
-        if (IsInternetAvailable() &&
-            TextToBool(
-                readSetting(generalSection, QStringLiteral("UpdateTemplateOnStart"), QStringLiteral("True"))))
-            m_generation->startTemplateUpdate(-1);
+        // Without the template update the check still offers a newer program.
+        if (IsInternetAvailable())
+            m_generation->startTemplateUpdate(
+                TextToBool(readSetting(generalSection, QStringLiteral("UpdateTemplateOnStart"),
+                                       QStringLiteral("True")))
+                    ? -1
+                    : 0);
     });
 
     runStep([this] {

@@ -165,6 +165,8 @@ public:
     CommandOutput runCommand(const QString& program, const QStringList& arguments, const QString& folder,
                              std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
     bool IsInternetAvailable() const;
+    // Whether the web engine of the previews and the web code editor is present.
+    bool IsWebView2Installed() const { return m_services.webEngineAvailable && m_services.webEngineAvailable(); }
     void exitProgram(int code);
     // Runs a modal dialog through the window's dialog runner.
     int runDialog(QDialog& dialog) const;

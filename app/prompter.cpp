@@ -123,8 +123,10 @@ MessageAnswer QtPrompter::message(const MessageRequest& request)
         bool showAgainBox = box.ShowAgainBox;
         bool showAgain = box.ShowAgain;
         bool markup = box.HTMLViewer;
+        int width = box.BoxWidth;
         ~Restore()
         {
+            box.BoxWidth = width;
             box.ButtonTitles = titles;
             box.ShowAgainBox = showAgainBox;
             box.ShowAgain = showAgain;
@@ -135,6 +137,8 @@ MessageAnswer QtPrompter::message(const MessageRequest& request)
     box.ShowAgainBox = request.showAgainBox;
     box.ShowAgain = request.showAgain;
     box.HTMLViewer = request.markup;
+    if (request.width > 0)
+        box.BoxWidth = request.width;
     const int defaultIndex = request.defaultButton == DlgButton::None
                                  ? 0
                                  : int(request.buttons.inCreationOrder().indexOf(request.defaultButton));

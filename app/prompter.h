@@ -73,6 +73,7 @@ struct MessageRequest
     bool showAgainBox = false;                 // offers "Don't show again"
     bool showAgain = true;                     // the box starts unticked when true
     bool markup = false;                       // text is rich-text mark-up
+    int width = 0;                             // the box's width; 0: as the text needs
 };
 
 struct MessageAnswer
