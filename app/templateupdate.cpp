@@ -8,9 +8,11 @@
 #include "platform/processrunner.h"
 #include "platform/shellfolders.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,6 +59,34 @@ QString npmNotFound()
            QString::number(GenerationArea::RequiredNodeMajor) +
            QStringLiteral(".x (with npm 8) or newer first.");
 }
+
+// The busy cursor while the worker downloads or npm runs, set and restored on
+// the GUI thread without waiting there; a restore still runs after a stop.
+class WaitCursor
+{
+public:
+    WaitCursor()
+    {
+        if (!m_gui)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); },
+            Qt::QueuedConnection);
+    }
+    ~WaitCursor()
+    {
+        // The application, not the window, receives it: it outlives every window.
+        if (m_gui)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { QGuiApplication::restoreOverrideCursor(); },
+                Qt::QueuedConnection);
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    const bool m_gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+};
 
 } // namespace
 
@@ -434,11 +464,13 @@ void TemplateUpdate::offerNewVersion(const UpdateReply& reply)
     const QString target = QDir(downloads).filePath(QString::fromLatin1(InstallerName));
     SetStatusText(QStringLiteral("Downloading new version..."));
     QString error;
+    std::optional<WaitCursor> wait(std::in_place);
     const std::optional<QByteArray> body = fetch(reply.url, &error, [this](qint64 received, qint64 total) {
         if (total > 0)
             SetStatusText(QStringLiteral("Downloading new version... ") +
                           QString::number(received * 100 / total) + QLatin1Char('%'));
     });
+    wait.reset();
     if (stopped())
         return;
     if (!body) {
@@ -539,6 +571,7 @@ void TemplateUpdate::updateTemplate(const UpdateReply& reply)
     else if (!registry.endsWith(QLatin1Char('/')))
         registry += QLatin1Char('/');
     onGui([this, &registry] { m_registry = registry; });
+    const WaitCursor wait;
     const platform::ProcessResult result = runner.stream(
         QStringLiteral("npm"),
         {command, QStringLiteral("--loglevel"), QStringLiteral("http"), QStringLiteral("--no-fund"),

@@ -9,9 +9,11 @@
 #include "app/mainform.h"
 #include "app/templateupdate.h"
 
+#include "database/data/proxysettings.h"
 #include "loopbackhttp.h"
 #include "offlinewindow.h"
 #include "platform/registrystore.h"
+#include "platform/secretstore.h"
 #include "platform/shellfolders.h"
 #include "registeredengine.h"
 #include "scriptedprompter.h"
@@ -78,6 +80,7 @@ private slots:
     void npmFailures_data();
     void npmFailures();
     void offlineCommand();
+    void proxyReachesTheUpdate();
     void realNpmFromLoopbackRegistry();
 
 private:
@@ -103,6 +106,7 @@ void TestTemplateUpdate::initTestCase()
     writeFile(scratch(QStringLiteral("fake/npm")),
               "#!/bin/sh\n"
               "echo \"$*\" >> \"$TAVRIN_TEST_SCRATCH/npm-calls\"\n"
+              "echo \"$1|$npm_config_proxy|$npm_config_https_proxy\" >> \"$TAVRIN_TEST_SCRATCH/npm-env\"\n"
               "[ \"$1\" = outdated ] && printf '%b' \"$FAKE_NPM_OUTDATED\"\n"
               "exit 0\n",
               true);
@@ -121,6 +125,8 @@ void TestTemplateUpdate::init()
     setGeneral(QStringLiteral("UpdateServiceUrl"), m_service->url(QStringLiteral("/check")));
     setGeneral(QStringLiteral("CheckNewVersionOnStart"), QStringLiteral("False"));
     QFile::remove(scratch(QStringLiteral("npm-calls")));
+    QFile::remove(scratch(QStringLiteral("npm-env")));
+    platform::SecretStore::instance().remove(ProxyPasswordSecretName(TMainForm::settingsPath() + general));
     qputenv("PATH", scratch(QStringLiteral("fake")).toLocal8Bit() + ":/usr/bin:/bin");
     qunsetenv("FAKE_NPM_OUTDATED");
 }
@@ -451,6 +457,34 @@ void TestTemplateUpdate::offlineCommand()
         m_prompter.messages().first().startsWith(QStringLiteral("The update service cannot be reached: ")),
         qPrintable(m_prompter.messages().first()));
     QCOMPARE(m_prompter.messages().last(), QStringLiteral("Packages are up-to-date"));
+}
+
+void TestTemplateUpdate::proxyReachesTheUpdate()
+{
+    // A proxy on a closed loopback port: the service request goes through it and fails at once.
+    setGeneral(QStringLiteral("ProxyAddress"), QStringLiteral("127.0.0.1"));
+    setGeneral(QStringLiteral("ProxyPort"), QStringLiteral("9"));
+    setGeneral(QStringLiteral("ProxyUserName"), QStringLiteral("u"));
+    platform::SecretStore::instance().write(ProxyPasswordSecretName(TMainForm::settingsPath() + general),
+                                            QStringLiteral("p@ss"));
+    qputenv("FAKE_NPM_OUTDATED", "@tavrin/core 20.7.0 20.7.1\\n");
+    auto form = makeForm();
+    runCommand(*form);
+    QVERIFY2(
+        m_prompter.messages().value(0).startsWith(QStringLiteral("The update service cannot be reached: ")),
+        qPrintable(m_prompter.messages().join(u'\n')));
+    const QString calls = QString::fromLocal8Bit(readFile(scratch(QStringLiteral("npm-calls"))));
+    QVERIFY2(calls.contains(QStringLiteral("config set proxy http://127.0.0.1:9\n")), qPrintable(calls));
+    QVERIFY(!calls.contains(QStringLiteral("p%40ss")));
+    // npm's configuration commands run without the credentials, npm's update with them.
+    const QStringList environments =
+        QString::fromLocal8Bit(readFile(scratch(QStringLiteral("npm-env")))).split(u'\n', Qt::SkipEmptyParts);
+    const QString credentials = QStringLiteral("http://u:p%40ss@127.0.0.1:9");
+    QVERIFY(environments.contains(QStringLiteral("outdated|") + credentials + u'|' + credentials));
+    QVERIFY(environments.contains(QStringLiteral("update|") + credentials + u'|' + credentials));
+    QVERIFY(environments.contains(QStringLiteral("config||")));
+    for (const QString& line : environments)
+        QVERIFY2(!line.startsWith(QStringLiteral("config|h")), qPrintable(line));
 }
 
 void TestTemplateUpdate::realNpmFromLoopbackRegistry()
