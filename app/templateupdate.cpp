@@ -293,7 +293,7 @@ bool TemplateUpdate::stopped() const
 bool TemplateUpdate::onGui(const std::function<void()>& body)
 {
     if (QThread::currentThread() == thread()) {
-        body();
+        m_form.guarded(body);
         return true;
     }
     struct Call
@@ -307,11 +307,12 @@ bool TemplateUpdate::onGui(const std::function<void()>& body)
     // waiting it must never run.
     QMetaObject::invokeMethod(
         this,
-        [call, body] {
+        [this, call, body] {
             QMutexLocker lock(&call->lock);
             if (call->abandoned)
                 return;
-            body();
+            // A failure is shown there; the worker goes on either way.
+            m_form.guarded(body);
             call->done.release();
         },
         Qt::QueuedConnection);
@@ -382,10 +383,13 @@ std::optional<QByteArray> TemplateUpdate::fetch(const QString& address, QString*
     if (!reply->isFinished())
         loop.exec();
     std::optional<QByteArray> body;
-    if (reply->error() == QNetworkReply::NoError)
-        body = reply->readAll();
-    else
+    const QString reached = reply->url().toString(QUrl::FullyEncoded);
+    if (reply->error() != QNetworkReply::NoError)
         *error = reply->errorString();
+    else if (!IsUpdateAddress(reached)) // a redirection may not lead off https either
+        *error = QStringLiteral("%1 is not an https address.").arg(reached);
+    else
+        body = reply->readAll();
     delete reply;
     return body;
 }
