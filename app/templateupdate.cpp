@@ -267,11 +267,12 @@ bool TemplateUpdate::start(int tag)
     m_cancel = false;
     m_running = true;
     m_area.setTemplateUpdateMark(tag);
-    m_area.startWorker([this] { runCheck(); },
-                       [this] {
-                           m_running = false;
-                           m_area.setTemplateUpdateMark(0);
-                       });
+    QThread* thread = m_area.startWorker([this] { runCheck(); },
+                                         [this] {
+                                             m_running = false;
+                                             m_area.setTemplateUpdateMark(0);
+                                         });
+    thread->setObjectName(QStringLiteral("UpdateCheckThread"));
     return true;
 }
 
