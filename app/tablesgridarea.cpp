@@ -530,20 +530,22 @@ void TablesGridArea::ShowTableGrid()
         m_grid->setUpdatesEnabled(false);
         for (int group = 0; group < m_grid->topLevelItemCount(); ++group) {
             QTreeWidgetItem* groupRow = m_grid->topLevelItem(group);
-            for (int child = 0; child < groupRow->childCount(); ++child) {
-                QTreeWidgetItem* row = groupRow->child(child);
-                const QString name = row->text(column(TableColumn::colTableName));
-                if (engine->tableExists(name))
-                    writeObjectRow(row, *engine, name, objectFacts(*engine, name).type != objectType::Report);
+            {
+                // Each object is read once per group; nothing runs in between that could change it.
+                const ReadingScope reading(*engine);
+                for (int child = 0; child < groupRow->childCount(); ++child) {
+                    QTreeWidgetItem* row = groupRow->child(child);
+                    const QString name = row->text(column(TableColumn::colTableName));
+                    if (engine->tableExists(name))
+                        writeObjectRow(row, *engine, name, objectFacts(*engine, name).type != objectType::Report);
+                }
             }
             // The window repaints between groups of a long refresh.
             QCoreApplication::processEvents();
         }
         UpdateTableGridChecks();
         m_grid->setUpdatesEnabled(true);
-        for (int index = 0; index < m_grid->columnCount(); ++index)
-            if (!m_grid->isColumnHidden(index))
-                m_grid->resizeColumnToContents(index);
+        m_grid->bestFitAll();
     }
     QTabWidget* pages = form().PageControl1();
     for (QWidget* page :

@@ -136,6 +136,17 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        if (!m_overlay && m_grid->m_fitting && plainTextCell(index)) {
+            // Fitting measures every row; most cells of a column repeat a few texts ("True", "False", a
+            // number), and a plain cell's size depends on nothing but its text.
+            const QPair<int, QString> key(index.column(), index.data(Qt::DisplayRole).toString());
+            const auto known = m_grid->m_fitSizes.constFind(key);
+            if (known != m_grid->m_fitSizes.cend())
+                return *known;
+            const QSize size = QStyledItemDelegate::sizeHint(option, index);
+            m_grid->m_fitSizes.insert(key, size);
+            return size;
+        }
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         if (!m_overlay)
             return size;
@@ -277,6 +288,16 @@ public:
     }
 
 private:
+    // A cell whose look comes from its text alone: no icon, font, colour, check box or size of its own.
+    static bool plainTextCell(const QModelIndex& index)
+    {
+        for (int role : {Qt::DecorationRole, Qt::FontRole, Qt::CheckStateRole, Qt::SizeHintRole,
+                         Qt::TextAlignmentRole})
+            if (index.data(role).isValid())
+                return false;
+        return true;
+    }
+
     const BandedTreeGrid::Column* definition(int position) const
     {
         if (position < 0 || position >= m_grid->columnCount() || position >= int(m_grid->m_columns.size()))
@@ -732,9 +753,12 @@ void BandedTreeGrid::prepareRow(QTreeWidgetItem* item)
 
 void BandedTreeGrid::bestFitAll()
 {
+    m_fitting = true;
     for (int position = 0; position < columnCount(); ++position)
         if (!isColumnHidden(position))
             resizeColumnToContents(position);
+    m_fitting = false;
+    m_fitSizes.clear();
 }
 
 void BandedTreeGrid::autoWidth()

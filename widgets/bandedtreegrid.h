@@ -16,6 +16,7 @@
 // widths and expanded rows, and passes its clicks, edits, drags and menus on to
 // the grid's hooks and signals, so owners see one grid.
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -195,6 +196,9 @@ private:
     QList<bool> m_columnShown;
     int m_pressColumn = -1;
     QPointer<QWidget> m_editor;
+    // Cell sizes by column and text while bestFitAll measures; empty otherwise.
+    QHash<QPair<int, QString>, QSize> m_fitSizes;
+    bool m_fitting = false;
     FrozenBandView* m_frozen = nullptr;
     std::function<bool(QTreeWidgetItem*, int)> m_cellEditable;
     std::function<bool(QTreeWidgetItem*, int)> m_dragStart;

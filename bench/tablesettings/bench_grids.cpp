@@ -111,8 +111,10 @@ int main(int argc, char** argv)
     std::printf("  BrowseData     %10.1f ms\n", browseMs);
     std::printf("  ShowTableGrid  %10.1f ms\n", tablesMs);
     std::printf("  ShowFieldGrid  %10.1f ms\n", fieldsMs);
-    // A project shows when the pane's tree and the tables grid are filled; beside the engine's Load.
+    // Opening a project fills the pane's tree and the tables grid's rows (BrowseData); showing the tables
+    // grid refreshes those rows and fits the columns. Both beside the engine's Load.
     std::printf("  engine Load    %10.1f ms\n", loadMs);
+    std::printf("  BrowseData = %.2f x Load (the project shows)\n", browseMs / loadMs);
     std::printf("  BrowseData + ShowTableGrid = %.2f x Load\n", (browseMs + tablesMs) / loadMs);
     return 0;
 }

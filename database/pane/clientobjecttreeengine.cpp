@@ -16,6 +16,11 @@ ClientObjectTreeEngine::ClientObjectTreeEngine(qelvo20::client::EngineApp fen) :
 
 EngineDatabase ClientObjectTreeEngine::database() const
 {
+    if (m_reading > 0) {
+        if (!m_databaseRead)
+            m_databaseRead = m_fen.Project().DB();
+        return *m_databaseRead;
+    }
     return m_fen.Project().DB();
 }
 
@@ -23,8 +28,16 @@ EngineTable ClientObjectTreeEngine::table(const QString& name) const
 {
     if (name.isEmpty())
         return {};
+    if (m_reading > 0) {
+        const auto known = m_tablesRead.constFind(name);
+        if (known != m_tablesRead.cend())
+            return *known;
+    }
     const EngineDatabase db = database();
-    return db ? db.TableItem(name) : EngineTable();
+    EngineTable object = db ? db.TableItem(name) : EngineTable();
+    if (m_reading > 0)
+        m_tablesRead.insert(name, object);
+    return object;
 }
 
 EngineFields ClientObjectTreeEngine::fields(const QString& tableName) const
@@ -54,9 +67,11 @@ void ClientObjectTreeEngine::endReading()
 
 void ClientObjectTreeEngine::forgetReadings()
 {
+    m_databaseRead.reset();
+    m_tablesRead.clear();
     m_fieldsRead.clear();
     m_fieldNamesRead.clear();
-    m_fieldValuesRead.clear();
+    m_fieldObjectsRead.clear();
 }
 
 int ClientObjectTreeEngine::DBCnt()
@@ -95,6 +110,7 @@ bool ClientObjectTreeEngine::SyncReport(const QString& name)
 
 bool ClientObjectTreeEngine::DeleteMasterDetail(const QString& master, const QString& detail)
 {
+    forgetReadings();
     return m_fen.DeleteMasterDetail(master, detail);
 }
 
@@ -215,41 +231,51 @@ QStringList ClientObjectTreeEngine::fieldNames(const QString& tableName)
             return *known;
     }
     QStringList result;
+    QHash<QString, qelvo20::client::EngineField> byName;
     const EngineFields collection = fields(tableName);
     if (!collection)
         return result;
     const int count = collection.Count();
     for (int position = 1; position <= count; ++position)
-        if (const qelvo20::client::EngineField field = collection.Seq(position))
+        if (const qelvo20::client::EngineField field = collection.Seq(position)) {
             result.append(field.FldName());
-    if (m_reading > 0)
+            if (m_reading > 0)
+                byName.insert(result.constLast(), field);
+        }
+    if (m_reading > 0) {
         m_fieldNamesRead.insert(tableName, result);
+        m_fieldObjectsRead.insert(tableName, std::move(byName));
+    }
     return result;
 }
 
 std::optional<QVariant> ClientObjectTreeEngine::fieldValue(const QString& tableName, const QString& fieldName,
                                                            const QString& property)
 {
-    QString key;
+    // While reading, the fields of a table are listed once and kept by name; each value is then one call.
     if (m_reading > 0) {
-        key = tableName + QChar(0) + fieldName + QChar(0) + property;
-        const auto known = m_fieldValuesRead.constFind(key);
-        if (known != m_fieldValuesRead.cend())
-            return *known;
+        auto known = m_fieldObjectsRead.constFind(tableName);
+        if (known == m_fieldObjectsRead.cend()) {
+            fieldNames(tableName);
+            known = m_fieldObjectsRead.constFind(tableName);
+        }
+        if (known != m_fieldObjectsRead.cend()) {
+            const auto field = known->constFind(fieldName);
+            if (field != known->cend())
+                return field->GetV(property);
+        }
     }
-    std::optional<QVariant> value;
     if (const EngineFields collection = fields(tableName)) {
         if (const qelvo20::client::EngineField field = collection.Item(fieldName))
-            value = field.GetV(property);
+            return field.GetV(property);
     }
-    if (m_reading > 0)
-        m_fieldValuesRead.insert(key, value);
-    return value;
+    return std::nullopt;
 }
 
 bool ClientObjectTreeEngine::setFieldValue(const QString& tableName, const QString& fieldName,
                                            const QString& property, const QVariant& value)
 {
+    forgetReadings();
     const EngineFields collection = fields(tableName);
     if (!collection)
         return false;
@@ -416,32 +442,38 @@ bool ClientObjectTreeEngine::AddRelation(const QString& master, const QString& d
 
 bool ClientObjectTreeEngine::LoadCustomField(const QString& table, const QString& field, const QString& sql)
 {
+    forgetReadings();
     return m_fen.LoadCustomField(table, field, sql);
 }
 
 bool ClientObjectTreeEngine::ChangeCustomField(const QString& table, const QString& field, const QString& sql)
 {
+    forgetReadings();
     return m_fen.ChangeCustomField(table, field, sql);
 }
 
 bool ClientObjectTreeEngine::RenameCustomField(const QString& table, const QString& oldName,
                                                const QString& newName)
 {
+    forgetReadings();
     return m_fen.RenameCustomField(table, oldName, newName);
 }
 
 bool ClientObjectTreeEngine::UnloadCustomField(const QString& table, const QString& field)
 {
+    forgetReadings();
     return m_fen.UnloadCustomField(table, field);
 }
 
 bool ClientObjectTreeEngine::LoadReport(const QString& name, const QString& sourceTable)
 {
+    forgetReadings();
     return m_fen.LoadReport(name, sourceTable);
 }
 
 bool ClientObjectTreeEngine::renameTable(const QString& oldName, const QString& newName)
 {
+    forgetReadings();
     const EngineDatabase db = database();
     return db && db.Tables().Change(oldName, newName);
 }
@@ -449,22 +481,26 @@ bool ClientObjectTreeEngine::renameTable(const QString& oldName, const QString& 
 bool ClientObjectTreeEngine::CopyTableSettings(const QString& source, const QString& target,
                                                bool copyMasterDetails, bool copyEvents)
 {
+    forgetReadings();
     return m_fen.CopyTableSettings(source, target, copyMasterDetails, copyEvents);
 }
 
 bool ClientObjectTreeEngine::CopyFieldSettings(const QString& sourceTable, const QString& sourceField,
                                                const QString& targetTable, const QString& targetField)
 {
+    forgetReadings();
     return m_fen.CopyFieldSettings(sourceTable, sourceField, targetTable, targetField);
 }
 
 QString ClientObjectTreeEngine::LoadLocale(const QString& id)
 {
+    forgetReadings();
     return m_fen.LoadLocale(id);
 }
 
 bool ClientObjectTreeEngine::DeleteLocale(const QString& id)
 {
+    forgetReadings();
     return m_fen.DeleteLocale(id);
 }
 

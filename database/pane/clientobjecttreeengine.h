@@ -97,9 +97,11 @@ private:
     qelvo20::client::EngineApp m_fen;
     // Kept only while reading (beginReading to endReading); a change made meanwhile clears them.
     int m_reading = 0;
+    mutable std::optional<qelvo20::client::EngineDatabase> m_databaseRead;
+    mutable QHash<QString, qelvo20::client::EngineTable> m_tablesRead;
     mutable QHash<QString, qelvo20::client::EngineFields> m_fieldsRead;
     QHash<QString, QStringList> m_fieldNamesRead;
-    QHash<QString, std::optional<QVariant>> m_fieldValuesRead; // table, field and property
+    QHash<QString, QHash<QString, qelvo20::client::EngineField>> m_fieldObjectsRead; // table -> field name -> field
 };
 
 } // namespace tavrin
