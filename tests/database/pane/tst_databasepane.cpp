@@ -911,9 +911,10 @@ void TestDatabasePane::readingScopeAnswersFromMemoryUntilItEndsOrAChange()
         const ReadingScope reading(*m_engine);
         QCOMPARE(caption(), QVariant(QStringLiteral("before")));
         const QStringList names = m_engine->fieldNames(table);
-        // Behind the pane's back, which nothing does while the pane reads: the value read stands.
+        // Behind the pane's back, which nothing does while the pane reads: the list of fields read
+        // stands, while values still come from the objects kept, so they are never stale.
         setDirectly(QStringLiteral("behind"));
-        QCOMPARE(caption(), QVariant(QStringLiteral("before")));
+        QCOMPARE(caption(), QVariant(QStringLiteral("behind")));
         QCOMPARE(m_engine->fieldNames(table), names);
         // A change through the pane's engine is seen at once.
         QVERIFY(m_engine->setTableValue(table, QStringLiteral("TblCaption"), QStringLiteral("Clients")));
