@@ -288,15 +288,14 @@ TfrmChildField::TfrmChildField(QWidget* parent) : QDialog(parent)
                        fixed(), display);
     m_grid->addRow(QStringLiteral("FilterField"), tr("Filter field"), fixed(), lookup);
     m_grid->expandAll();
-    // The row menu acts on the focused record.
+    // The row menu acts on the focused record; its commands belong to the main window, which reaches
+    // the dialog while it runs (see removeCurrentAction).
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* removeCurrent = new QAction(tr("Remove current field"), m_grid);
-    removeCurrent->setObjectName(QStringLiteral("dxBarBtnRemoveChildField"));
-    connect(removeCurrent, &QAction::triggered, this, &TfrmChildField::RemoveCurrentField);
-    auto* removeAll = new QAction(tr("Remove all fields"), m_grid);
-    removeAll->setObjectName(QStringLiteral("dxBarBtnRemoveAllChildField"));
-    connect(removeAll, &QAction::triggered, this, &TfrmChildField::btnClearClick);
-    m_grid->addActions({removeCurrent, removeAll});
+    m_removeCurrent = new QAction(tr("Remove current field"), m_grid);
+    m_removeCurrent->setObjectName(QStringLiteral("dxBarBtnRemoveChildField"));
+    m_removeAll = new QAction(tr("Remove all fields"), m_grid);
+    m_removeAll->setObjectName(QStringLiteral("dxBarBtnRemoveAllChildField"));
+    m_grid->addActions({m_removeCurrent, m_removeAll});
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -396,9 +395,14 @@ void TfrmChildField::btnClearClick()
     setCurrentRecord(0);
 }
 
+void TfrmChildField::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_grid->setFocus();
+}
+
 bool TfrmChildField::Execute()
 {
-    m_grid->setFocus();
     return exec() == QDialog::Accepted;
 }
 

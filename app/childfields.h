@@ -12,6 +12,7 @@
 
 #include <array>
 
+class QAction;
 class QTreeWidget;
 
 namespace widgets {
@@ -110,10 +111,19 @@ public:
     widgets::VerticalGrid* vgChildField() const { return m_grid; }
     // The list of a row as it stands.
     QStringList items(const QString& column) const;
+    // The row menu's "Remove current field" and "Remove all fields".
+    QAction* removeCurrentAction() const { return m_removeCurrent; }
+    QAction* removeAllAction() const { return m_removeAll; }
     bool Execute();
+
+protected:
+    // FormShow: the records take the focus.
+    void showEvent(QShowEvent* event) override;
 
 private:
     widgets::VerticalGrid* m_grid;
+    QAction* m_removeCurrent;
+    QAction* m_removeAll;
     std::function<QStringList(const QString&)> m_lookupFields;
     int m_current = 0;
 };

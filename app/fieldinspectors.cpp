@@ -7,6 +7,7 @@
 #include "mainform.h"
 #include "prompter.h"
 #include "tablesgridarea.h"
+#include "utilities.h"
 
 #include "database/dbkinds.h"
 #include "database/pane/clientobjecttreeengine.h"
@@ -39,6 +40,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace tavrin {
 
@@ -213,6 +216,25 @@ const QStringList& formatItems()
     return items;
 }
 
+// The user values' list: before a cell editor opens, the list may have to be agreed to be rewritten
+// (mayEdit), so that the question never comes while the user types.
+class UserValueList : public QTreeWidget
+{
+public:
+    std::function<bool()> mayEdit;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        const bool opens = index.isValid() && state() != EditingState &&
+                           (model()->flags(index) & Qt::ItemIsEditable) &&
+                           (trigger == AllEditTriggers || (editTriggers() & trigger));
+        if (opens && mayEdit && !mayEdit())
+            return false;
+        return QTreeWidget::edit(index, trigger, event);
+    }
+};
+
 // Keeps the text being typed into a cell of the user values.
 class TypedCellDelegate : public QStyledItemDelegate
 {
@@ -284,6 +306,15 @@ QString fieldInspectorNoticeText(int id)
     default:
         return {};
     }
+}
+
+bool HasMultiUpdateField(ObjectTreeEngine& engine, const QString& table)
+{
+    for (const QString& field : engine.fieldNames(table))
+        if (TextToBool(
+                engine.fieldValue(table, field, QStringLiteral("FldMultiUpdate")).value_or(false).toString()))
+            return true;
+    return false;
 }
 
 FieldInspectors::FieldInspectors(TMainForm& form, FieldsGridArea& grid, QDockWidget* viewTag,
@@ -541,8 +572,18 @@ void FieldInspectors::buildEditGrid()
           std::pair{"vgrPopupCalendar", "Use popup calendar (requires IE5+/NS6+)"}})
         g.findRow(QString::fromLatin1(name))->setToolTip(0, tr(hint));
     for (const char* name : {"vgrInputTagSize", "vgrInputTagMaxLen", "vgrTACols", "vgrTARows",
-                             "vgrResizeWidth", "vgrResizeHeight"})
-        VerticalGrid::setTag(g.findRow(QString::fromLatin1(name)), IntegerTag);
+                             "vgrResizeWidth", "vgrResizeHeight"}) {
+        VerticalGridRow row = g.findRow(QString::fromLatin1(name));
+        VerticalGrid::setTag(row, IntegerTag);
+        // Maxlength is stored as a 64-bit number; the others are 32-bit, so a larger number is refused
+        // rather than cut down.
+        if (qstrcmp(name, "vgrInputTagMaxLen") != 0) {
+            RowEditor bounded = VerticalGrid::editor(row);
+            bounded.minimum = std::numeric_limits<int>::min();
+            bounded.maximum = std::numeric_limits<int>::max();
+            g.setEditor(row, bounded);
+        }
+    }
     g.setIntegerTag(IntegerTag);
     g.setPostOnKeyRelease(true);
     g.expandAll();
@@ -684,7 +725,14 @@ void FieldInspectors::buildUserValues()
     bar->addSeparator();
     wire(addButton(bar, "dxBarBtnTranslate", tr("Translate"), false),
          &FieldInspectors::dxBarBtnTranslateClick);
-    m_userValues = new QTreeWidget;
+    auto* list = new UserValueList;
+    list->mayEdit = [this] {
+        if (m_valueItemsSkipped == 0)
+            return true;
+        // No question while the list is filled by the program; no editor either.
+        return m_loading == 0 && agreeToRewriteUserValues();
+    };
+    m_userValues = list;
     m_userValues->setObjectName(QStringLiteral("tlUserValues"));
     m_userValues->setRootIsDecorated(false);
     m_userValues->setHeaderLabels({tr("Value"), tr("Label")});
@@ -1235,10 +1283,16 @@ void FieldInspectors::vgViewTagEditValueChanged(QTreeWidgetItem* row)
     const QVariant value = VerticalGrid::value(row);
     const QString valueText = value.toString();
     if (const char* property = propertyOf(viewIntegerRows, name)) {
-        // A text that is no number stores 0.
+        // A text that is no number stores 0; only the tooltip width is a 64-bit number, the others
+        // take 0 for a number too large for them rather than a cut-down one.
         bool ok = false;
-        const qint64 number = valueText.trimmed().toLongLong(&ok);
-        set(QString::fromLatin1(property), ok ? number : 0);
+        if (name == QLatin1String("vgrTooltipWidth")) {
+            const qint64 number = valueText.trimmed().toLongLong(&ok);
+            set(QString::fromLatin1(property), ok ? number : 0);
+        } else {
+            const int number = valueText.trimmed().toInt(&ok);
+            set(QString::fromLatin1(property), ok ? number : 0);
+        }
         return;
     }
     if (name == QLatin1String("vgrViewResizeImage") && isTrue(value))
@@ -1885,6 +1939,10 @@ void FieldInspectors::dxBarBtnLookupAdvancedClick()
     TfrmChildField dialog(&m_form);
     m_childFields = &dialog;
     const ScopeExit published([this] { m_childFields = nullptr; });
+    connect(dialog.removeCurrentAction(), &QAction::triggered, this,
+            [this] { m_form.guarded([this] { dxBarBtnRemoveChildFieldClick(); }); });
+    connect(dialog.removeAllAction(), &QAction::triggered, this,
+            [this] { m_form.guarded([this] { dxBarBtnRemoveAllChildFieldClick(); }); });
     dialog.setWindowTitle(QStringLiteral("Child Fields (Parent Field - %1)").arg(parent));
     const QStringList candidates = m_grid.GetLnkFld(tableName).names;
     dialog.setUp(candidates, m_form.state().projectObjects.names(),
@@ -1894,7 +1952,8 @@ void FieldInspectors::dxBarBtnLookupAdvancedClick()
         const BookmarkScope bookmark(m_form.state().bookmarks, DatabasePane::of(m_form).selection());
         dialog.setRecords(editor.load(candidates));
     }
-    // A fault found on OK keeps the dialog open with nothing written.
+    // A fault found on OK is reported and the dialog opens again with the user's records, nothing
+    // written, until the records can be saved or the user cancels.
     for (;;) {
         if (beforeDialog)
             beforeDialog(dialog);
@@ -1908,10 +1967,6 @@ void FieldInspectors::dxBarBtnLookupAdvancedClick()
         if (faults.isEmpty())
             break;
         m_form.prompter().error(faults.join(QStringLiteral("\r\n")));
-        if (!beforeDialog)
-            continue;
-        // Driven without a user: report once and give up.
-        break;
     }
     RefreshEditTagColumn();
 }
@@ -1994,21 +2049,10 @@ void FieldInspectors::UpdateUserValues()
     const QString name = field();
     if (!e || e->DBCnt() == 0 || name.isEmpty())
         return;
-    if (m_valueItemsSkipped > 0) {
-        // Rewriting the list drops what could not be read: only with the user's agreement.
-        const DlgButton answer = m_form.prompter().ask(
-            QStringLiteral(
-                "The user values of '%1' hold %2 item(s) that cannot be read. Writing the list drops them. "
-                "Continue?")
-                .arg(name)
-                .arg(m_valueItemsSkipped),
-            MsgKind::Confirmation, DlgButtons{DlgButton::Yes, DlgButton::No});
-        if (answer != DlgButton::Yes) {
-            LoadUserValues();
-            return;
-        }
-        m_valueItemsSkipped = 0;
-    }
+    // Rewriting the list drops what could not be read: never before the user agreed (when an edit
+    // of a cell begins or a button is pressed).
+    if (m_valueItemsSkipped > 0)
+        return;
     QList<UserValue> rows;
     QList<std::optional<int>> positions;
     for (int index = 0; index < m_userValues->topLevelItemCount(); ++index) {
@@ -2024,6 +2068,23 @@ void FieldInspectors::UpdateUserValues()
     }
     set(QStringLiteral("FldTagValues"), encodeUserValues(rows));
     writeUserValues(positions);
+}
+
+bool FieldInspectors::agreeToRewriteUserValues()
+{
+    if (m_valueItemsSkipped == 0)
+        return true;
+    const DlgButton answer = m_form.prompter().ask(
+        QStringLiteral("The user values of '%1' hold %2 item(s) that cannot be read. Writing the list drops "
+                       "them. Continue?")
+            .arg(field())
+            .arg(m_valueItemsSkipped),
+        MsgKind::Confirmation, DlgButtons{DlgButton::Yes, DlgButton::No});
+    if (answer != DlgButton::Yes)
+        return false;
+    m_valueItemsSkipped = 0;
+    UpdateUserValues();
+    return true;
 }
 
 void FieldInspectors::writeUserValues(const QList<std::optional<int>>& positions)
@@ -2077,6 +2138,8 @@ void FieldInspectors::endUserValueEditing()
 void FieldInspectors::dxBarBtnAddClick()
 {
     endUserValueEditing();
+    if (!agreeToRewriteUserValues())
+        return;
     ++m_loading;
     auto* row = new QTreeWidgetItem(m_userValues, {QString(), QString()});
     row->setFlags(row->flags() | Qt::ItemIsEditable);
@@ -2090,6 +2153,8 @@ void FieldInspectors::dxBarBtnAddClick()
 void FieldInspectors::dxBarBtnRemoveClick()
 {
     endUserValueEditing();
+    if (!agreeToRewriteUserValues())
+        return;
     QTreeWidgetItem* row = m_userValues->currentItem();
     if (!row)
         return;
@@ -2106,6 +2171,8 @@ void FieldInspectors::dxBarBtnRemoveClick()
 void FieldInspectors::dxBarBtnUpClick()
 {
     endUserValueEditing();
+    if (!agreeToRewriteUserValues())
+        return;
     QTreeWidgetItem* row = m_userValues->currentItem();
     const int index = row ? m_userValues->indexOfTopLevelItem(row) : -1;
     if (index > 0) {
@@ -2122,6 +2189,8 @@ void FieldInspectors::dxBarBtnUpClick()
 void FieldInspectors::dxBarDownClick()
 {
     endUserValueEditing();
+    if (!agreeToRewriteUserValues())
+        return;
     QTreeWidgetItem* row = m_userValues->currentItem();
     const int index = row ? m_userValues->indexOfTopLevelItem(row) : -1;
     const int following = index < 0 ? 0 : m_userValues->topLevelItemCount() - index - 1;
@@ -2142,7 +2211,9 @@ void FieldInspectors::dxBarDownClick()
 void FieldInspectors::dxBarBtnTranslateClick()
 {
     endUserValueEditing();
-    UpdateUserValues();
+    // Translating changes no row: declining the rewrite keeps the stored list and still translates.
+    if (agreeToRewriteUserValues())
+        UpdateUserValues();
     m_form.ShowPropertyEditor(6);
 }
 
@@ -2167,40 +2238,45 @@ void FieldInspectors::dxBarBtnEditTagClick()
     if (!shown) {
         m_valuesPanel->hide();
         m_lookupPanel->hide();
-        return;
-    }
-    const QString tag = GetDownButtonCaption(QStringLiteral("EditTag"));
-    const bool lookup = isTrue(VerticalGrid::value(m_editGrid->findRow(QStringLiteral("vgrLinkTable"))));
-    if (tag == QLatin1String("Select") || tag == QLatin1String("Radio") || tag == QLatin1String("Checkbox")) {
-        m_valuesPanel->setVisible(!lookup);
-        m_lookupPanel->setVisible(lookup);
-    } else if (tag == QLatin1String("Text") || tag == QLatin1String("Hidden")) {
-        m_lookupPanel->setVisible(lookup);
-        m_valuesPanel->hide();
     } else {
-        m_valuesPanel->hide();
-        m_lookupPanel->hide();
+        const QString tag = GetDownButtonCaption(QStringLiteral("EditTag"));
+        const bool lookup = isTrue(VerticalGrid::value(m_editGrid->findRow(QStringLiteral("vgrLinkTable"))));
+        if (tag == QLatin1String("Select") || tag == QLatin1String("Radio") ||
+            tag == QLatin1String("Checkbox")) {
+            m_valuesPanel->setVisible(!lookup);
+            m_lookupPanel->setVisible(lookup);
+        } else if (tag == QLatin1String("Text") || tag == QLatin1String("Hidden")) {
+            m_lookupPanel->setVisible(lookup);
+            m_valuesPanel->hide();
+        } else {
+            m_valuesPanel->hide();
+            m_lookupPanel->hide();
+        }
     }
+    m_grid.spFieldDockSite()->setVisible(!m_viewPanel->isHidden() || !m_editPanel->isHidden());
 }
 
 void FieldInspectors::dpEditTagClose()
 {
     if (QAction* toggle = m_form.command(QStringLiteral("dxBarBtnEditTag")))
         toggle->setChecked(false);
-    m_valuesPanel->hide();
-    m_lookupPanel->hide();
+    m_valuesPanel->close();
+    m_lookupPanel->close();
+    m_grid.spFieldDockSite()->setVisible(!m_viewPanel->isHidden());
 }
 
 void FieldInspectors::dxBarBtnViewTagClick()
 {
     QAction* toggle = m_form.command(QStringLiteral("dxBarBtnViewTag"));
     m_viewPanel->setVisible(toggle && toggle->isChecked());
+    m_grid.spFieldDockSite()->setVisible(!m_viewPanel->isHidden() || !m_editPanel->isHidden());
 }
 
 void FieldInspectors::dpViewTagClose()
 {
     if (QAction* toggle = m_form.command(QStringLiteral("dxBarBtnViewTag")))
         toggle->setChecked(false);
+    m_grid.spFieldDockSite()->setVisible(!m_editPanel->isHidden());
 }
 
 } // namespace tavrin

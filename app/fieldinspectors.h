@@ -39,6 +39,9 @@ class TMainForm;
 // The texts of the inspectors' notices by id.
 QString fieldInspectorNoticeText(int id);
 
+// Whether any field of a table is set to be updated with several records at once.
+bool HasMultiUpdateField(ObjectTreeEngine& engine, const QString& table);
+
 class FieldInspectors : public QObject
 {
     Q_OBJECT
@@ -164,6 +167,9 @@ private:
     void restoreOperator(const char* property, const QStringList& list, const QString& remembered,
                          int column);
     void writeUserValues(const QList<std::optional<int>>& positions);
+    // A list read with unreadable items is rewritten only after the user agreed to drop them; true
+    // when the list may be written (and then it has been).
+    bool agreeToRewriteUserValues();
     void endUserValueEditing();
     void notice(int id);
 

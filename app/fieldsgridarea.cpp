@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -91,10 +92,7 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
 {
     m_tab = new QWidget;
     m_tab->setObjectName(QStringLiteral("TabFields"));
-    // The tag and lookup panels dock beside the grid within the tab.
-    m_host = new QMainWindow(m_tab);
-    m_host->setWindowFlags(Qt::Widget);
-    m_grid = new BandedTreeGrid(m_host);
+    m_grid = new BandedTreeGrid;
     m_grid->setObjectName(QStringLiteral("tlFields"));
     QList<BandedTreeGrid::Band> bands;
     for (const QString& caption : fieldBandCaptions())
@@ -119,7 +117,23 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
     m_grid->setRootIsDecorated(false);
     m_grid->setAlternatingRowColors(true);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_host->setCentralWidget(m_grid);
+    // The tag and lookup panels dock in their own pane beside the grid, which the panel commands show
+    // and hide as a whole (it goes when neither tag panel is shown).
+    auto* splitter = new QSplitter(Qt::Horizontal, m_tab);
+    splitter->setObjectName(QStringLiteral("spFields"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(m_grid);
+    m_host = new QMainWindow(splitter);
+    m_host->setObjectName(QStringLiteral("spFieldDockSite"));
+    m_host->setWindowFlags(Qt::Widget);
+    m_host->setDockNestingEnabled(true);
+    // A main window needs a central widget; the panels take all the width.
+    auto* placeholder = new QWidget(m_host);
+    placeholder->setMaximumWidth(0);
+    m_host->setCentralWidget(placeholder);
+    splitter->addWidget(m_host);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
     m_viewTag = makePanel(m_host, QStringLiteral("dpViewTag"), tr("View Tag"));
     m_editTag = makePanel(m_host, QStringLiteral("dpEditTag"), tr("Edit Tag"));
     m_lookupTable = makePanel(m_host, QStringLiteral("dpLookupTable"), tr("Lookup Table"));
@@ -127,7 +141,7 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
     m_inspectors = new FieldInspectors(form, *this, m_viewTag, m_editTag, m_lookupTable, m_userValues);
     auto* layout = new QVBoxLayout(m_tab);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_host);
+    layout->addWidget(splitter);
 
     m_unsupportedTab = new QWidget;
     m_unsupportedTab->setObjectName(QStringLiteral("TabUnsupFields"));
@@ -269,6 +283,11 @@ QTreeWidget* FieldsGridArea::tlFields() const
 ObjectTreeEngine* FieldsGridArea::engine() const
 {
     return DatabasePane::of(form()).engine();
+}
+
+QWidget* FieldsGridArea::spFieldDockSite() const
+{
+    return m_host;
 }
 
 bool FieldsGridArea::dxBarManager1Docking(const QString& oldName)

@@ -45,6 +45,8 @@ public:
     QDockWidget* dpEditTag() const { return m_editTag; }
     QDockWidget* dpLookupTable() const { return m_lookupTable; }
     QDockWidget* dpUserValues() const { return m_userValues; }
+    // The pane beside the grid that holds the four panels.
+    QWidget* spFieldDockSite() const;
     QMenu* FieldGridPopupMenu() const { return m_headerMenu; }
     // The menu of the grid's selected rows; its commands get their handlers from the custom-field work.
     QMenu* FieldGridMultiSelectPopupMenu() const { return m_multiSelectMenu; }

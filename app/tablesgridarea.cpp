@@ -1,6 +1,7 @@
 #include "tablesgridarea.h"
 
 #include "codetabarea.h"
+#include "fieldinspectors.h"
 #include "fieldsgridarea.h"
 #include "reportsarea.h"
 
@@ -809,13 +810,7 @@ void TablesGridArea::clickObjectRow(QTreeWidgetItem* row, TableColumn id, TableC
     }
     facts.viewKind = type == objectType::View || type == objectType::CustomView;
     facts.tableError = e.tableText(name, QStringLiteral("TblError"));
-    bool multiUpdate = false;
-    for (const QString& field : e.fieldNames(name))
-        multiUpdate =
-            multiUpdate ||
-            TextToBool(
-                e.fieldValue(name, field, QStringLiteral("FldMultiUpdate")).value_or(false).toString());
-    facts.hasMultiUpdateField = multiUpdate;
+    facts.hasMultiUpdateField = HasMultiUpdateField(e, name);
 
     const TableClickPlan plan = decideTableClick(facts);
     switch (plan.kind) {

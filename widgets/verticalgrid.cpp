@@ -67,6 +67,7 @@ public:
             return nullptr;
         if (VerticalGrid::editor(row).kind == RowEditorKind::Combo)
             emit m_grid->dropDownShowing(row);
+        m_grid->beginEditing(row, index.column() - ValueColumn);
         QWidget* created = makeEditor(parent, row, index.column() - ValueColumn);
         m_grid->rememberEditor(created);
         return created;
@@ -275,7 +276,7 @@ public:
             if (spin->hasAcceptableInput())
                 m_grid->setValue(row, spin->value(), record);
             else if (VerticalGrid::tag(row) == m_grid->integerTag())
-                emit m_grid->integerRejected(row, spin->text());
+                m_grid->rejectInteger(row, record, spin->text());
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
             m_grid->setValue(row, memo->toPlainText(), record);
         } else if (QLineEdit* line = lineOf(widget)) {
@@ -362,11 +363,13 @@ VerticalGridRow VerticalGrid::addRow(const QString& name, const QString& caption
 
 void VerticalGrid::removeRow(VerticalGridRow row)
 {
+    m_editing.reset();
     delete row;
 }
 
 void VerticalGrid::clearRows()
 {
+    m_editing.reset();
     closeInPlaceEditor();
     clear();
 }
@@ -498,17 +501,41 @@ void VerticalGrid::postTyped(VerticalGridRow row, int record, const QString& tex
         return;
     }
     if (m_integerTag != NoTag && tag(row) == m_integerTag) {
+        if (!m_editing || m_editing->row != row || m_editing->record != record)
+            beginEditing(row, record);
+        const RowEditor limits = editor(row);
         bool converts = false;
-        const int number = text.trimmed().toInt(&converts);
-        // Half-typed numbers ("", "-") are no error while the user types; only the text left
+        const qint64 number = text.trimmed().toLongLong(&converts);
+        converts = converts && (!limits.minimum || number >= *limits.minimum) &&
+                   (!limits.maximum || number <= *limits.maximum);
+        // Half-typed numbers ("", "-", "12a") are no error while the user types; only the text left
         // behind when editing ends is.
-        if (converts)
-            setValue(row, number, record);
-        else if (final)
-            emit integerRejected(row, text);
+        if (converts) {
+            setValue(row, number >= INT_MIN && number <= INT_MAX ? QVariant(int(number)) : QVariant(number),
+                     record);
+            if (final)
+                m_editing.reset();
+        } else if (final) {
+            rejectInteger(row, record, text);
+        }
         return;
     }
     setValue(row, text, record);
+}
+
+void VerticalGrid::beginEditing(VerticalGridRow row, int record)
+{
+    m_editing = Editing{row, record, value(row, record)};
+}
+
+void VerticalGrid::rejectInteger(VerticalGridRow row, int record, const QString& text)
+{
+    // The numbers posted while the text was typed ("1", "12" of "12a") were never the user's entry:
+    // the value from before editing goes back, and is written again through valueChanged.
+    if (m_editing && m_editing->row == row && m_editing->record == record)
+        setValue(row, m_editing->before, record);
+    m_editing.reset();
+    emit integerRejected(row, text);
 }
 
 void VerticalGrid::setButtonDisabled(VerticalGridRow row, int button, const QString& reason)

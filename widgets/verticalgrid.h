@@ -127,8 +127,10 @@ public:
     // Every key release in a text editor posts its text (valueChanged while the user types).
     void setPostOnKeyRelease(bool post) { m_postOnKeyRelease = post; }
     bool postOnKeyRelease() const { return m_postOnKeyRelease; }
-    // Rows with this tag hold integers: only a text that converts is written (as an int); a
-    // text that does not is reported once through integerRejected when editing ends.
+    // Rows with this tag hold integers: only a text that converts to a whole number within the row's
+    // bounds (64-bit when the row has none) is written, as an int when it fits one; a text that
+    // does not is reported once through integerRejected when editing ends, after the value from
+    // before editing was put back.
     void setIntegerTag(int tag) { m_integerTag = tag; }
     int integerTag() const { return m_integerTag; }
     // How Color rows show and read their values (a colour number and its text); without them
@@ -157,8 +159,13 @@ public:
         if (buttonDisabledReason(row, button).isEmpty())
             emit buttonClicked(row, button);
     }
-    // Posts an open editor's text as the user typed it (used by the editors themselves).
+    // Posts an open editor's text as the user typed it (used by the editors themselves); `final`
+    // when editing ends.
     void postTyped(VerticalGridRow row, int record, const QString& text, bool final);
+    // An editor opens on the row: its value is remembered for an entry that is refused.
+    void beginEditing(VerticalGridRow row, int record);
+    // Editing of an integer row ended on a text that is no whole number in range.
+    void rejectInteger(VerticalGridRow row, int record, const QString& text);
 
     // --- Look and focus ---
     void setImages(const QList<QIcon>& images);
@@ -199,6 +206,13 @@ private:
     bool m_nullChecksLocked = false;
     bool m_postOnKeyRelease = false;
     int m_integerTag = NoTag;
+    struct Editing
+    {
+        VerticalGridRow row;
+        int record;
+        QVariant before;
+    };
+    std::optional<Editing> m_editing;
     QPointer<QWidget> m_editor;
     std::function<QString(const QVariant&)> m_colorToText;
     std::function<QVariant(const QString&)> m_colorFromText;

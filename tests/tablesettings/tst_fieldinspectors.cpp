@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -640,22 +641,62 @@ void TestFieldInspectors::childFields()
              QString("RADIO"));
     QVERIFY(!inspectors().openChildFields());
 
-    // A four-slot child and an unknown name: reported, nothing written.
+    // A four-slot child and an unknown name: reported, nothing written, and the dialog opens again with
+    // the user's records; its menu then removes the two records and OK writes the rest.
     window()->prompter.clear();
-    inspectors().beforeDialog = [](QWidget& dialog) {
+    int round = 0;
+    QStringList kept;
+    QStringList atSecondRound;
+    inspectors().beforeDialog = [&](QWidget& dialog) {
         auto& children = dynamic_cast<TfrmChildField&>(dialog);
         QList<ChildFieldRecord> records = children.records();
-        records[0].EditTag = "CHECKBOX";
-        records[1].Field = "Full";
-        records[2].Field = "Nowhere";
-        children.setRecords(records);
+        if (++round == 1) {
+            records[0].EditTag = "CHECKBOX";
+            records[1].Field = "Full";
+            records[2].Field = "Nowhere";
+            children.setRecords(records);
+            atSecondRound.append(value("Orders.City.FldHtmlTag"));
+            return;
+        }
+        atSecondRound.append(value("Orders.City.FldHtmlTag"));
+        atSecondRound.append(value("Orders.Full.FldAjax"));
+        atSecondRound.append(window()->prompter.messages(MsgKind::Error).join(u'|'));
+        for (const ChildFieldRecord& record : records.mid(0, 3))
+            kept.append(record.Field + ":" + record.EditTag);
+        for (int record : {2, 1}) {
+            children.setCurrentRecord(record);
+            children.removeCurrentAction()->trigger();
+        }
     };
     inspectors().dxBarBtnLookupAdvancedClick();
+    QCOMPARE(round, 2);
+    QCOMPARE(atSecondRound.at(0), QString("SELECT"));
+    QCOMPARE(atSecondRound.at(1), QString("SELECT"));
+    QCOMPARE(atSecondRound.at(2), QString("F"));
+    QVERIFY(atSecondRound.at(3).contains("'Full'"));
+    QVERIFY(atSecondRound.at(3).contains("'Nowhere'"));
     QCOMPARE(window()->prompter.messages(MsgKind::Error).size(), 1);
-    QVERIFY(window()->prompter.messages().first().contains("'Full'"));
-    QVERIFY(window()->prompter.messages().first().contains("'Nowhere'"));
-    QCOMPARE(value("Orders.City.FldHtmlTag"), QString("SELECT"));
+    QCOMPARE(kept, (QStringList{"City:CHECKBOX", "Full:RADIO", "Nowhere:"}));
+    QCOMPARE(value("Orders.City.FldHtmlTag"), QString("CHECKBOX"));
     QCOMPARE(value("Orders.Full.FldAjax"), QString("F"));
+    QCOMPARE(value("Orders.Zip.FldParentSelect"), QString());
+    QCOMPARE(row("City")->text(window()->form->fieldsGrid().column(FieldColumn::colEditTag)),
+             QString("CHECKBOX"));
+
+    // "Remove all fields" empties every record; OK unlinks every child.
+    QStringList afterClear;
+    inspectors().beforeDialog = [&afterClear](QWidget& dialog) {
+        auto& children = dynamic_cast<TfrmChildField&>(dialog);
+        children.removeAllAction()->trigger();
+        for (const ChildFieldRecord& record : children.records())
+            if (!record.isEmpty())
+                afterClear.append(record.Field);
+    };
+    inspectors().dxBarBtnLookupAdvancedClick();
+    QCOMPARE(afterClear, QStringList());
+    QCOMPARE(value("Orders.City.FldParentSelect"), QString());
+    // Outside the dialog the menu commands do nothing.
+    inspectors().dxBarBtnRemoveAllChildFieldClick();
 }
 
 void TestFieldInspectors::autoFill()
@@ -730,17 +771,35 @@ void TestFieldInspectors::rowEditing()
 {
     show("Orders");
     focus("Notes");
+    setValue("Orders.Notes.FldTagCols=40");
     clickTag("TextArea");
     VerticalGrid* grid = inspectors().vgEditTag();
-    setValue("Orders.Notes.FldTagCols=40");
     QTreeWidgetItem* cols = grid->findRow("vgrTACols");
     grid->setCurrentItem(cols);
     window()->prompter.clear();
     for (const char* typed : {"1", "12", "12a"})
         grid->postTyped(cols, 0, QString::fromLatin1(typed), false);
     grid->postTyped(cols, 0, "12a", true);
-    QCOMPARE(value("Orders.Notes.FldTagCols"), QString("12"));
+    // The numbers posted on the way were not the entry: the value from before editing stays.
+    QCOMPARE(value("Orders.Notes.FldTagCols"), QString("40"));
+    QCOMPARE(VerticalGrid::valueText(cols), QString("40"));
     QCOMPARE(window()->prompter.messages(MsgKind::Error).size(), 1);
+    // A number too large for Cols is refused rather than cut down; Maxlength holds 64-bit numbers.
+    window()->prompter.clear();
+    grid->postTyped(cols, 0, "5000000000", true);
+    QCOMPARE(value("Orders.Notes.FldTagCols"), QString("40"));
+    QCOMPARE(window()->prompter.messages(MsgKind::Error).size(), 1);
+    clickTag("Text");
+    QTreeWidgetItem* maxLength = grid->findRow("vgrInputTagMaxLen");
+    grid->setCurrentItem(maxLength);
+    grid->postTyped(maxLength, 0, "5000000000", true);
+    // Numbers beyond 32 bits travel as doubles, exact to 53 bits.
+    QCOMPARE(
+        m_grids.engine->fieldValue("Orders", "Notes", "FldTagMaxLength").value_or(QVariant()).toLongLong(),
+        5000000000LL);
+    clickTag("Text");
+    QCOMPARE(VerticalGrid::valueText(maxLength), QString("5000000000"));
+    clickTag("TextArea");
 
     focus("Zip");
     clickTag("Radio");
@@ -883,6 +942,28 @@ void TestFieldInspectors::userValues()
     window()->prompter.answerButton(DlgButton::Yes);
     inspectors().button("dxBarBtnAdd")->trigger();
     QCOMPARE(value("Orders.Zip.FldTagValues"), QString("\"b\",\"B\"|\"\",\"\""));
+
+    // The question comes as a cell edit begins, never while typing; No opens no editor.
+    const QString unreadable("\"a\",\"A\",\"x\"|\"b\",\"B\"");
+    setValue("Orders.Zip.FldTagValues=" + unreadable);
+    focus("City");
+    focus("Zip");
+    window()->prompter.clear();
+    window()->prompter.answerButton(DlgButton::No);
+    list->editItem(list->topLevelItem(0), 1);
+    QCOMPARE(window()->prompter.messages().size(), 1);
+    QVERIFY(!list->itemWidget(list->topLevelItem(0), 1));
+    QCOMPARE(value("Orders.Zip.FldTagValues"), unreadable);
+    window()->prompter.answerButton(DlgButton::Yes);
+    list->editItem(list->topLevelItem(0), 1);
+    QCOMPARE(window()->prompter.messages().size(), 2);
+    QCOMPARE(value("Orders.Zip.FldTagValues"), QString("\"b\",\"B\""));
+    auto* line = qobject_cast<QLineEdit*>(list->itemWidget(list->topLevelItem(0), 1));
+    QVERIFY(line);
+    line->selectAll();
+    QTest::keyClicks(line, "Z");
+    QCOMPARE(value("Orders.Zip.FldTagValues"), QString("\"b\",\"Z\""));
+    QCOMPARE(window()->prompter.messages().size(), 2);
 }
 
 void TestFieldInspectors::userValuePhrases()
@@ -946,18 +1027,31 @@ void TestFieldInspectors::panels()
     focus("CustID");
     FieldsGridArea& grid = window()->form->fieldsGrid();
     QAction* editTag = window()->form->command("dxBarBtnEditTag");
+    QAction* viewTag = window()->form->command("dxBarBtnViewTag");
+    QWidget* site = grid.spFieldDockSite();
+    QCOMPARE(site->objectName(), QString("spFieldDockSite"));
+    for (QDockWidget* panel : {grid.dpViewTag(), grid.dpEditTag(), grid.dpLookupTable(), grid.dpUserValues()})
+        QVERIFY(site->isAncestorOf(panel));
     QVERIFY(!grid.dpLookupTable()->isHidden());
     editTag->setChecked(false);
     inspectors().dxBarBtnEditTagClick();
     QVERIFY(grid.dpEditTag()->isHidden());
     QVERIFY(grid.dpLookupTable()->isHidden() && grid.dpUserValues()->isHidden());
+    QVERIFY(!site->isHidden());
+    // Closing a panel releases its button; with neither tag panel the site goes.
+    grid.dpViewTag()->close();
+    QVERIFY(!viewTag->isChecked());
+    QVERIFY(site->isHidden());
     editTag->setChecked(true);
     inspectors().dxBarBtnEditTagClick();
-    QVERIFY(!grid.dpEditTag()->isHidden());
+    QVERIFY(!grid.dpEditTag()->isHidden() && !site->isHidden());
     QVERIFY(!grid.dpLookupTable()->isHidden() && grid.dpUserValues()->isHidden());
-    // Closing a panel releases its button.
-    grid.dpViewTag()->close();
-    QVERIFY(!window()->form->command("dxBarBtnViewTag")->isChecked());
+    grid.dpEditTag()->close();
+    QVERIFY(!editTag->isChecked());
+    QVERIFY(grid.dpLookupTable()->isHidden() && site->isHidden());
+    viewTag->setChecked(true);
+    inspectors().dxBarBtnViewTagClick();
+    QVERIFY(!grid.dpViewTag()->isHidden() && !site->isHidden());
     // The tag bars stay in their panels.
     for (const char* name : {"EditTag", "ViewAs", "Value", "LookupTable"})
         QVERIFY2(!inspectors().bar(name)->isMovable(), name);

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <climits>
+
 using namespace widgets;
 
 namespace {
@@ -356,31 +358,40 @@ void TestVerticalGrid::typing_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("integer");
+    QTest::addColumn<bool>("bounded"); // 1 to 999
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QStringList>("posted"); // values posted while typing, in order
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("rejected"); // integerRejected when editing ends
 
     QTest::newRow("text posts every key")
-        << int(RowEditorKind::Text) << false << "ab" << QStringList{"a", "ab"} << "ab" << 0;
-    QTest::newRow("integer row: only numbers are written")
-        << int(RowEditorKind::Text) << true << "1x2" << QStringList{"1"} << "1" << 1;
+        << int(RowEditorKind::Text) << false << false << "ab" << QStringList{"a", "ab"} << "ab" << 0;
+    QTest::newRow("integer row: a refused text puts back the value from before editing")
+        << int(RowEditorKind::Text) << true << false << "1x2" << QStringList{"1"} << "7" << 1;
     QTest::newRow("integer row cleared, then a minus: nothing, one report at the end")
-        << int(RowEditorKind::Text) << true << "-" << QStringList{} << "7" << 1;
+        << int(RowEditorKind::Text) << true << false << "-" << QStringList{} << "7" << 1;
     QTest::newRow("integer row: a negative number")
-        << int(RowEditorKind::Text) << true << "-3" << QStringList{"-3"} << "-3" << 0;
+        << int(RowEditorKind::Text) << true << false << "-3" << QStringList{"-3"} << "-3" << 0;
+    QTest::newRow("integer row beyond its bounds")
+        << int(RowEditorKind::Text) << true << true << "1000" << QStringList{"1", "10", "100"} << "7" << 1;
+    QStringList digits;
+    for (QString typed = QStringLiteral("5"); typed.size() <= 10; typed += QLatin1Char('0'))
+        digits.append(typed);
+    QTest::newRow("integer row without bounds holds 64-bit numbers")
+        << int(RowEditorKind::Text) << true << false << "5000000000" << digits << "5000000000" << 0;
     QTest::newRow("integer spin cleared, then a minus")
-        << int(RowEditorKind::Spin) << true << "-" << QStringList{} << "7" << 1;
+        << int(RowEditorKind::Spin) << true << true << "-" << QStringList{} << "7" << 1;
     QTest::newRow("integer spin typed")
-        << int(RowEditorKind::Spin) << true << "12" << QStringList{"1", "12"} << "12" << 0;
+        << int(RowEditorKind::Spin) << true << true << "12" << QStringList{"1", "12"} << "12" << 0;
     QTest::newRow("float spin keeps the decimals being typed")
-        << int(RowEditorKind::Float) << false << "2.5" << QStringList{"2", "2.5"} << "2.5" << 0;
+        << int(RowEditorKind::Float) << false << true << "2.5" << QStringList{"2", "2.5"} << "2.5" << 0;
 }
 
 void TestVerticalGrid::typing()
 {
     QFETCH(int, kind);
     QFETCH(bool, integer);
+    QFETCH(bool, bounded);
     QFETCH(QString, keys);
     QFETCH(QStringList, posted);
     QFETCH(QString, stored);
@@ -392,8 +403,10 @@ void TestVerticalGrid::typing()
     grid.setPostOnKeyRelease(true);
     grid.setIntegerTag(1);
     RowEditor editor{RowEditorKind(kind)};
-    editor.minimum = 1;
-    editor.maximum = 999;
+    if (bounded) {
+        editor.minimum = 1;
+        editor.maximum = 999;
+    }
     const VerticalGridRow row = grid.addRow(QStringLiteral("r"), QStringLiteral("Row"), editor);
     VerticalGrid::setTag(row, integer ? 1 : 0);
     grid.setValue(row, integer ? QVariant(7) : QVariant());
@@ -417,8 +430,9 @@ void TestVerticalGrid::typing()
     grid.closeInPlaceEditor();
     QCOMPARE(reports.count(), rejected);
     QCOMPARE(VerticalGrid::valueText(row), stored);
-    if (integer && rejected == 0)
-        QCOMPARE(VerticalGrid::value(row).typeId(), QMetaType::Int);
+    if (integer)
+        QCOMPARE(VerticalGrid::value(row).typeId(),
+                 stored.toLongLong() > INT_MAX ? QMetaType::LongLong : QMetaType::Int);
 }
 
 void TestVerticalGrid::recordColumns()
