@@ -16,6 +16,7 @@
 #include "guards.h"
 #include "reports/frmdrilldown.h"
 #include "tablesettings/clickrules.h"
+#include "tablesettings/fieldinspectorrules.h"
 #include "widgets/bandedtreegrid.h"
 
 #include <QAction>
@@ -935,15 +936,16 @@ void FieldsGridArea::tlFieldsDragDrop(QTreeWidgetItem* target)
         for (QTreeWidgetItem* row : selected)
             m_grid->addTopLevelItem(m_grid->takeTopLevelItem(m_grid->indexOfTopLevelItem(row)));
     } else if (!selected.contains(target)) {
+        // Each row goes to the target's place, the lowest first, so that they keep their order.
         QList<QTreeWidgetItem*> rows = selected;
-        std::sort(rows.begin(), rows.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-            return m_grid->indexOfTopLevelItem(a) < m_grid->indexOfTopLevelItem(b);
+        std::sort(rows.begin(), rows.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+            return CompareNodesReverseTreeOrder(a, b) < 0;
         });
         for (QTreeWidgetItem* row : rows)
             m_grid->takeTopLevelItem(m_grid->indexOfTopLevelItem(row));
-        int at = m_grid->indexOfTopLevelItem(target);
+        const int at = m_grid->indexOfTopLevelItem(target);
         for (QTreeWidgetItem* row : rows)
-            m_grid->insertTopLevelItem(at++, row);
+            m_grid->insertTopLevelItem(at, row);
     }
     for (QTreeWidgetItem* row : selected)
         row->setSelected(true);

@@ -21,6 +21,7 @@
 #include "reports/frmrptwiz.h"
 #include "relationshipdiagram.h"
 #include "tablesettings/clickrules.h"
+#include "tablesettings/fieldinspectorrules.h"
 #include "tablesettings/fieldtypes.h"
 #include "widgets/bandedtreegrid.h"
 
@@ -1112,16 +1113,17 @@ void TablesGridArea::tlTablesDragDrop(QTreeWidgetItem* target)
         for (QTreeWidgetItem* row : selected)
             group->addChild(group->takeChild(group->indexOfChild(row)));
     } else if (!selected.contains(target)) {
-        // Before the target row, in row order.
+        // Before the target row: each goes to the target's place, the lowest first, so that they keep
+        // their order.
         QList<QTreeWidgetItem*> rows = selected;
-        std::sort(rows.begin(), rows.end(), [group](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-            return group->indexOfChild(a) < group->indexOfChild(b);
+        std::sort(rows.begin(), rows.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+            return CompareNodesReverseTreeOrder(a, b) < 0;
         });
         for (QTreeWidgetItem* row : rows)
             group->takeChild(group->indexOfChild(row));
-        int at = group->indexOfChild(target);
+        const int at = group->indexOfChild(target);
         for (QTreeWidgetItem* row : rows)
-            group->insertChild(at++, row);
+            group->insertChild(at, row);
     }
     for (QTreeWidgetItem* row : selected)
         row->setSelected(true);

@@ -487,6 +487,25 @@ void TestFieldsGrid::drops()
     grid.tlFieldsEndDrag();
     QCOMPARE(rows->topLevelItem(0)->text(name), QStringLiteral("Amount"));
     QCOMPARE(value(QStringLiteral("Orders.Notes.FldSeq")), QStringLiteral("10"));
+
+    // Dropped on a row's indent area, the selected rows take its place in their own order.
+    QStringList expected;
+    for (int index = 0; index < rows->topLevelItemCount(); ++index)
+        expected.append(rows->topLevelItem(index)->text(name));
+    const QString target = expected.at(4);
+    rows->clearSelection();
+    row(QStringLiteral("Notes"))->setSelected(true);
+    row(QStringLiteral("Amount"))->setSelected(true);
+    grid.tlFieldsDragDrop(row(target));
+    grid.tlFieldsEndDrag();
+    expected.removeAll(QStringLiteral("Notes"));
+    expected.removeAll(QStringLiteral("Amount"));
+    expected.insert(expected.indexOf(target), QStringLiteral("Notes"));
+    expected.insert(expected.indexOf(QStringLiteral("Notes")), QStringLiteral("Amount"));
+    order.clear();
+    for (int index = 0; index < rows->topLevelItemCount(); ++index)
+        order.append(rows->topLevelItem(index)->text(name));
+    QCOMPARE(order, expected);
 }
 
 void TestFieldsGrid::detailReport()
