@@ -369,6 +369,8 @@ QWidget* panelBody(QDockWidget* panel, QToolBar* bar, QWidget* content, QWidget*
 QAction* addButton(QToolBar* bar, const char* name, const QString& caption, bool checkable)
 {
     QAction* action = bar->addAction(caption);
+    // A bar button would drop the "..." of its caption otherwise.
+    action->setIconText(caption);
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(checkable);
     return action;

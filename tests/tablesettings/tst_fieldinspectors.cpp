@@ -1052,6 +1052,12 @@ void TestFieldInspectors::panels()
     viewTag->setChecked(true);
     inspectors().dxBarBtnViewTagClick();
     QVERIFY(!grid.dpViewTag()->isHidden() && !site->isHidden());
+    // Bar buttons show their whole captions.
+    QToolBar* lookupBar = inspectors().bar("LookupTable");
+    auto* advanced =
+        qobject_cast<QToolButton*>(lookupBar->widgetForAction(inspectors().button("dxBarBtnLookupAdvanced")));
+    QVERIFY(advanced);
+    QCOMPARE(advanced->text(), QString("Child lookup fields..."));
     // The tag bars stay in their panels.
     for (const char* name : {"EditTag", "ViewAs", "Value", "LookupTable"})
         QVERIFY2(!inspectors().bar(name)->isMovable(), name);
