@@ -1021,8 +1021,12 @@ bool TfrmSetting::checkCalendarReport()
     ObjectTreeEngine* fen = engine();
     if (!fen || !fen->tableExists(source))
         return refuse(tr("Table '%1' not found").arg(source), rSourceTable(), true);
-    if (VerticalGrid::valueText(rTargetTable()).trimmed().isEmpty())
+    const QString name = VerticalGrid::valueText(rTargetTable()).trimmed();
+    if (name.isEmpty())
         return refuse(tr("Please enter Calendar Report Name"), rTargetTable(), true);
+    // As in the other report dialogs; changing only the letter case of the own name is a rename.
+    if (name.compare(ReportName, Qt::CaseInsensitive) != 0 && m_form.state().projectObjects.contains(name))
+        return refuse(QLatin1Char('"') + name + tr("\" already exists."), rTargetTable(), true);
     const QList<VerticalGridRow> rows = m_grid->allRows();
     for (int i = 0; i < qMin(5, int(rows.size())); ++i)
         if (VerticalGrid::valueText(rows.at(i)).trimmed().isEmpty())

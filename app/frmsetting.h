@@ -112,6 +112,8 @@ public:
 
     QString Help;
     QString TableName;
+    // The calendar report being edited: its own name is no clash with the project's objects.
+    QString ReportName;
     // 1 when an existing custom file is edited.
     int Tag = 0;
     bool AllowAdd() const { return m_allowAdd; }

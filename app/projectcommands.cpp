@@ -615,17 +615,22 @@ void TMainForm::dxBarBtnImportClick()
         return;
     if (!m_reports->ImportReportProject(QStringLiteral("Import"), file))
         return;
+    bool imported = false;
     {
         OverrideCursorScope cursor;
-        fen.ImportReportProj(file);
+        imported = fen.ImportReportProj(file);
     }
     const QString error = fen.Project().ProjErr();
-    if (!error.isEmpty()) {
+    if (!imported) {
         // A failed import is said, not passed over: the user would otherwise
         // look for reports that never came.
         prompter().error(error);
         return;
     }
+    // The reports came; what the engine says besides (reports it had to
+    // rename) is a note, and the tree shows them either way.
+    if (!error.isEmpty())
+        prompter().information(error);
     DatabasePane::of(*this).BrowseData();
 }
 

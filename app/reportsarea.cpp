@@ -17,6 +17,7 @@
 #include "reports/frmchartfields.h"
 #include "reports/frmdrilldown.h"
 #include "reports/frmpalette.h"
+#include "reports/reportimport.h"
 #include "widgets/verticalgrid.h"
 
 #include <QAction>
@@ -360,19 +361,7 @@ int ReportsArea::GetReportType(const qelvo20::client::EngineTable& table)
 
 bool ReportsArea::ImportReportProject(const QString& verb, const QString& file)
 {
-    const QString convert = form().state().workingFolder + QStringLiteral("src/convert.xml");
-    if (!QFileInfo(convert).isFile()) {
-        form().prompter().error(QStringLiteral("File ") + convert + QStringLiteral(" not found."));
-        return false;
-    }
-    // The import options come as a settings grid with the reports work; until
-    // then the user confirms the import with the engine's defaults.
-    MessageRequest request;
-    request.caption = verb + QStringLiteral(" Rondel Project");
-    request.text = QStringLiteral("Import the reports of ") + QFileInfo(file).fileName() + QLatin1Char('?');
-    request.kind = MsgKind::Confirmation;
-    request.buttons = DlgButtons{DlgButton::Ok, DlgButton::Cancel};
-    return form().prompter().message(request).button == DlgButton::Ok;
+    return runReportImportOptions(form(), verb, file);
 }
 
 // ---------------------------------------------------------------- engine

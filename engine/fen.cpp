@@ -108,11 +108,6 @@ bool FEN::fail(const QString& message)
     return false;
 }
 
-bool FEN::notAvailableYet(const QString& member)
-{
-    return fail(QStringLiteral("%1 is not available yet in this version of the project engine.").arg(member));
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Project life cycle
 
@@ -149,9 +144,24 @@ void FEN::DeleteProj()
     m_schema->release();
 }
 
+// The project variables through which the program hands a report import its options; they are set
+// on the empty project that the program makes before it loads a file.
+static const char* const reportImportOptions[] = {"ImportReportProject", "UpdateReportProject",
+                                                  "ReportProjectFolder", "ImportReportCharts"};
+
+// A report project (".dov", ".wis", ".hob") is this engine's own document under another extension
+// and loads as a project of its own. With the project variable ImportReportProject set beforehand,
+// the import options survive the load, and a project that names a related report project
+// (AppRelatedProject, relative to the project's folder) imports that project's reports at once.
 bool FEN::Load(const QString& file, bool sync)
 {
     begin();
+    QList<std::pair<QString, QVariant>> importOptions;
+    if (textToBool(m_project->variables().GetV(QStringLiteral("ImportReportProject")).toString())
+            .value_or(false))
+        for (const char* name : reportImportOptions)
+            importOptions.append(
+                {QString::fromLatin1(name), m_project->variables().GetV(QString::fromLatin1(name))});
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot open the project file %1: %2").arg(file, input.errorString()));
@@ -176,6 +186,24 @@ bool FEN::Load(const QString& file, bool sync)
     if (sync) {
         schema().autoSynchronize(*m_project);
         m_failedDatabase = m_schema->failedDatabase();
+    }
+    if (!importOptions.isEmpty()) {
+        for (const auto& [name, value] : std::as_const(importOptions))
+            m_project->variables().SetV(name, value);
+        const QString related = m_project->AppRelatedProject();
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        const bool sibling = suffix == u"dov" || suffix == u"wis" || suffix == u"hob";
+        if (!sibling && !related.isEmpty()) {
+            // The project itself loaded: what the import could not do, or renamed, joins the load's
+            // warnings, so that the project opens all the same.
+            ImportReportProj(QFileInfo(file).absoluteDir().absoluteFilePath(related));
+            const QString note = m_project->ProjErr();
+            m_project->clearError();
+            if (!note.isEmpty()) {
+                const QString warnings = m_project->ProjErrDb();
+                m_project->setProjErrDb(warnings.isEmpty() ? note : warnings + u'\n' + note);
+            }
+        }
     }
     return true;
 }
@@ -229,11 +257,96 @@ bool FEN::IsDirty() const
     return m_initialised && m_project->isDirty();
 }
 
+// A report project of the sibling generators (".dov", ".wis", ".hob") is this engine's own project
+// document under another extension: importing one adds its reports (each with its fields,
+// charts, dashboard items and phrases) to the current project. How the options that the program
+// stored as project variables act is this stand-in's own definition:
+// - "ImportReportCharts" (default true): false leaves the reports' charts behind;
+// - "UpdateReportProject" (default false): true replaces a report of the same name instead of adding
+//   the imported one under a new name, and makes the imported file the project's related report
+//   project (AppRelatedProject), so that opening the project offers the import again; the file is
+//   remembered in "ReportProjectFolder" when that names a folder.
+// A name that another object of the project already uses gets the first free name made of the name
+// and a number from 1 up. The result is true when the file was read; ProjErr then lists the renamed
+// reports (a note for the user, not a failure).
 bool FEN::ImportReportProj(const QString& file)
 {
     begin();
-    Q_UNUSED(file);
-    return notAvailableYet(QStringLiteral("Importing a report project"));
+    const auto database = m_project->DB();
+    if (!m_initialised || !database)
+        return fail(QStringLiteral("There is no project with a database to import reports into."));
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot open the report project %1: %2").arg(file, input.errorString()));
+    const LumReadResult read = LumFormat::read(input.readAll(), *m_keys, QFileInfo(file).absoluteFilePath());
+    if (!read.project)
+        return fail(QStringLiteral("The report project %1 cannot be loaded: %2").arg(file, read.error));
+    const auto option = [this](const char* name, bool fallback) {
+        return textToBool(m_project->variables().GetV(QString::fromLatin1(name)).toString())
+            .value_or(fallback);
+    };
+    const bool withCharts = option("ImportReportCharts", true);
+    const bool update = option("UpdateReportProject", false);
+
+    QStringList notes;
+    QHash<QString, QString> renamed; // case-folded imported name -> name in this project
+    std::vector<std::shared_ptr<FENTable>> added;
+    const auto sourceDatabase = read.project->DB();
+    const auto tables = database->Tables();
+    for (const auto& report :
+         sourceDatabase ? sourceDatabase->Tables()->items() : std::vector<std::shared_ptr<FENTable>>{}) {
+        // Custom files are pages of the project rather than reports: they stay behind.
+        if (report->TblType() != u"REPORT" || report->TblReportType() == u"custom")
+            continue;
+        const QString name = report->TblName();
+        QString target = name;
+        if (const auto existing = tables->find(name)) {
+            if (update && existing->TblType() == u"REPORT") {
+                tables->Delete(existing->TblName());
+            } else {
+                for (int number = 1; tables->contains(target); ++number)
+                    target = name + QString::number(number);
+                notes.append(QStringLiteral("Report '%1' was imported as '%2': the project already has an "
+                                            "object of that name.")
+                                 .arg(name, target));
+            }
+        }
+        renamed.insert(name.toCaseFolded(), target);
+        const auto created = database->addTable(target, QStringLiteral("REPORT"));
+        if (!created)
+            return fail(QStringLiteral("The report '%1' could not be added.").arg(target));
+        // Everything the report holds comes along, its structure (source, field types) included.
+        constexpr unsigned kept = PropFlag::Key | PropFlag::Computed | PropFlag::Transient;
+        created->bag().copyValuesFrom(report->bag(), kept);
+        for (const auto& field : report->Fields()->items())
+            if (const auto copy = created->addField(field->FldName()))
+                copy->bag().copyValuesFrom(field->bag(), kept);
+        if (withCharts)
+            for (const auto& chart : report->Charts()->items())
+                if (const auto copy = created->addChart(chart->ChartName()))
+                    copy->bag().copyValuesFrom(chart->bag(), kept);
+        for (const auto& item : report->dashboards()) {
+            auto copy = std::make_shared<FENDashboard>(m_project->context());
+            copy->bag().copyValuesFrom(item->bag(), 0);
+            created->appendDashboard(copy);
+        }
+        m_project->Language()->copyTableFrom(*read.project->Language(), name, target);
+        added.push_back(created);
+    }
+    // Dashboard items of the imported reports follow the reports they show under their new names.
+    for (const auto& report : added)
+        for (const auto& item : report->dashboards())
+            if (const auto to = renamed.constFind(item->SourceTable().toCaseFolded()); to != renamed.cend())
+                item->setSourceTable(*to);
+    if (update) {
+        const QString folder = m_project->variables().GetV(QStringLiteral("ReportProjectFolder")).toString();
+        const QFileInfo info(file);
+        m_project->setAppRelatedProject(QFileInfo(folder).isDir() ? QDir(folder).filePath(info.fileName())
+                                                                  : info.absoluteFilePath());
+    }
+    if (!notes.isEmpty())
+        m_project->setError(notes.join(u'\n'));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -202,7 +202,6 @@ private:
     // Starts a working call: clears the project's error text.
     void begin();
     bool fail(const QString& message);
-    bool notAvailableYet(const QString& member);
     // The history of the project file for a git call; false (with ProjErr) without a file.
     bool gitHistory(const QString& file, std::optional<ProjectHistory>* history);
     std::shared_ptr<FENTable> requireTable(const QString& name);

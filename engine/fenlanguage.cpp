@@ -213,6 +213,22 @@ void FENLanguage::copyObject(PhraseKind kind, const QString& fromTable, const QS
         changed();
 }
 
+void FENLanguage::copyTableFrom(const FENLanguage& other, const QString& fromTable, const QString& toTable)
+{
+    bool changedNow = false;
+    for (const auto& entry : other.m_store.entries()) {
+        const bool tableBound =
+            entry.key[0] != kindName(PhraseKind::Menu) && entry.key[0] != kindName(PhraseKind::Project);
+        if (!tableBound || !same(entry.key[2], fromTable))
+            continue;
+        QStringList key = entry.key;
+        key[2] = toTable;
+        changedNow = m_store.set(key, entry.value) || changedNow;
+    }
+    if (changedNow)
+        changed();
+}
+
 bool FENLanguage::saveToFile(const QString& path, QString* error) const
 {
     LumXmlWriter writer;

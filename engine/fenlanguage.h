@@ -61,6 +61,9 @@ public:
     void removeMenu(int menuId);
     void copyObject(PhraseKind kind, const QString& fromTable, const QString& fromObject,
                     const QString& toTable, const QString& toObject);
+    // The phrases bound to a table of another project (the table's own, its fields' and charts'),
+    // under the table's name here.
+    void copyTableFrom(const FENLanguage& other, const QString& fromTable, const QString& toTable);
 
     // The phrases as a document of their own (export and import of the captions editor).
     bool saveToFile(const QString& path, QString* error) const;

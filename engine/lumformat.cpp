@@ -786,7 +786,9 @@ LumReadResult ProjectReader::read()
         else if (number > lumFormatVersion)
             fail(QStringLiteral("the file was written by a newer version of the program (format %1)")
                      .arg(number));
-        else if (readValues(*m_project, {QStringLiteral("FormatVersion")})) {
+        // A report project of the sibling generators names the version of the program that wrote it
+        // on the same element; the project does not keep it.
+        else if (readValues(*m_project, {QStringLiteral("FormatVersion"), QStringLiteral("Version")})) {
             ok = true;
             while (ok && m_reader.readNextStartElement())
                 ok = readRootChild();

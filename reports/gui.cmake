@@ -5,6 +5,8 @@ list(APPEND TAVRIN_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/frmchartfields.cpp ${CMAKE_CURRENT_LIST_DIR}/frmchartfields.h
   ${CMAKE_CURRENT_LIST_DIR}/frmpalette.cpp ${CMAKE_CURRENT_LIST_DIR}/frmpalette.h
   ${CMAKE_CURRENT_LIST_DIR}/frmdrilldown.cpp ${CMAKE_CURRENT_LIST_DIR}/frmdrilldown.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendarreport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reportimport.cpp ${CMAKE_CURRENT_LIST_DIR}/reportimport.h
   ${CMAKE_CURRENT_LIST_DIR}/frmrptwiz.cpp ${CMAKE_CURRENT_LIST_DIR}/frmrptwiz.h
   ${CMAKE_CURRENT_LIST_DIR}/reportcommands.cpp ${CMAKE_CURRENT_LIST_DIR}/reportcommands.h
 )

@@ -101,6 +101,8 @@ ReportCommands::ReportCommands(TMainForm& form) : MainFormArea(form)
     DatabasePane& pane = DatabasePane::of(form);
     pane.setCommandHandler(QStringLiteral("dxBarBtnAddReport"), [this] { dxBarBtnAddReportClick(); });
     pane.setCommandHandler(QStringLiteral("dxBarBtnEditReport"), [this] { dxBarBtnEditReportClick(); });
+    pane.setCommandHandler(QStringLiteral("dxBarBtnAddCalendarReport"),
+                           [this] { dxBarBtnAddCalendarReportClick(); });
 }
 
 void ReportCommands::dxBarBtnEditReportClick()
@@ -117,6 +119,8 @@ void ReportCommands::EditReport()
     const QString kind = table.TblReportType();
     if (kind == QLatin1String("summary"))
         EditSummaryReport();
+    else if (kind == QLatin1String("calendar"))
+        EditCalendarReport();
 }
 
 void ReportCommands::fillWizardSources(TfrmRptWiz& wizard) const

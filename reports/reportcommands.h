@@ -27,6 +27,9 @@ public:
     // The dispatch by the current table's TblReportType.
     void EditReport();
     void EditSummaryReport();
+    // The calendar report's commands (the table of the calendar created first when asked).
+    void dxBarBtnAddCalendarReportClick();
+    void EditCalendarReport();
 
     // The report's tree node and grid row under "Reports", found by name before a rename.
     struct ReportEntries

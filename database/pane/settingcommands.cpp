@@ -348,6 +348,8 @@ void SettingCommands::dxBarBtnEditFileClick()
         if (fen.renameTable(oldName, name)) {
             ProjectObjectList& objects = form().state().projectObjects;
             objects.rename(oldName, name);
+            // The bookmark taken before the dialog names the file; popping it selects it again.
+            form().state().bookmarks.renameTable(oldName, name);
             if (node)
                 node->setText(0, name);
             if (row)

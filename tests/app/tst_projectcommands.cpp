@@ -10,10 +10,10 @@
 #include "app/frmproperties.h"
 #include "app/mainform.h"
 
+#include "offlinewindow.h"
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
 #include "registeredengine.h"
-#include "offlinewindow.h"
 #include "scriptedprompter.h"
 
 #include <QAction>
@@ -117,7 +117,10 @@ void TestProjectCommands::initTestCase()
     m_workingFolder = QDir(m_scratch).filePath(QStringLiteral("template/"));
     QVERIFY(writeFile(m_workingFolder + QStringLiteral("src/tavrincodebase.xml"),
                       "<?xml version=\"1.0\"?>\n<tavrin.codebase version=\"2023\"/>\n"));
-    QVERIFY(writeFile(m_workingFolder + QStringLiteral("src/convert.xml"), "<convert/>\n"));
+    QVERIFY(writeFile(m_workingFolder + QStringLiteral("src/convert.xml"),
+                      "<?xml version=\"1.0\"?>\n<vy-setting><section name=\"Convert\">"
+                      "<setting name=\"Import charts\" id=\"ImportReportCharts\" type=\"BOOLEAN\" "
+                      "value=\"True\"/></section></vy-setting>\n"));
     m_factory = std::make_unique<ComEngineFactory>();
 }
 
@@ -300,12 +303,21 @@ void TestProjectCommands::openAsksToImportRelatedReports()
 
     auto form = makeForm();
     m_prompter.answerButton(import ? DlgButton::Yes : DlgButton::No);
-    if (import)
-        m_prompter.answerButton(DlgButton::Ok); // the import options
+    QStringList options; // the captions of the import options dialogs
+    m_runDialog = [&options](QDialog& dialog) {
+        options.append(dialog.windowTitle());
+        dialog.accept();
+        return dialog.result();
+    };
     form->OpenProjFile(file, -1);
     QCOMPARE(m_prompter.messages().value(0),
              QStringLiteral("Do you want to import reports from r.dov to this project?"));
-    QCOMPARE(m_prompter.asked().size(), import ? 2 : 1);
+    QCOMPARE(options, import ? QStringList{QStringLiteral("Import Rondel Project")} : QStringList());
+    QCOMPARE(m_prompter.asked().size(), 1);
+    // The confirmed options reach the engine with the choice to import.
+    QCOMPARE(form->state().fen.GetV(QStringLiteral("ImportReportProject")).toBool(), import);
+    QCOMPARE(form->state().fen.GetV(QStringLiteral("ImportReportCharts")).toString(),
+             import ? QStringLiteral("True") : QString());
     QCOMPARE(m_prompter.unanswered(), 0);
     QCOMPARE(form->state().projectName, QStringLiteral("demo"));
 }
@@ -315,10 +327,14 @@ void TestProjectCommands::openReportProjectCancelled()
     const QString file = QDir(m_scratch).filePath(QStringLiteral("reports/old.WIS"));
     QVERIFY(writeFile(file, "<report/>"));
     auto form = makeForm();
-    m_prompter.answerButton(DlgButton::Cancel);
+    QString caption;
+    m_runDialog = [&caption](QDialog& dialog) {
+        caption = dialog.windowTitle();
+        return int(QDialog::Rejected);
+    };
     form->OpenProjFile(file, -1);
-    QCOMPARE(m_prompter.asked().size(), 1);
-    QCOMPARE(m_prompter.asked().first().message.caption, QStringLiteral("Open Rondel Project"));
+    QCOMPARE(m_prompter.asked().size(), 0);
+    QCOMPARE(caption, QStringLiteral("Open Rondel Project"));
     QVERIFY(!form->state().hasProject());
     QCOMPARE(form->windowTitle(), QStringLiteral("Tavrin 2023"));
 }
@@ -716,7 +732,10 @@ void TestProjectCommands::importFailureIsShown()
     auto form = makeForm();
     openProject(*form, file);
     m_prompter.answerText(report);
-    m_prompter.answerButton(DlgButton::Ok);
+    m_runDialog = [](QDialog& dialog) {
+        dialog.accept();
+        return dialog.result();
+    };
     form->dxBarBtnImportClick();
     QCOMPARE(m_prompter.asked().first().kind, ScriptedPrompter::Kind::OpenFile);
     QVERIFY(m_prompter.asked().first().file.folder.endsWith(QStringLiteral("Rondel/Projects")));

@@ -32,8 +32,14 @@ private slots:
     void phrasesAndTheirFiles();
     void copyTableSettings();
     void copyFieldSettings();
+    void reportProjectImport_data();
+    void reportProjectImport();
+    void relatedReportProjectOnLoad();
 
 private:
+    // A report project: the standard project with a dashboard showing its report, a phrase of the
+    // report and one of its field, saved under a report project's extension.
+    QString writeReportProject() const;
     QString m_folder;
 };
 
@@ -560,6 +566,130 @@ void tst_ModelEdits::copyFieldSettings()
                                    QStringLiteral("Products"), QStringLiteral("Weight")));
     QVERIFY(!fen.CopyFieldSettings(QStringLiteral("Orders"), QStringLiteral("Freight"),
                                    QStringLiteral("Nothing"), QStringLiteral("Weight")));
+}
+
+QString tst_ModelEdits::writeReportProject() const
+{
+    FEN fen;
+    FixtureBuilder::buildStandardProject(fen);
+    const QString report = QStringLiteral("OrdersByCustomer");
+    fen.Project()->Language()->SetTablePhrase(QStringLiteral("de"), report, QStringLiteral("TblCaption"),
+                                              QStringLiteral("Kunden"));
+    fen.Project()->Language()->SetFieldPhrase(QStringLiteral("de"), report, QStringLiteral("OrderID"),
+                                              QStringLiteral("FldCaption"), QStringLiteral("Nummer"));
+    if (!fen.LoadReport(QStringLiteral("Board"), QString()))
+        return {};
+    const auto board = fen.Project()->table(QStringLiteral("Board"));
+    board->setTblReportType(QStringLiteral("dashboard"));
+    board->AddDashboard(QStringLiteral("Item1"), QStringLiteral("Chart"), report,
+                        QStringLiteral("OrdersPerCustomer"), 500, 400);
+    const QString file = m_folder + QStringLiteral("/reports.dov");
+    return fen.Save(file) ? file : QString();
+}
+
+void tst_ModelEdits::reportProjectImport_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<bool>("charts");
+    QTest::addColumn<QString>("imported"); // the name the clashing report gets
+    QTest::newRow("clash gets the next free name") << false << true << "OrdersByCustomer1";
+    QTest::newRow("update replaces, without charts") << true << false << "OrdersByCustomer";
+}
+
+void tst_ModelEdits::reportProjectImport()
+{
+    QFETCH(bool, update);
+    QFETCH(bool, charts);
+    QFETCH(QString, imported);
+    const QString file = writeReportProject();
+    QVERIFY(!file.isEmpty());
+
+    FEN fen;
+    FixtureBuilder::buildStandardProject(fen);
+    const auto tables = fen.Project()->DB()->Tables();
+    if (!update)
+        QVERIFY(fen.LoadReport(QStringLiteral("OrdersByCustomer1"), QString())); // taken as well
+    const int before = tables->Count();
+    fen.SetV(QStringLiteral("UpdateReportProject"), update);
+    fen.SetV(QStringLiteral("ImportReportCharts"), charts);
+    fen.SetV(QStringLiteral("ReportProjectFolder"), m_folder);
+    QVERIFY(fen.ImportReportProj(file));
+    if (!update)
+        imported = QStringLiteral("OrdersByCustomer2");
+    // The custom file of the report project stays behind; the report and the dashboard come.
+    QCOMPARE(tables->Count(), before + (update ? 1 : 2));
+    const auto report = tables->find(imported);
+    QVERIFY(report);
+    QCOMPARE(report->TblRptSrc(), QStringLiteral("Orders"));
+    QCOMPARE(report->Fields()->Count(), fen.Project()->table(QStringLiteral("Orders"))->Fields()->Count());
+    QCOMPARE(report->Charts()->Count(), charts ? 1 : 0);
+    QCOMPARE(fen.Project()->Language()->GetTablePhrase(QStringLiteral("de"), imported,
+                                                       QStringLiteral("TblCaption")),
+             QStringLiteral("Kunden"));
+    QCOMPARE(fen.Project()->Language()->GetFieldPhrase(
+                 QStringLiteral("de"), imported, QStringLiteral("OrderID"), QStringLiteral("FldCaption")),
+             QStringLiteral("Nummer"));
+    const auto board = tables->find(QStringLiteral("Board"));
+    QVERIFY(board);
+    QCOMPARE(board->TblReportType(), QStringLiteral("dashboard"));
+    QCOMPARE(board->DashboardCount(), 1);
+    QCOMPARE(board->DashboardItem(1)->SourceTable(), imported);
+    if (update) {
+        QCOMPARE(fen.ProjErr(), QString());
+        QCOMPARE(fen.Project()->AppRelatedProject(), QDir(m_folder).filePath(QStringLiteral("reports.dov")));
+    } else {
+        QCOMPARE(fen.ProjErr(),
+                 QStringLiteral("Report 'OrdersByCustomer' was imported as 'OrdersByCustomer2': "
+                                "the project already has an object of that name."));
+        QCOMPARE(fen.Project()->AppRelatedProject(), QString());
+    }
+
+    // A file that is no project changes nothing.
+    const QString broken = m_folder + QStringLiteral("/broken.dov");
+    QFile output(broken);
+    QVERIFY(output.open(QIODevice::WriteOnly));
+    output.write("<not a project");
+    output.close();
+    const int count = tables->Count();
+    QVERIFY(!fen.ImportReportProj(broken));
+    QVERIFY(fen.ProjErr().contains(broken));
+    QVERIFY(!fen.ImportReportProj(m_folder + QStringLiteral("/missing.dov")));
+    QCOMPARE(tables->Count(), count);
+}
+
+void tst_ModelEdits::relatedReportProjectOnLoad()
+{
+    const QString reports = writeReportProject();
+    QVERIFY(!reports.isEmpty());
+    // A project that names its report project, relative to its own folder.
+    FEN writer;
+    FixtureBuilder::buildStandardProject(writer);
+    writer.Project()->setAppRelatedProject(QStringLiteral("reports.dov"));
+    const QString project = m_folder + QStringLiteral("/shop.lum");
+    QVERIFY(writer.Save(project));
+
+    // Without the import variable the project loads as it is.
+    FEN fen;
+    fen.AddProj(QString());
+    QVERIFY(fen.Load(project, false));
+    QVERIFY(!fen.Project()->table(QStringLiteral("Board")));
+
+    // With it, the options set on the empty project reach the import.
+    fen.AddProj(QString());
+    fen.SetV(QStringLiteral("ImportReportProject"), true);
+    fen.SetV(QStringLiteral("ImportReportCharts"), false);
+    QVERIFY(fen.Load(project, false));
+    QCOMPARE(fen.ProjErr(), QString());
+    QVERIFY(fen.Project()->table(QStringLiteral("Board")));
+    QCOMPARE(fen.Project()->table(QStringLiteral("OrdersByCustomer1"))->Charts()->Count(), 0);
+    QVERIFY(fen.Project()->ProjErrDb().contains(QStringLiteral("OrdersByCustomer1")));
+
+    // The report project itself opens as a project.
+    fen.AddProj(QString());
+    fen.SetV(QStringLiteral("ImportReportProject"), true);
+    QVERIFY(fen.Load(reports, false));
+    QVERIFY(fen.Project()->table(QStringLiteral("Board")));
+    QCOMPARE(fen.GetV(QStringLiteral("ImportReportProject")).toBool(), true);
 }
 
 QTEST_GUILESS_MAIN(tst_ModelEdits)

@@ -446,6 +446,12 @@ void TestSettingCommands::customFiles()
     QCOMPARE(m_fixture.form->state().projectObjects.nameAt(
                  m_fixture.form->state().projectObjects.indexOf(QStringLiteral("extra"))),
              QStringLiteral("EXTRA"));
+    // A new name and back: the renamed file stays the current object once the dialog has gone.
+    for (const QString& name : {QStringLiteral("Extra2"), QStringLiteral("EXTRA")}) {
+        answer({{{QStringLiteral("FileName"), name}}});
+        commands.dxBarBtnEditFileClick();
+        QCOMPARE(pane.currentTableName(), name);
+    }
     // A refused path leaves the stored values as they were.
     answer({{{QStringLiteral("Caption"), QStringLiteral("Changed")},
              {QStringLiteral("OutputFolder"), QStringLiteral("/etc")}}});
