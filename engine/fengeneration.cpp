@@ -329,12 +329,22 @@ QString FEN::GenScript()
                                 {QStringLiteral("tag"), field->FldHtmlTag()}});
             }
             const QString caption = table->TblCaption().trimmed();
-            objects.insert(table->TblName(), QJsonObject{{QStringLiteral("name"), table->TblName()},
-                                                         {QStringLiteral("var"), table->TblVar()},
-                                                         {QStringLiteral("type"), table->TblType()},
-                                                         {QStringLiteral("caption"),
-                                                          caption.isEmpty() ? table->TblName() : caption},
-                                                         {QStringLiteral("fields"), fields}});
+            QJsonObject object{{QStringLiteral("name"), table->TblName()},
+                               {QStringLiteral("var"), table->TblVar()},
+                               {QStringLiteral("type"), table->TblType()},
+                               {QStringLiteral("caption"), caption.isEmpty() ? table->TblName() : caption},
+                               {QStringLiteral("fields"), fields}};
+            // A report's pages depend on its kind, its source and the settings its kind's template
+            // documents named (a calendar's field roles, for one).
+            if (table->TblType() == u"REPORT") {
+                QJsonObject settings;
+                for (const auto& [name, value] : table->bag().extras())
+                    settings.insert(name, value);
+                object.insert(QStringLiteral("reportType"), table->TblReportType());
+                object.insert(QStringLiteral("source"), table->TblRptSrc());
+                object.insert(QStringLiteral("settings"), settings);
+            }
+            objects.insert(table->TblName(), object);
             // An object that is not generated is listed for its system units only; "all" means
             // every file of the generated objects.
             if (!table->TblGen())

@@ -58,7 +58,24 @@ function inputFor(field) {
   }
 }
 
+// A calendar report shows its source's records as events; which source field is the title, the
+// start and so on are the report's settings named "Calendar...Field" by the template's statement.
+function calendarPage(object, item) {
+  const settings = object.settings || {};
+  const roles = Object.keys(settings)
+    .filter((name) => /^Calendar\w*Field$/.test(name) && settings[name])
+    .map((name) => ` data-${name.toLowerCase()}="${escapeHtml(settings[name])}"`)
+    .join("");
+  const lines = [];
+  lines.push(`@* Calendar page of ${object.name} *@`);
+  if (!item.skipHeaderFooter) lines.push(`@{ Layout = "_Layout"; }`);
+  lines.push(`<h1>${escapeHtml(object.caption)}</h1>`);
+  lines.push(`<div class="calendar" data-source="${escapeHtml(object.source || "")}"${roles}></div>`);
+  return lines.join("\n") + "\n";
+}
+
 function listPage(object, item) {
+  if (object.reportType === "calendar") return calendarPage(object, item);
   const columns = object.fields.filter((f) => f.list);
   const lines = [];
   lines.push(`@* List page of ${object.name} *@`);

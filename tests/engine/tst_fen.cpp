@@ -304,6 +304,12 @@ void tst_Fen::generationCheckAndScript()
     fen.Project()->setDestination(destination);
     const auto orders = fen.Project()->table(QStringLiteral("Orders"));
     orders->setTblGenList(QStringLiteral("list=3"));
+    // A report carries its kind, source and settings to the script.
+    QVERIFY(fen.LoadReport(QStringLiteral("Agenda"), QStringLiteral("Orders")));
+    fen.Project()->table(QStringLiteral("Agenda"))->setTblReportType(QStringLiteral("calendar"));
+    fen.Project()
+        ->table(QStringLiteral("Agenda"))
+        ->SetV(QStringLiteral("CalendarTitleField"), QStringLiteral("OrderID"));
     QVERIFY(fen.Save(folder.filePath(QStringLiteral("p.lum"))));
     QVERIFY2(fen.GenCheck(), qPrintable(fen.ProjErr()));
     QVERIFY(!fen.IsDirty()); // the lists are made, the project is unchanged
@@ -329,6 +335,8 @@ void tst_Fen::generationCheckAndScript()
     const QByteArray text = file.readAll();
     QVERIFY(text.startsWith("module.exports = {"));
     QVERIFY(text.contains("Views/Orders/List.cshtml"));
+    QVERIFY(text.contains("\"reportType\": \"calendar\""));
+    QVERIFY(text.contains("\"CalendarTitleField\": \"OrderID\""));
     QVERIFY(!text.contains("@bootstrapscss")); // compiled by the program, not written by the script
     QVERIFY(!text.contains("x/Orders"));
     // The next script replaces the folder of the last one.

@@ -386,6 +386,9 @@ void TestGenerateRun::generatesFromTheButton()
     fen().Project().setMultiLanguage(true);
     fen().Project().setLanguageFiles(QStringLiteral("ar-SA.xml,en-US.xml"));
     fen().Project().setDefaultLanguageFile(QStringLiteral("en-US.xml"));
+    QVERIFY(fen().LoadReport(QStringLiteral("Agenda"), QStringLiteral("customers")));
+    table(QStringLiteral("Agenda")).setTblReportType(QStringLiteral("calendar"));
+    table(QStringLiteral("Agenda")).SetV(QStringLiteral("CalendarTitleField"), QStringLiteral("name"));
     // A stale project file of another name goes; a hidden one and a link stay.
     const QString out = outFolder();
     QVERIFY(writeText(out + QStringLiteral("/Old.csproj"), "<Project/>"));
@@ -410,6 +413,11 @@ void TestGenerateRun::generatesFromTheButton()
     const QString edit = readText(out + QStringLiteral("/Views/customers/AddEdit.cshtml"));
     QVERIFY(edit.contains(QStringLiteral("<textarea name=\"notes\">")));
     QVERIFY(!edit.contains(QStringLiteral("data-field=\"created\"")));
+    // A calendar report's page is its calendar over the source, with the field roles it was given.
+    const QString calendar = readText(out + QStringLiteral("/Views/Agenda/List.cshtml"));
+    QVERIFY2(calendar.contains(QStringLiteral(
+                 "<div class=\"calendar\" data-source=\"customers\" data-calendartitlefield=\"name\">")),
+             qPrintable(calendar));
     QVERIFY(QFileInfo::exists(out + QStringLiteral("/Program.cs")));
     QVERIFY(QFileInfo::exists(out + QStringLiteral("/Sample.csproj")));
     QVERIFY(!QFileInfo::exists(out + QStringLiteral("/Old.csproj")));
