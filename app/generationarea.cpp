@@ -62,11 +62,7 @@ ThemeEditorHost themeEditorHost(TMainForm& form)
     };
     host.refreshPreview = [&form] { form.options().RefreshPreview(); };
     host.pickColour = [&form](QPoint screen, int offsetY) {
-        TWebColordlg& picker = form.WebColordlg1();
-        picker.ScreenLeft = screen.x();
-        picker.ScreenTop = screen.y();
-        picker.OffsetY = offsetY;
-        return picker.Execute(QString());
+        return form.WebColordlg1().ExecuteAt(screen, offsetY, QString());
     };
     host.version = QString::fromLatin1(TMainForm::VersionText);
     host.author = qEnvironmentVariable("USER");
@@ -513,16 +509,16 @@ void GenerationArea::ensureEditorPackage(BackgroundCommands& commands, std::func
                 return;
             }
             auto wait = std::make_shared<OverrideCursorScope>();
-            commands.run(QStringLiteral("npm"),
-                         {QStringLiteral("install"), tarball, QStringLiteral("--loglevel"),
-                          QStringLiteral("http"), QStringLiteral("--no-fund"), QStringLiteral("--audit"),
-                          QStringLiteral("false")},
-                         folder, std::chrono::minutes(10),
-                         [wait, done](const CommandOutput&) mutable {
-                             wait.reset();
-                             done();
-                         },
-                         childEnvironment(QStringLiteral("npm")));
+            commands.run(
+                QStringLiteral("npm"),
+                {QStringLiteral("install"), tarball, QStringLiteral("--loglevel"), QStringLiteral("http"),
+                 QStringLiteral("--no-fund"), QStringLiteral("--audit"), QStringLiteral("false")},
+                folder, std::chrono::minutes(10),
+                [wait, done](const CommandOutput&) mutable {
+                    wait.reset();
+                    done();
+                },
+                childEnvironment(QStringLiteral("npm")));
         });
 }
 

@@ -28,6 +28,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -35,6 +36,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 namespace tavrin {
 
@@ -350,6 +353,10 @@ HtmlTab::HtmlTab(HtmlTabHost host, ThemeEditor& theme, QObject* parent)
     connect(m_charset, &QComboBox::activated, this, [this](int index) { cbCharSetPropertiesCloseUp(index); });
     connect(m_font, &QFontComboBox::currentTextChanged, this,
             [this](const QString& value) { write("BodyFont", value, true); });
+    connect(m_font, &QComboBox::activated, this,
+            [this](int index) { addRecentFont(m_font->itemText(index)); });
+    connect(m_font->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { addRecentFont(m_font->currentText()); });
     connect(m_size, &QDoubleSpinBox::textChanged, this,
             [this](const QString& value) { write("BodySize", value, true); });
     connect(m_userStyles, &QsciScintilla::textChanged, this, [this] {
@@ -559,6 +566,34 @@ void HtmlTab::edCSSButtonClick(int button)
 void HtmlTab::pcStylesChange()
 {
     m_compile->setEnabled(m_styles->currentIndex() == 1);
+}
+
+void HtmlTab::addRecentFont(const QString& family)
+{
+    auto* model = qobject_cast<QStringListModel*>(m_font->model());
+    const QString chosen = family.trimmed();
+    if (!model || chosen.isEmpty())
+        return;
+    QStringList installed = model->stringList();
+    // The font list may have been renewed since (the font database changed): then it has no recent part.
+    if (installed.mid(0, m_recentFonts.size()) == m_recentFonts)
+        installed = installed.mid(m_recentFonts.size());
+    const auto match = [&chosen](const QString& name) {
+        return name.compare(chosen, Qt::CaseInsensitive) == 0;
+    };
+    const auto found = std::find_if(installed.cbegin(), installed.cend(), match);
+    if (found == installed.cend())
+        return; // typed text that names no font
+    const QString name = *found;
+    m_recentFonts.removeIf(match);
+    m_recentFonts.prepend(name);
+    while (m_recentFonts.size() > 5)
+        m_recentFonts.removeLast();
+    const QSignalBlocker quiet(m_font);
+    const QString current = m_font->currentText();
+    model->setStringList(m_recentFonts + installed);
+    m_font->setCurrentIndex(0);
+    m_font->setEditText(current);
 }
 
 void HtmlTab::btnCompileUserStylesClick()

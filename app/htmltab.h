@@ -179,6 +179,9 @@ public:
     bool mmStylesKeyDown(const QKeySequence& keys);
     bool mmUserStylesKeyDown(const QKeySequence& keys);
     void btnCompileUserStylesClick();
+    // A font the user chose goes to the top of cbFontName's list, which keeps the last five.
+    void addRecentFont(const QString& family);
+    QStringList recentFonts() const { return m_recentFonts; }
     void dxBarBtnStylesClick(const std::function<void()>& showHtmlTab);
 
     // The preview.
@@ -206,6 +209,7 @@ private:
     QLineEdit* m_title;
     QComboBox* m_charset;
     QFontComboBox* m_font;
+    QStringList m_recentFonts; // most recent first, above the installed fonts
     QDoubleSpinBox* m_size;
     QLineEdit* m_icon;
     QLineEdit* m_logo;

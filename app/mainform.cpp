@@ -8,12 +8,14 @@
 #include "editsearchdialogs.h"
 #include "enginecurrentselection.h"
 #include "enginefactory.h"
+#include "extensions2.h"
+#include "fieldinspectors.h"
 #include "fieldsgridarea.h"
 #include "frmchecklist.h"
 #include "generationarea.h"
 #include "guards.h"
-#include "inspectorsarea.h"
 #include "htmltab.h"
+#include "inspectorsarea.h"
 #include "optionsarea.h"
 #include "relationshipspanel.h"
 #include "reportsarea.h"
@@ -513,6 +515,9 @@ void TMainForm::createCommands()
     setCommandHandler(QStringLiteral("dxBarBtnSecu"), showSettingsTab(m_security->TabSecurity()));
     setCommandHandler(QStringLiteral("dxBarBtnGen"), showSettingsTab(m_generation->TabGenerate()));
     m_generation->connectCommands();
+    setCommandHandler(QStringLiteral("dxBarBtnExtensions"), [this] { dxBarBtnExtClick(*this); });
+    m_fieldsGrid->inspectors().setExtensionDialog(
+        [this] { return std::make_unique<ExtensionTagDialog>(*this); });
     m_options->connectCommands();
     setCommandHandler(QStringLiteral("HelpContentsItem"), [this] { HelpContentsItemClick(); });
     setCommandHandler(QStringLiteral("dxBarBtnDeleteSetting"), [this] { dxBarBtnDeleteSettingClick(); });
@@ -731,6 +736,11 @@ void TMainForm::connectAreasToEngine()
 void TMainForm::exitProgram(int code)
 {
     m_services.exitProgram(code);
+}
+
+bool TMainForm::hasWebEngine() const
+{
+    return m_services.webEngineAvailable && m_services.webEngineAvailable();
 }
 
 int TMainForm::runDialog(QDialog& dialog) const

@@ -170,6 +170,8 @@ public:
     void exitProgram(int code);
     // Runs a modal dialog through the window's dialog runner.
     int runDialog(QDialog& dialog) const;
+    // Whether the browser engine can be used (the description and preview pages).
+    bool hasWebEngine() const;
 
     // Window title, status bar and transient hints.
     void UpdateCaption();

@@ -463,6 +463,12 @@ QString ThemeEditor::vgThemeEditorRowEditPropertiesNamingConvention(TColor colou
 
 std::optional<TColor> ThemeEditor::vgThemeEditorRowEditPropertiesSelectCustomColor(VerticalGrid* grid) const
 {
+    return selectCustomColour(grid, m_host.pickColour);
+}
+
+std::optional<TColor> selectCustomColour(VerticalGrid* grid,
+                                         const std::function<QString(QPoint screen, int offsetY)>& pickColour)
+{
     QTreeWidgetItem* focused = grid->focusedRow();
     if (!focused)
         return std::nullopt;
@@ -478,7 +484,7 @@ std::optional<TColor> ThemeEditor::vgThemeEditorRowEditPropertiesSelectCustomCol
         geometry.rowHeights.append(grid->visualItemRect(row).height());
     }
     const QPoint point = grid->viewport()->mapToGlobal(colourPickerPoint(geometry));
-    const QString chosen = m_host.pickColour(point, grid->visualItemRect(focused).height());
+    const QString chosen = pickColour(point, grid->visualItemRect(focused).height());
     if (!chosen.isEmpty()) {
         TColor colour = clNone;
         HtmlToColor(chosen, colour);

@@ -63,6 +63,12 @@ struct ColourPickerGeometry
 };
 QPoint colourPickerPoint(const ColourPickerGeometry& geometry);
 
+// Asks the picker (at the placement above) for a custom colour on the focused row of a grid; nullopt when
+// nothing is to be set (cancelled on a row without a value). Shared by every grid with colour rows.
+std::optional<TColor>
+selectCustomColour(widgets::VerticalGrid* grid,
+                   const std::function<QString(QPoint screen, int offsetY)>& pickColour);
+
 // A colour to a theme variable: "#" and three or six hexadecimal digits.
 bool isThemeColourText(const QString& text);
 

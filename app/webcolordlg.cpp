@@ -588,6 +588,14 @@ TWebColorForm* TWebColordlg::createForm(const QString& initial, QWidget* parent)
     return form;
 }
 
+QString TWebColordlg::ExecuteAt(QPoint screen, int offsetY, const QString& initial)
+{
+    ScreenLeft = screen.x();
+    ScreenTop = screen.y();
+    OffsetY = offsetY;
+    return Execute(initial);
+}
+
 QString TWebColordlg::Execute(const QString& initial)
 {
     std::unique_ptr<TWebColorForm> form(createForm(initial, QApplication::activeWindow()));

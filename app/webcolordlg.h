@@ -151,6 +151,8 @@ public:
     // The text of the colour box when the picker closes with OK, the initial
     // text otherwise. An initial text that does not read throws.
     QString Execute(const QString& initial);
+    // Execute with the picker placed at a screen point below a row of that height.
+    QString ExecuteAt(QPoint screen, int offsetY, const QString& initial);
 
     static int WebColorFormWidth() { return TWebColorForm::ClientWidth; }
 

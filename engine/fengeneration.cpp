@@ -23,7 +23,9 @@
 
 #include "fenchart.h"
 #include "fendatabase.h"
+#include "fenextension.h"
 #include "fenfield.h"
+#include "fenproject.h"
 #include "fentable.h"
 
 #include <QDir>
@@ -225,6 +227,53 @@ bool listed(const FENTable& table)
     return table.TblGen() || !table.TblSysGenUnits().trimmed().isEmpty();
 }
 
+// "|"-separated file list as an array, without empty items.
+QJsonArray fileList(const QString& list)
+{
+    QJsonArray files;
+    for (const QString& item : list.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        files.append(item.trimmed());
+    return files;
+}
+
+// The enabled extensions with the settings kept for them: the project's, each object's and each field's.
+QJsonArray enabledExtensions(const FENProject& project)
+{
+    QJsonArray result;
+    for (const auto& extension : project.Extensions()->items()) {
+        if (!extension->Enabled())
+            continue;
+        QJsonObject projectSettings;
+        QJsonObject tables;
+        QJsonObject fields;
+        for (const auto& entry : project.extensionAttributes().store().entries()) {
+            // key: level, extension, table, object, attribute
+            if (entry.key.size() != 5 || entry.key[1].compare(extension->Name(), Qt::CaseInsensitive) != 0)
+                continue;
+            const QJsonValue value = QJsonValue::fromVariant(entry.value);
+            const QString& level = entry.key[0];
+            if (level == ExtensionAttributes::levelName(ExtensionLevel::Project)) {
+                projectSettings.insert(entry.key[4], value);
+            } else if (level == ExtensionAttributes::levelName(ExtensionLevel::Table)) {
+                QJsonObject table = tables.value(entry.key[2]).toObject();
+                table.insert(entry.key[4], value);
+                tables.insert(entry.key[2], table);
+            } else if (level == ExtensionAttributes::levelName(ExtensionLevel::Field)) {
+                QJsonObject table = fields.value(entry.key[2]).toObject();
+                QJsonObject field = table.value(entry.key[3]).toObject();
+                field.insert(entry.key[4], value);
+                table.insert(entry.key[3], field);
+                fields.insert(entry.key[2], table);
+            }
+        }
+        result.append(QJsonObject{{QStringLiteral("name"), extension->Name()},
+                                  {QStringLiteral("project"), projectSettings},
+                                  {QStringLiteral("tables"), tables},
+                                  {QStringLiteral("fields"), fields}});
+    }
+    return result;
+}
+
 } // namespace
 
 bool FEN::GenCheck()
@@ -360,6 +409,10 @@ QString FEN::GenScript()
         // The local port the generated site listens on (the template's launch settings).
         {QStringLiteral("httpSysPort"), GetV(QStringLiteral("HttpSysPort")).toString().trimmed()},
         {QStringLiteral("items"), items},
+        // The site's own script and style-sheet lists and the settings of its extensions.
+        {QStringLiteral("javaScripts"), fileList(m_project->JavaScripts())},
+        {QStringLiteral("styleSheets"), fileList(m_project->StyleSheets())},
+        {QStringLiteral("extensions"), enabledExtensions(*m_project)},
         {QStringLiteral("objects"), objects}};
 
     progress(QStringLiteral("Writing generation script..."), false);

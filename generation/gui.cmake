@@ -7,6 +7,8 @@ list(APPEND TAVRIN_GUI_SOURCES
   ${generation_dir}/folderclearing.cpp ${generation_dir}/folderclearing.h
   ${generation_dir}/commandrunner.cpp ${generation_dir}/commandrunner.h
   ${generation_dir}/consoleline.cpp ${generation_dir}/consoleline.h
+  ${generation_dir}/extensionrules.cpp ${generation_dir}/extensionrules.h
+  ${generation_dir}/extensions2.cpp ${generation_dir}/extensions2.h
   ${generation_dir}/generate.cpp ${generation_dir}/generate.h
   ${generation_dir}/generaterun.cpp ${generation_dir}/generaterun.h
   ${generation_dir}/languagefiles.cpp ${generation_dir}/languagefiles.h

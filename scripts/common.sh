@@ -10,7 +10,7 @@ TAVRIN_PACKAGES="cmake ninja-build g++ git openssl
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-psql libqt6sql6-odbc
   libpcre2-dev libmariadb-dev libpq-dev libsqlite3-dev sqlite3
   unixodbc unixodbc-dev odbc-mariadb odbc-postgresql libsqliteodbc tdsodbc
-  libssl-dev libsodium-dev qtkeychain-qt6-dev
+  libssl-dev libsodium-dev qtkeychain-qt6-dev libcmark-dev
   xvfb xauth xdg-utils"
 
 # What only the tests need on top: the database servers that scripts/test.sh

@@ -111,6 +111,20 @@ function chartPage(object, item) {
   return `// Chart ${item.file} of ${object.name}\nexport const chart = ${JSON.stringify(item.id)};\n`;
 }
 
+function extensionsPart(work) {
+  const lines = [];
+  for (const sheet of work.styleSheets || []) lines.push(`<link rel="stylesheet" href="~/${escapeHtml(sheet)}">`);
+  for (const script of work.javaScripts || []) lines.push(`<script src="~/${escapeHtml(script)}"></script>`);
+  const settings = {};
+  for (const extension of work.extensions) {
+    settings[extension.name] = { project: extension.project, tables: extension.tables, fields: extension.fields };
+  }
+  // "<" escaped so that no value can end the script element, "@" so that the view engine reads no code.
+  const json = JSON.stringify(settings).replace(/</g, "\\u003c").replace(/@/g, "\\u0040");
+  lines.push(`<script>window.tavrinExtensions = ${json};</script>`);
+  return lines.join("\n") + "\n";
+}
+
 function main() {
   const scriptPath = process.argv[2];
   if (!scriptPath) {
@@ -164,6 +178,14 @@ function main() {
     ) + "\n"
   );
   log.push(launch);
+  // The layout's part for the extensions: the project's style sheets and scripts, and the settings of the
+  // enabled extensions for the pages' scripts to read.
+  if (Array.isArray(work.extensions)) {
+    const part = path.join(root, "Views", "Shared", "_Extensions.cshtml");
+    fs.mkdirSync(path.dirname(part), { recursive: true });
+    fs.writeFileSync(part, extensionsPart(work));
+    log.push(part);
+  }
   // Absolute paths, one a line: clearing the folder later removes exactly these.
   if (log.length) fs.appendFileSync(path.join(root, "Tavrin.log"), log.join("\n") + "\n");
   if (work.items.length === 0) progress(100);

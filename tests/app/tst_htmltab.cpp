@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFontComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -87,6 +88,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void recentFonts();
     void bodySize_data();
     void bodySize();
     void charset_data();
@@ -567,6 +569,32 @@ void TestHtmlTab::searchKeysBindDialogsAndBack()
                                       "tavrin::TEditReplaceDialog mmUserStyles", "mmUserStyles"}));
     // Bound back to the code tab's editor.
     QCOMPARE(m_dialogs->boundView(), m_codeView);
+}
+
+void TestHtmlTab::recentFonts()
+{
+    make(false);
+    HtmlTab& tab = *m_tab;
+    QFontComboBox* box = tab.cbFontName();
+    QStringList installed;
+    for (int index = 0; index < box->count(); ++index)
+        installed.append(box->itemText(index));
+    if (installed.size() < 7)
+        QSKIP("fewer than seven fonts installed");
+    const QStringList chosen = installed.mid(installed.size() - 7);
+    for (const QString& family : chosen)
+        tab.addRecentFont(family);
+    tab.addRecentFont(chosen[3]);
+    tab.addRecentFont(QStringLiteral("no such font"));
+    const QStringList expected{chosen[3], chosen[6], chosen[5], chosen[4], chosen[2]};
+    QCOMPARE(tab.recentFonts(), expected);
+    QStringList top;
+    for (int index = 0; index < 5; ++index)
+        top.append(box->itemText(index));
+    QCOMPARE(top, expected);
+    // The installed fonts follow, all of them.
+    QCOMPARE(box->count(), installed.size() + 5);
+    QCOMPARE(box->itemText(5), installed.first());
 }
 
 QTEST_MAIN(TestHtmlTab)

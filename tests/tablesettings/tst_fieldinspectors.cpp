@@ -1153,11 +1153,10 @@ void TestFieldInspectors::templateButtons()
         return held;
     };
     if (button == 1) {
-        // The template extension waits for its dialog: greyed, saying why.
+        // The window gives the inspectors its extensions dialog: the template extension can be chosen.
         QToolButton* picker = rowButton(grid, rowName, 0);
         QVERIFY(picker);
-        QVERIFY(!picker->isEnabled());
-        QVERIFY(!picker->toolTip().isEmpty());
+        QVERIFY(picker->isEnabled());
     }
 
     // OK without a change writes nothing (an extension's settings stay).
