@@ -29,19 +29,6 @@ namespace {
 
 const QString generalSection = QStringLiteral("Settings\\General");
 
-QString expandEnvironment(QString text)
-{
-    static const QRegularExpression variable(QStringLiteral("%([^%]+)%"));
-    QRegularExpressionMatch match;
-    qsizetype from = 0;
-    while ((match = variable.match(text, from)).hasMatch()) {
-        const QString value = qEnvironmentVariable(match.captured(1).toLocal8Bit().constData());
-        text.replace(match.capturedStart(), match.capturedLength(), value);
-        from = match.capturedStart() + value.size();
-    }
-    return text;
-}
-
 // Keeps a command off when the window switched it off already (no handler yet).
 void narrowCommand(TMainForm& form, const char* name, bool enabled)
 {
@@ -54,7 +41,7 @@ void narrowCommand(TMainForm& form, const char* name, bool enabled)
 QString AdvancedSettingsFile(const QString& gitPath, const QString& configFile, const QString& workingFolder)
 {
     if (gitPath.isEmpty() && !configFile.isEmpty())
-        return configFile.contains(u'%') ? expandEnvironment(configFile) : configFile;
+        return configFile.contains(u'%') ? ExpandEnvironmentStrings(configFile) : configFile;
     return workingFolder + QStringLiteral("src/settings.xml");
 }
 

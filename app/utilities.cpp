@@ -56,6 +56,22 @@ int IdentityInt(int value)
     return value;
 }
 
+QString ExpandEnvironmentStrings(const QString& text)
+{
+    static const QRegularExpression variable(QStringLiteral("%([^%]+)%"));
+    QString result;
+    qsizetype last = 0;
+    for (auto it = variable.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += text.mid(last, match.capturedStart() - last);
+        const QByteArray name = match.captured(1).toLocal8Bit();
+        result += qEnvironmentVariableIsSet(name.constData()) ? qEnvironmentVariable(name.constData())
+                                                              : match.captured(0);
+        last = match.capturedEnd();
+    }
+    return result + text.mid(last);
+}
+
 QString GetLongFileName(const QString& fileName)
 {
     if (fileName.contains(QLatin1String("\\\\")) || fileName.contains(QLatin1Char('*')) ||

@@ -39,6 +39,9 @@ int IdentityInt(int value);
 // comes back unchanged.
 QString GetLongFileName(const QString& fileName);
 
+// %NAME% replaced by the environment variable's value; unknown names stay as written.
+QString ExpandEnvironmentStrings(const QString& text);
+
 // The file version a library carries in its version section (the section
 // named after the library: libOrlenta.so has ".orlenta_version", holding
 // "FileVersion=a.b.c.d"). The outputs stay untouched when the file has none.

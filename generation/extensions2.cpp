@@ -36,7 +36,6 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -81,20 +80,6 @@ enum PackageColumn
 bool same(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// %NAME% replaced by the environment variable's value.
-QString expandEnvironment(QString text)
-{
-    static const QRegularExpression variable(QStringLiteral("%([^%]+)%"));
-    QRegularExpressionMatch match;
-    qsizetype from = 0;
-    while ((match = variable.match(text, from)).hasMatch()) {
-        const QString value = qEnvironmentVariable(match.captured(1).toLocal8Bit().constData());
-        text.replace(match.capturedStart(), match.capturedLength(), value);
-        from = match.capturedStart() + value.size();
-    }
-    return text;
 }
 
 bool isNullValue(const QVariant& value)
@@ -215,27 +200,38 @@ void ExtensionEngine::SetExtFldAtt(const QString& id, const QString& table, cons
     m_form.state().fen.SetExtFldAtt(id, table, field, attribute, value);
 }
 
+namespace {
+
+// The engine's project; null without an engine.
+qelvo20::client::EngineProject engineProject(const TMainForm& form)
+{
+    const auto& fen = form.state().fen;
+    return fen.isNull() ? qelvo20::client::EngineProject() : fen.Project();
+}
+
+} // namespace
+
 QString ExtensionEngine::JavaScripts() const
 {
-    const auto project = m_form.state().fen.Project();
+    const auto project = engineProject(m_form);
     return project.isNull() ? QString() : project.JavaScripts();
 }
 
 void ExtensionEngine::setJavaScripts(const QString& list)
 {
-    if (const auto project = m_form.state().fen.Project(); !project.isNull())
+    if (const auto project = engineProject(m_form); !project.isNull())
         project.setJavaScripts(list);
 }
 
 QString ExtensionEngine::StyleSheets() const
 {
-    const auto project = m_form.state().fen.Project();
+    const auto project = engineProject(m_form);
     return project.isNull() ? QString() : project.StyleSheets();
 }
 
 void ExtensionEngine::setStyleSheets(const QString& list)
 {
-    if (const auto project = m_form.state().fen.Project(); !project.isNull())
+    if (const auto project = engineProject(m_form); !project.isNull())
         project.setStyleSheets(list);
 }
 
@@ -531,6 +527,8 @@ void TfrmExtension::FormShow()
     m_pcExt->setCurrentWidget(m_tsGeneral);
     m_pcExt2->setCurrentWidget(m_tsDesc);
     m_filling = false;
+    // The Notes page is the one shown first.
+    tsDescShow();
     m_dgExt->setFocus();
 }
 
@@ -547,7 +545,7 @@ void TfrmExtension::LoadExtensions()
         folders.append(QDir(working).filePath(QStringLiteral("node_modules")));
         QString second = m_form.readSetting(extensionsSection, QStringLiteral("ExtensionsFolder2"));
         if (second.contains(QLatin1Char('%')))
-            second = expandEnvironment(second);
+            second = ExpandEnvironmentStrings(second);
         if (!second.isEmpty() && QFileInfo(second).isDir())
             folders.append(second);
     }
@@ -837,7 +835,6 @@ void TfrmExtension::addAttributeColumns(BandedTreeGrid* grid, const QList<Column
             band = int(bands.size()) - 1;
         }
         column.band = band;
-        column.clearOnDelete = true;
         if (!attribute.attribute.option.isEmpty()) {
             column.editor = BandedTreeGrid::Editor::FixedList;
             column.items = attribute.attribute.option.split(QLatin1Char(','));
@@ -865,6 +862,9 @@ void TfrmExtension::addAttributeColumns(BandedTreeGrid* grid, const QList<Column
                 break;
             }
         }
+        // Lists, colours and fonts are cleared with the Delete key.
+        column.clearOnDelete = column.editor == BandedTreeGrid::Editor::FixedList ||
+                               column.editor == BandedTreeGrid::Editor::OpenList;
         if (!editable)
             column.editor = BandedTreeGrid::Editor::ReadOnly;
         byBand[band].append(column);
@@ -1252,6 +1252,9 @@ QString TfrmExtension::GetProjectSettingsJson() const
     const bool enabled = hasPackage && m_packages[m_current].Enabled;
     // The columns are those of the package whose settings were last shown.
     const bool shown = hasPackage && m_settingsLoaded && m_manifest.id == m_packages[m_current].ID;
+    // Settings given for this package and never shown stay as they are, rather than be dropped.
+    if (enabled && !shown && extensions::settingsPackageName(FSettings) == m_packages[m_current].ID)
+        return FSettings;
     return extensions::GetProjectSettingsJson(hasPackage, enabled,
                                               hasPackage ? m_packages[m_current].ID : QString(),
                                               shown ? projectColumns() : QList<extensions::SettingsColumn>{});

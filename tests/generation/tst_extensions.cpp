@@ -543,6 +543,12 @@ void TestExtensions::tagPickerThroughTheInspector()
     captions.clear();
     grid->pressButton(row, 0);
     QCOMPARE(captions, (QStringList{"Custom View Tags - Rating", "Settings", "7"}));
+    QCOMPARE(field.GetV(QStringLiteral("FldViewTemplate")).toString(), settings);
+
+    // OK without showing the settings keeps them.
+    m_runDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    grid->pressButton(row, 0);
+    QCOMPARE(field.GetV(QStringLiteral("FldViewTemplate")).toString(), settings);
 }
 
 void TestExtensions::descriptionPage()
