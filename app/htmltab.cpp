@@ -251,6 +251,11 @@ HtmlTab::HtmlTab(HtmlTabHost host, ThemeEditor& theme, QObject* parent)
     m_previewHost->setObjectName(QStringLiteral("wpHtmlPreview"));
     new QVBoxLayout(m_previewHost);
     m_previewHost->layout()->setContentsMargins(0, 0, 0, 0);
+    // The browser joins the empty host later: without a height of its own the host starts collapsed and the
+    // preview stays out of sight until the splitter is dragged.
+    m_previewHost->setMinimumHeight(120);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
     auto* tabLayout = new QVBoxLayout(m_tab);
     tabLayout->setContentsMargins(0, 0, 0, 0);
     tabLayout->addWidget(splitter);

@@ -795,8 +795,7 @@ bool TfrmExtension::pcExtPageChanging()
 
 void TfrmExtension::resetBandedView(BandedTreeGrid* grid, bool withField)
 {
-    grid->clear();
-    grid->setColumnCount(0);
+    grid->clearColumns();
     grid->setBands({BandedTreeGrid::Band{QStringLiteral("General"), false}});
     const auto fixed = [grid](const QString& name, const QString& caption) {
         BandedTreeGrid::Column column;
@@ -873,8 +872,7 @@ void TfrmExtension::addAttributeColumns(BandedTreeGrid* grid, const QList<Column
     QList<BandedTreeGrid::Column> fixedColumns;
     for (int position = 0; position < grid->columnCount(); ++position)
         fixedColumns.append(grid->columnDefinition(position));
-    grid->clear();
-    grid->setColumnCount(0);
+    grid->clearColumns();
     grid->setBands(bands);
     for (const BandedTreeGrid::Column& column : fixedColumns)
         grid->addColumn(column);
@@ -1151,10 +1149,8 @@ void TfrmExtension::pcExtChange()
         for (BandedTreeGrid* grid : {m_dgTbl, m_dgFld}) {
             grid->setCellEditable(
                 [project](QTreeWidgetItem* item, int) { return project && item->data(0, IdRole).isValid(); });
-            // Grouped by the hidden kind and table columns.
+            // Grouped by the hidden kind column (and the table, whose column keeps the tree's place).
             grid->setColumnShown(1, false);
-            if (grid == m_dgFld)
-                grid->setColumnShown(0, false);
             grid->expandAll();
             grid->bestFitAll();
         }

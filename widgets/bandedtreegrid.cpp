@@ -629,6 +629,15 @@ int BandedTreeGrid::addColumn(const Column& column)
     return position;
 }
 
+void BandedTreeGrid::clearColumns()
+{
+    clear();
+    m_columns.clear();
+    m_columnShown.clear();
+    setColumnCount(0);
+    syncFrozenView();
+}
+
 const BandedTreeGrid::Column& BandedTreeGrid::columnDefinition(int position) const
 {
     return m_columns.at(position);

@@ -91,6 +91,8 @@ public:
 
     // Appends a column; returns its position.
     int addColumn(const Column& column);
+    // Removes every row and column (the bands stay until setBands).
+    void clearColumns();
     const Column& columnDefinition(int position) const;
     // The position of the column of that name; -1 when none.
     int columnPosition(const QString& name) const;

@@ -14,6 +14,7 @@
 
 #include "codetabfixture.h"
 #include "registeredengine.h"
+#include "screenshot.h"
 #include "scriptedprompter.h"
 
 #include <QAction>
@@ -278,7 +279,9 @@ void TestExtensions::settingsReachFileAndSite()
         QCOMPARE(dialog.dgTbl()->bandCaption(1), QStringLiteral("Paging"));
         QCOMPARE(dialog.dgTbl()->headerItem()->text(dialog.dgTbl()->columnPosition("PageSize")),
                  QStringLiteral("Rows per page"));
+        QCOMPARE(dialog.dgTbl()->columnCount(), 4);
         QVERIFY(!dialog.dgTbl()->isColumnShown(dialog.dgTbl()->columnPosition("tvTbl__TblType")));
+        QCOMPARE(dialog.dgFld()->columnCount(), 5);
         QVERIFY(dataRow(dialog, dialog.dgFld(), "Orders", "Amount"));
 
         project->setValue(project->findRow("WeekStart"), 3);
@@ -288,6 +291,8 @@ void TestExtensions::settingsReachFileAndSite()
                             "yyyy-MM");
         dialog.setCellValue(dialog.dgFld(), dataRow(dialog, dialog.dgFld(), "Orders", "Amount"), "Marker",
                             QString::number(0x0080FF));
+        dialog.pcAdvanced()->setCurrentWidget(dialog.tsTbl());
+        keepScreenshot(dialog, QStringLiteral("extensions-tables.png"));
         dialog.FormClose();
     }
     const QString file = m_form->state().projectFile;
@@ -311,6 +316,11 @@ void TestExtensions::settingsReachFileAndSite()
         QVERIFY(dialog.packages()[packageIndex(dialog, datePicker)].Enabled);
         dialog.setCurrentPackage(packageIndex(dialog, datePicker));
         enterAdvanced(dialog);
+        // Entered again: built anew, not added to.
+        dialog.pcExt()->setCurrentWidget(dialog.tsGeneral());
+        enterAdvanced(dialog);
+        QCOMPARE(dialog.dgTbl()->columnCount(), 4);
+        QCOMPARE(dialog.dataRows(dialog.dgTbl()).size(), 6);
         QCOMPARE(VerticalGrid::valueText(dialog.dgProj()->findRow("WeekStart")), QStringLiteral("3"));
         QCOMPARE(
             dialog.cellValue(dialog.dgFld(), dataRow(dialog, dialog.dgFld(), "Orders", "Amount"), "Marker"),
