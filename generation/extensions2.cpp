@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -34,7 +33,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
