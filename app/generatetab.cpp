@@ -34,23 +34,6 @@ namespace tavrin {
 
 namespace {
 
-// %NAME% replaced by the variable's value; unknown names stay as written.
-QString expandEnvironment(const QString& text)
-{
-    static const QRegularExpression variable(QStringLiteral("%([^%]+)%"));
-    QString result;
-    qsizetype last = 0;
-    for (auto it = variable.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        result += text.mid(last, match.capturedStart() - last);
-        const QByteArray name = match.captured(1).toLocal8Bit();
-        result += qEnvironmentVariableIsSet(name.constData()) ? qEnvironmentVariable(name.constData())
-                                                              : match.captured(0);
-        last = match.capturedEnd();
-    }
-    return result + text.mid(last);
-}
-
 QString withSlash(const QString& path)
 {
     return path.isEmpty() || path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
@@ -201,7 +184,7 @@ void GenerationArea::TabGenerateShow(bool store)
     if (templateFolder.isEmpty())
         templateFolder = form().readSetting(QStringLiteral("Settings\\Project"), QStringLiteral("Template"));
     if (templateFolder.contains(QLatin1Char('%')))
-        templateFolder = expandEnvironment(templateFolder);
+        templateFolder = ExpandEnvironmentStrings(templateFolder);
     if (store && templateFolder != project.Template())
         project.setTemplate(templateFolder);
     // 3.
