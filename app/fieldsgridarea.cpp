@@ -660,8 +660,8 @@ void FieldsGridArea::tlFieldsMouseUp(QTreeWidgetItem* row, int position)
     case FieldClickPlan::Kind::Notice:
         return;
     case FieldClickPlan::Kind::EditReport:
-        if (QAction* command = DatabasePane::of(form()).command(QStringLiteral("dxBarBtnEditReport")))
-            command->trigger();
+        // The handler itself: the command's enabled state follows the tree's menu, not this grid.
+        DatabasePane::of(form()).runHandler(QStringLiteral("dxBarBtnEditReport"));
         return;
     case FieldClickPlan::Kind::PrimaryKey:
         if (plan.value)

@@ -9,4 +9,7 @@ list(APPEND TAVRIN_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/reportimport.cpp ${CMAKE_CURRENT_LIST_DIR}/reportimport.h
   ${CMAKE_CURRENT_LIST_DIR}/frmrptwiz.cpp ${CMAKE_CURRENT_LIST_DIR}/frmrptwiz.h
   ${CMAKE_CURRENT_LIST_DIR}/reportcommands.cpp ${CMAKE_CURRENT_LIST_DIR}/reportcommands.h
+  ${CMAKE_CURRENT_LIST_DIR}/frmcrosstab.cpp ${CMAKE_CURRENT_LIST_DIR}/frmcrosstab.h
+  ${CMAKE_CURRENT_LIST_DIR}/frmdashboard.cpp ${CMAKE_CURRENT_LIST_DIR}/frmdashboard.h
+  ${CMAKE_CURRENT_LIST_DIR}/crosstabreport.cpp ${CMAKE_CURRENT_LIST_DIR}/dashboardreport.cpp
 )

@@ -103,6 +103,8 @@ ReportCommands::ReportCommands(TMainForm& form) : MainFormArea(form)
     pane.setCommandHandler(QStringLiteral("dxBarBtnEditReport"), [this] { dxBarBtnEditReportClick(); });
     pane.setCommandHandler(QStringLiteral("dxBarBtnAddCalendarReport"),
                            [this] { dxBarBtnAddCalendarReportClick(); });
+    pane.setCommandHandler(QStringLiteral("dxBarBtnAddReportC"), [this] { dxBarBtnAddReportCClick(); });
+    pane.setCommandHandler(QStringLiteral("dxBarBtnAddReportD"), [this] { dxBarBtnAddReportDClick(); });
 }
 
 void ReportCommands::dxBarBtnEditReportClick()
@@ -121,6 +123,10 @@ void ReportCommands::EditReport()
         EditSummaryReport();
     else if (kind == QLatin1String("calendar"))
         EditCalendarReport();
+    else if (kind == QLatin1String("crosstab"))
+        EditCrosstabReport();
+    else if (kind == QLatin1String("dashboard"))
+        EditDashboardReport();
 }
 
 void ReportCommands::fillWizardSources(TfrmRptWiz& wizard) const
@@ -137,20 +143,7 @@ void ReportCommands::fillWizardSources(TfrmRptWiz& wizard) const
         if (kind == 1 || kind == 2 || kind == 3 || kind == 6)
             wizard.Sources.append({table.TblName(), objectKindDisplayName(kind), kind});
     }
-    wizard.readFields = [this](const QString& source) {
-        QList<std::pair<QString, int>> fields;
-        const BookmarkScope bookmark(form().state().bookmarks, DatabasePane::of(form()).selection());
-        const auto table = form().state().fen.Project().DB().TableItem(source);
-        if (!table)
-            return fields;
-        const EngineFields list = table.Fields();
-        const int count = list.Count();
-        for (int position = 1; position <= count; ++position) {
-            const EngineField field = list.Seq(position);
-            fields.append({field.FldName(), field.FldType()});
-        }
-        return fields;
-    };
+    wizard.readFields = fieldsReader();
     wizard.openHelp = [this] { form().OpenHelpFile(QStringLiteral("reportsetup.html")); };
 }
 

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QTreeWidgetItem;
 
 namespace tavrin {
@@ -30,6 +32,10 @@ public:
     // The calendar report's commands (the table of the calendar created first when asked).
     void dxBarBtnAddCalendarReportClick();
     void EditCalendarReport();
+    void dxBarBtnAddReportCClick();
+    void EditCrosstabReport();
+    void dxBarBtnAddReportDClick();
+    void EditDashboardReport();
 
     // The report's tree node and grid row under "Reports", found by name before a rename.
     struct ReportEntries
@@ -52,6 +58,8 @@ public:
 
 private:
     void fillWizardSources(TfrmRptWiz& wizard) const;
+    // Reads the fields of a source object by position, with their types, the bookmark kept.
+    std::function<QList<std::pair<QString, int>>(const QString&)> fieldsReader() const;
 };
 
 } // namespace tavrin

@@ -67,6 +67,8 @@ public:
     // command without a handler stays disabled whatever its rule says.
     void setCommandHandler(const QString& name, const std::function<void()>& handler);
     bool hasCommandHandler(const QString& name) const { return bool(m_handlers.value(name)); }
+    // Runs a command's handler whatever the command's enabled state (that follows the tree's menu).
+    void runHandler(const QString& name);
     // Puts the "Edit" menu into the window's menu bar, and the pane's handlers on the
     // window's commands and timers, once those exist.
     void installOnForm();
@@ -162,7 +164,6 @@ private:
     void createCommands();
     ObjectTreeEngine& requireEngine() const;
     bool connected() const;
-    void runHandler(const QString& name);
     // The selection handler's work for an object or field node; false when it stopped at a load error.
     bool selectObjectNode(QTreeWidgetItem* node, int level);
     void toggleGenerate(QTreeWidgetItem* node);

@@ -1,0 +1,121 @@
+// The dashboard report commands: adding one and Edit Report on one, over TfrmDashboard.
+
+#include "frmdashboard.h"
+#include "reportcommands.h"
+
+#include "app/appstate.h"
+#include "app/mainform.h"
+#include "database/pane/databasepane.h"
+#include "database/pane/objectkinds.h"
+
+#include <QComboBox>
+#include <QScopeGuard>
+
+namespace tavrin {
+
+using qelvo20::client::EngineCharts;
+using qelvo20::client::EngineTable;
+
+namespace {
+
+// Chart entries carry this image; report entries their report's own.
+constexpr int chartImage = 101;
+
+// What a dashboard may show: the generated summary and crosstab reports that show as reports, and
+// every chart of every generated object, dashboards never.
+QList<TfrmDashboard::Entry> dashboardEntries(TMainForm& form)
+{
+    QList<TfrmDashboard::Entry> entries;
+    AppState& state = form.state();
+    const auto database = state.fen.Project().DB();
+    if (!database)
+        return entries;
+    const BookmarkScope bookmark(state.bookmarks, DatabasePane::of(form).selection());
+    const int count = database.TableCount();
+    for (int position = 1; position <= count; ++position) {
+        const EngineTable table = database.TableSeq(position);
+        if (!table || !table.TblLoaded() || table.TblReportType() == QLatin1String("dashboard") ||
+            !table.TblGen())
+            continue;
+        const QString name = table.TblName();
+        const ObjectFacts facts{table.TblType(), table.TblReportType(), table.TblCustomError()};
+        if (table.TblShowReport() &&
+            (facts.reportType == QLatin1String("summary") || facts.reportType == QLatin1String("crosstab")))
+            entries.append({name, GetReportImageIndex(facts)});
+        const EngineCharts charts = table.Charts();
+        const int chartCount = charts.Count();
+        for (int chart = 1; chart <= chartCount; ++chart)
+            entries.append({name + QLatin1Char('|') + charts.Seq(chart).ChartName(), chartImage});
+    }
+    return entries;
+}
+
+void writeDashboardItems(const EngineTable& report, const TfrmDashboard& dialog)
+{
+    for (const DashboardItemPlan& item : dashboardItemPlans(dialog.rows()))
+        report.AddDashboard(item.name, item.type, item.table, item.chart, item.width, item.height);
+}
+
+} // namespace
+
+void ReportCommands::dxBarBtnAddReportDClick()
+{
+    AppState& state = form().state();
+    TfrmDashboard dialog(state.projectObjects, &form(), &form().prompter());
+    dialog.openHelp = [this] { form().OpenHelpFile(QStringLiteral("dashboardsetup.html")); };
+    dialog.ReportName = DatabasePane::of(form()).GetNewName(QStringLiteral("Dashboard"));
+    dialog.IsAdd = true;
+    dialog.cbType()->setCurrentText(QStringLiteral("Vertical"));
+    dialog.Entries = dashboardEntries(form());
+    dialog.prepare();
+    if (form().runDialog(dialog) != QDialog::Accepted)
+        return;
+    if (!loadReport(dialog.ReportName, QString()))
+        return;
+    const EngineTable report = state.fen.Project().DB().TableItem(dialog.ReportName);
+    report.setTblReportType(QStringLiteral("dashboard"));
+    report.setTblDashboardType(dialog.cbType()->currentText().toLower());
+    writeDashboardItems(report, dialog);
+    addReportEntries(dialog.ReportName);
+}
+
+void ReportCommands::EditDashboardReport()
+{
+    AppState& state = form().state();
+    const EngineTable current = form().GetCurrentTable();
+    if (!current)
+        return;
+    const QString oldName = current.TblName();
+    form().SetBookmark();
+    const auto restore = qScopeGuard([this] { form().GotoBookmark(); });
+
+    TfrmDashboard dialog(state.projectObjects, &form(), &form().prompter());
+    dialog.openHelp = [this] { form().OpenHelpFile(QStringLiteral("dashboardsetup.html")); };
+    dialog.ReportName = oldName;
+    const QString type = current.TblDashboardType();
+    dialog.cbType()->setCurrentIndex(dialog.cbType()->findText(type.left(1).toUpper() + type.mid(1)));
+    dialog.Entries = dashboardEntries(form());
+    const int count = current.DashboardCount();
+    for (int index = 1; index <= count; ++index) {
+        const auto item = current.DashboardItem(index);
+        const QString chart = item.SourceChart();
+        dialog.Items.append({item.SourceTable() + (chart.isEmpty() ? QString() : QLatin1Char('|') + chart),
+                             QString::number(item.ChartWidth()), QString::number(item.ChartHeight())});
+    }
+    dialog.prepare();
+    if (form().runDialog(dialog) != QDialog::Accepted)
+        return;
+
+    // A refused rename leaves every entry on the old name; the settings are written all the same.
+    ReportEntries entries = findReportEntries(oldName);
+    renameReport(entries, dialog.ReportName);
+    const EngineTable report = state.fen.Project().DB().TableItem(entries.name);
+    report.setTblDashboardType(dialog.cbType()->currentText().toLower());
+    while (report.DashboardCount() >= 1)
+        if (!report.DeleteDashboard(1))
+            break;
+    writeDashboardItems(report, dialog);
+    refreshEditedReport(entries, false, false);
+}
+
+} // namespace tavrin
