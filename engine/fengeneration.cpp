@@ -17,11 +17,13 @@
 // The stored choices (TblGenList, ChartGenList, OtherGenList) are comma text of "id=flags" entries,
 // flags 1 output and 2 without header and footer; an item without an entry takes the manifest's
 // default. The generation script is a CommonJS module whose export is the work of the core script:
-// the project folder, the items to write and the objects with their field settings.
+// the project folder, the items to write and the objects with their field settings (a crosstab or
+// dashboard report also with its layout).
 
 #include "fen.h"
 
 #include "fenchart.h"
+#include "fendashboard.h"
 #include "fendatabase.h"
 #include "fenextension.h"
 #include "fenfield.h"
@@ -34,6 +36,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QScopeGuard>
 #include <QXmlStreamReader>
 
@@ -315,6 +318,55 @@ bool FEN::GenCheck()
     return true;
 }
 
+namespace {
+
+// What the template needs to lay out a crosstab report (its row headings in order, the column
+// heading with its interval, the summarised value rows) or a dashboard (its layout and items).
+void addReportShape(const FENTable& table, QJsonObject& object)
+{
+    const QString kind = table.TblReportType();
+    if (table.TblType() != QLatin1String("REPORT") || kind.isEmpty())
+        return;
+    if (kind == QLatin1String("crosstab")) {
+        QMap<int, QString> rows;
+        QJsonObject column;
+        for (const auto& field : table.Fields()->items()) {
+            if (field->FldRowID() >= 1 && field->FldRowID() <= 6)
+                rows.insert(field->FldRowID(), field->FldName());
+            else if (field->FldColumnID() == 1)
+                column = {{QStringLiteral("name"), field->FldName()},
+                          {QStringLiteral("interval"), field->FldColumnDateType()}};
+        }
+        QJsonArray values;
+        const QStringList names =
+            table.CrosstabSummaryFields().split(QStringLiteral("||"), Qt::SkipEmptyParts);
+        const QStringList types =
+            table.CrosstabSummaryTypes().split(QStringLiteral("||"), Qt::SkipEmptyParts);
+        for (qsizetype index = 0; index < names.size(); ++index)
+            values.append(QJsonObject{{QStringLiteral("field"), names.at(index)},
+                                      {QStringLiteral("type"), types.value(index)}});
+        object.insert(QStringLiteral("crosstab"),
+                      QJsonObject{{QStringLiteral("rows"), QJsonArray::fromStringList(rows.values())},
+                                  {QStringLiteral("column"), column},
+                                  {QStringLiteral("values"), values}});
+    } else if (kind == QLatin1String("dashboard")) {
+        QJsonArray items;
+        for (int position = 1; position <= table.DashboardCount(); ++position) {
+            const auto item = table.DashboardItem(position);
+            items.append(QJsonObject{{QStringLiteral("type"), item->Type()},
+                                     {QStringLiteral("table"), item->SourceTable()},
+                                     {QStringLiteral("chart"), item->SourceChart()},
+                                     {QStringLiteral("width"), item->ChartWidth()},
+                                     {QStringLiteral("height"), item->ChartHeight()}});
+        }
+        object.insert(QStringLiteral("dashboard"),
+                      QJsonObject{{QStringLiteral("layout"), table.TblDashboardType()},
+                                  {QStringLiteral("items"), items}});
+    }
+}
+
+} // namespace
+
 QString FEN::GenScript()
 {
     begin();
@@ -393,6 +445,7 @@ QString FEN::GenScript()
                 object.insert(QStringLiteral("source"), table->TblRptSrc());
                 object.insert(QStringLiteral("settings"), settings);
             }
+            addReportShape(*table, object);
             objects.insert(table->TblName(), object);
             // An object that is not generated is listed for its system units only; "all" means
             // every file of the generated objects.

@@ -201,8 +201,8 @@ TfrmCrosstab::TfrmCrosstab(const ProjectObjectList& tableList, QWidget* parent, 
     intervalLabel->setObjectName(QStringLiteral("lbInterval"));
     m_interval = new QComboBox(columns);
     m_interval->setObjectName(QStringLiteral("cbInterval"));
-    m_interval->addItem(QString());
     m_interval->addItems(intervalNames);
+    m_interval->setCurrentIndex(-1);
     intervalLabel->setBuddy(m_interval);
     m_intervalLabel = intervalLabel;
     columnsLayout->addWidget(intervalLabel, 2, 0);
@@ -325,7 +325,7 @@ void TfrmCrosstab::clearChoices()
         for (QComboBox* box : *boxes)
             setBoxText(box, QString());
     setBoxText(m_column, QString());
-    m_interval->setCurrentIndex(0);
+    m_interval->setCurrentIndex(-1);
     for (QComboBox* type : std::as_const(m_summaryTypes))
         type->clear();
     for (QCheckBox* box : {m_yearSelect, m_rowSums, m_grand, m_page})
@@ -478,7 +478,7 @@ void TfrmCrosstab::refillSummaryTypes(int row)
 
 void TfrmCrosstab::chooseInterval(const QString& interval)
 {
-    m_interval->setCurrentText(interval);
+    m_interval->setCurrentIndex(m_interval->findText(interval));
 }
 
 void TfrmCrosstab::updateColumnOptions()
@@ -520,9 +520,7 @@ void TfrmCrosstab::setColumn(const QString& field, bool descending, const QStrin
     setBoxText(m_column, field);
     setOrder(m_columnOrder, descending ? 2 : 1);
     m_filling = true;
-    m_interval->setCurrentText(interval);
-    if (interval.isEmpty())
-        m_interval->setCurrentIndex(0);
+    m_interval->setCurrentIndex(m_interval->findText(interval));
     m_filling = false;
     m_yearSelect->setChecked(yearFilter);
     updateColumnOptions();

@@ -74,6 +74,37 @@ function calendarPage(object, item) {
   return lines.join("\n") + "\n";
 }
 
+// A crosstab report: its row headings, then one column per value of the column heading field
+// (cut by the interval of a date field), each intersection holding the summarised values.
+function crosstabTable(object, lines) {
+  const shape = object.crosstab;
+  lines.push(`<table class="table crosstab">`);
+  lines.push(`  <thead><tr>`);
+  for (const row of shape.rows) lines.push(`    <th data-row="${escapeHtml(row)}">${escapeHtml(row)}</th>`);
+  const column = shape.column || {};
+  lines.push(
+    `    <th data-column="${escapeHtml(column.name || "")}" data-interval="${escapeHtml(column.interval || "")}"></th>`
+  );
+  lines.push(`  </tr></thead>`);
+  for (const value of shape.values)
+    lines.push(`  <!-- value ${escapeHtml(value.type)}(${escapeHtml(value.field)}) -->`);
+  lines.push(`</table>`);
+}
+
+// A dashboard: its reports and charts on one page in its layout, each in a box of its size.
+function dashboardItems(object, lines) {
+  const shape = object.dashboard;
+  lines.push(`<div class="dashboard dashboard-${escapeHtml(shape.layout || "vertical")}">`);
+  for (const item of shape.items) {
+    const size = [item.width > 0 ? `width: ${item.width}px;` : "", item.height > 0 ? `height: ${item.height}px;` : ""]
+      .filter(Boolean)
+      .join(" ");
+    const chart = item.chart ? ` data-chart="${escapeHtml(item.chart)}"` : "";
+    lines.push(`  <div class="dashboard-item" data-type="${escapeHtml(item.type)}" data-table="${escapeHtml(item.table)}"${chart} style="${size}"></div>`);
+  }
+  lines.push(`</div>`);
+}
+
 function listPage(object, item) {
   if (object.reportType === "calendar") return calendarPage(object, item);
   const columns = object.fields.filter((f) => f.list);
@@ -81,6 +112,14 @@ function listPage(object, item) {
   lines.push(`@* List page of ${object.name} *@`);
   if (!item.skipHeaderFooter) lines.push(`@{ Layout = "_Layout"; }`);
   lines.push(`<h1>${escapeHtml(object.caption)}</h1>`);
+  if (object.crosstab) {
+    crosstabTable(object, lines);
+    return lines.join("\n") + "\n";
+  }
+  if (object.dashboard) {
+    dashboardItems(object, lines);
+    return lines.join("\n") + "\n";
+  }
   lines.push(`<table class="table">`);
   lines.push(`  <thead><tr>`);
   for (const f of columns) lines.push(`    <th data-field="${escapeHtml(f.name)}">${escapeHtml(f.caption)}</th>`);

@@ -7,8 +7,12 @@
 
 #include "reports/frmdashboard.h"
 
+#include "testservers.h"
+
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 
 using namespace tavrin;
 using reporttest::childTexts;
@@ -48,6 +52,7 @@ private slots:
     void closeChecks_data();
     void closeChecks();
     void refusedReport();
+    void generatedPages();
 
 private:
     QStringList items(const QString& name) const
@@ -268,6 +273,63 @@ void TestDashboardReport::refusedReport()
     QVERIFY(
         !childTexts(m_run.window->pane->groupNode(group::Reports)).contains(QStringLiteral("Dashboard1")));
     QCOMPARE(m_run.table(QStringLiteral("Dashboard1")).TblReportType(), QString());
+}
+
+void TestDashboardReport::generatedPages()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) {
+        if (testRunsUnderCi())
+            QFAIL("node is missing under CI");
+        QSKIP("node is missing");
+    }
+    // A crosstab with two row headings, a month column and two values, on a custom dashboard with
+    // the crosstab and a chart: both pages of the generated site show their layout.
+    const auto pivot = m_run.table(QStringLiteral("Pivot"));
+    pivot.Fields().Item(QStringLiteral("Paid")).setFldRowID(2);
+    pivot.Fields().Item(QStringLiteral("Customer")).setFldRowID(1);
+    pivot.Fields().Item(QStringLiteral("Shipped")).setFldColumnID(1);
+    pivot.Fields().Item(QStringLiteral("Shipped")).setFldColumnDateType(QStringLiteral("m"));
+    pivot.setCrosstabSummaryFields(QStringLiteral("Amount||Notes"));
+    pivot.setCrosstabSummaryTypes(QStringLiteral("SUM||COUNT"));
+    m_run.answer<TfrmDashboard>([](TfrmDashboard& dialog) {
+        dialog.cbType()->setCurrentText(QStringLiteral("Custom"));
+        setRow(dialog, 0, QStringLiteral("Pivot"), QStringLiteral("640"), QString());
+        setRow(dialog, 1, QStringLiteral("Orders|Chart2"), QString(), QStringLiteral("300"));
+        dialog.accept();
+    });
+    m_run.commands().dxBarBtnAddReportDClick();
+    QVERIFY(m_run.table(QStringLiteral("Dashboard1")));
+
+    const QString out = QDir(panetest::scratchFolder()).filePath(QStringLiteral("dashboard-site"));
+    QDir(out).removeRecursively();
+    const QString source = qEnvironmentVariable("TAVRIN_SOURCE_DIR");
+    m_run.fen.Project().setTemplate(source + QStringLiteral("/template/aspnetcore"));
+    m_run.fen.Project().setDestination(out);
+    const QString script = m_run.fen.GenScript();
+    QVERIFY2(!script.isEmpty(), qPrintable(m_run.fen.ProjErr()));
+    QProcess node;
+    node.start(QStringLiteral("node"), {source + QStringLiteral("/template/core/tavrin.js"), script});
+    QVERIFY(node.waitForFinished(60000));
+    QCOMPARE(node.exitCode(), 0);
+    const auto page = [&out](const QString& object) {
+        return QString::fromUtf8(
+            reporttest::fileBytes(out + QStringLiteral("/Views/") + object + QStringLiteral("/List.cshtml")));
+    };
+    const QString crosstab = page(QStringLiteral("Pivot"));
+    QVERIFY2(crosstab.contains(QStringLiteral("<th data-row=\"Customer\">Customer</th>\n    "
+                                              "<th data-row=\"Paid\">Paid</th>\n    "
+                                              "<th data-column=\"Shipped\" data-interval=\"m\"></th>")),
+             qPrintable(crosstab));
+    QVERIFY(crosstab.contains(QStringLiteral("value SUM(Amount)")) &&
+            crosstab.contains(QStringLiteral("value COUNT(Notes)")));
+    const QString dashboard = page(QStringLiteral("Dashboard1"));
+    QVERIFY2(dashboard.contains(QStringLiteral("<div class=\"dashboard dashboard-custom\">\n"
+                                               "  <div class=\"dashboard-item\" data-type=\"Table\" "
+                                               "data-table=\"Pivot\" style=\"width: 640px;\"></div>\n"
+                                               "  <div class=\"dashboard-item\" data-type=\"Chart\" "
+                                               "data-table=\"Orders\" data-chart=\"Chart2\" "
+                                               "style=\"height: 300px;\"></div>\n</div>")),
+             qPrintable(dashboard));
 }
 
 QTEST_MAIN(TestDashboardReport)
