@@ -7,6 +7,7 @@
 #include "app/mainform.h"
 #include "database/pane/databasepane.h"
 #include "database/pane/objectkinds.h"
+#include "database/pane/objecttreeimages.h"
 
 #include <QComboBox>
 #include <QScopeGuard>
@@ -17,9 +18,6 @@ using qelvo20::client::EngineCharts;
 using qelvo20::client::EngineTable;
 
 namespace {
-
-// Chart entries carry this image; report entries their report's own.
-constexpr int chartImage = 101;
 
 // What a dashboard may show: the generated summary and crosstab reports that show as reports, and
 // every chart of every generated object, dashboards never.
@@ -45,7 +43,7 @@ QList<TfrmDashboard::Entry> dashboardEntries(TMainForm& form)
         const EngineCharts charts = table.Charts();
         const int chartCount = charts.Count();
         for (int chart = 1; chart <= chartCount; ++chart)
-            entries.append({name + QLatin1Char('|') + charts.Seq(chart).ChartName(), chartImage});
+            entries.append({name + QLatin1Char('|') + charts.Seq(chart).ChartName(), image::Chart});
     }
     return entries;
 }

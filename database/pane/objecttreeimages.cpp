@@ -107,6 +107,10 @@ const QMap<int, QByteArray>& images()
              R"(" fill="none"/>)")},
         {image::CrosstabReportError, svg(document(orange) + R"(<path d="M5 7.5h6M5 10h4M7.5 6v5" stroke=")" +
                                          orange + R"(" fill="none"/>)" + errorBadge())},
+        {image::Chart, svg(R"(<path d="M1.5 14.5h13" stroke=")" + grey +
+                           R"("/><rect x="2.5" y="8.5" width="3" height="5" fill=")" + orange +
+                           R"("/><rect x="6.5" y="4.5" width="3" height="9" fill=")" + orange +
+                           R"("/><rect x="10.5" y="6.5" width="3" height="7" fill=")" + orange + R"("/>)")},
         {image::CustomFilesGroup, svg(folder(purple))},
         {image::CustomFile, svg(document(purple) + R"(<path d="M5.5 7.5h5M5.5 10h5M5.5 12.5h3" stroke=")" +
                                 purple + R"(" fill="none"/>)")},

@@ -27,6 +27,7 @@ inline constexpr int CustomView = 71;
 inline constexpr int SummaryReportError = 78;
 inline constexpr int CustomViewError = 79;
 inline constexpr int CrosstabReport = 103;
+inline constexpr int Chart = 101; // a chart entry of the dashboard dialog
 inline constexpr int CrosstabReportError = 104;
 inline constexpr int CustomFilesGroup = 119;
 inline constexpr int CustomFile = 120;

@@ -7,6 +7,7 @@
 
 #include "reports/frmdashboard.h"
 
+#include "screenshot.h"
 #include "testservers.h"
 
 #include <QComboBox>
@@ -110,6 +111,7 @@ void TestDashboardReport::addAndEditRoundTrip()
         setRow(dialog, 2, QStringLiteral("Orders|Chart1"), QStringLiteral("200"), QStringLiteral("100"));
         setRow(dialog, 3, QStringLiteral("Orders|Chart2"), QString(), QString());
         setRow(dialog, 1, QString(), QStringLiteral("1"), QStringLiteral("1"));
+        keepScreenshot(dialog, QStringLiteral("dashboard-dialog.png"), 100);
         dialog.accept();
     });
     m_run.commands().dxBarBtnAddReportDClick();
@@ -180,6 +182,9 @@ void TestDashboardReport::offeredItems()
     QList<int> images;
     m_run.answer<TfrmDashboard>([&](TfrmDashboard& dialog) {
         offered = comboItems(dialog.itemBox(0));
+        // Every entry but the blank one shows its picture.
+        for (int index = 1; index < dialog.itemBox(0)->count(); ++index)
+            QVERIFY(!dialog.itemBox(0)->itemIcon(index).isNull());
         for (const TfrmDashboard::Entry& entry : std::as_const(dialog.Entries))
             images.append(entry.image);
     });

@@ -375,14 +375,15 @@ void TestDatabasePane::commandsWithoutTheirDialogsStayDisabled()
     select(QStringLiteral("Custom Views/BigOrders"));
     m_window->pane->TreeViewPopupMenuPopup();
     const QSet<QString> enabled = enabledCommands(*m_window->pane);
-    // The view, custom-view, linked-table, custom-field, custom-file, summary and calendar report commands
-    // have their dialogs.
+    // The view, custom-view, linked-table, custom-field, custom-file, summary, crosstab, dashboard and
+    // calendar report commands have their dialogs.
     const QSet<QString> expected{QStringLiteral("dxBarBtnSyncTable"),          QStringLiteral("dxBarBtnProperties"),
                                  QStringLiteral("dxBarBtnDeleteInvalidObjects"), QStringLiteral("dxBarBtnAddLinkTable"),
                                  QStringLiteral("dxBarBtnAddView"),              QStringLiteral("dxBarBtnAddCustomView"),
                                  QStringLiteral("dxBarBtnEditCustomView"),       QStringLiteral("dxBarBtnDeleteCustomView"),
                                  QStringLiteral("dxBarBtnConvertCustomView"),    QStringLiteral("dxBarBtnAddCustomField"),
                                  QStringLiteral("dxBarBtnAddFile"),             QStringLiteral("dxBarBtnAddReport"),
+                                 QStringLiteral("dxBarBtnAddReportC"),          QStringLiteral("dxBarBtnAddReportD"),
                                  QStringLiteral("dxBarBtnAddCalendarReport")};
     QCOMPARE(enabled, expected);
 }
