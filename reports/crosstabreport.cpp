@@ -100,6 +100,28 @@ std::function<QList<std::pair<QString, int>>(const QString&)> ReportCommands::fi
     };
 }
 
+EngineTable ReportCommands::createReport(const QString& name, const QString& source, const QString& kind)
+{
+    if (!loadReport(name, source))
+        return {};
+    const EngineTable report = form().state().fen.Project().DB().TableItem(name);
+    report.setTblReportType(kind);
+    return report;
+}
+
+void forEachLoadedObject(TMainForm& form, const std::function<void(const EngineTable&)>& visit)
+{
+    AppState& state = form.state();
+    const auto database = state.fen.Project().DB();
+    if (!database)
+        return;
+    const BookmarkScope bookmark(state.bookmarks, DatabasePane::of(form).selection());
+    const int count = database.TableCount();
+    for (int position = 1; position <= count; ++position)
+        if (const EngineTable table = database.TableSeq(position); table && table.TblLoaded())
+            visit(table);
+}
+
 namespace {
 
 // The sources a crosstab report may summarise: loaded tables, views, custom views and linked tables
@@ -107,21 +129,14 @@ namespace {
 QList<TfrmRptWiz::Source> crosstabSources(TMainForm& form)
 {
     QList<TfrmRptWiz::Source> sources;
-    AppState& state = form.state();
-    const auto database = state.fen.Project().DB();
-    if (!database)
-        return sources;
-    const BookmarkScope bookmark(state.bookmarks, DatabasePane::of(form).selection());
-    const int count = database.TableCount();
-    for (int position = 1; position <= count; ++position) {
-        const EngineTable table = database.TableSeq(position);
-        if (!table || !table.TblLoaded() || table.TblType() == objectType::Report ||
-            !table.TblCustomError().isEmpty())
-            continue;
-        const int kind = int(state.projectObjects.kindOf(table.TblName()).value_or(ObjectKind::Other));
+    const ProjectObjectList& objects = form.state().projectObjects;
+    forEachLoadedObject(form, [&](const EngineTable& table) {
+        if (table.TblType() == objectType::Report || !table.TblCustomError().isEmpty())
+            return;
+        const int kind = int(objects.kindOf(table.TblName()).value_or(ObjectKind::Other));
         if (kind == 1 || kind == 2 || kind == 3 || kind == 6)
             sources.append({table.TblName(), objectKindDisplayName(kind), kind});
-    }
+    });
     return sources;
 }
 
@@ -138,10 +153,10 @@ void ReportCommands::dxBarBtnAddReportCClick()
     dialog.prepare();
     if (form().runDialog(dialog) != QDialog::Accepted)
         return;
-    if (!loadReport(dialog.ReportName, dialog.TableName()))
+    const EngineTable report =
+        createReport(dialog.ReportName, dialog.TableName(), QStringLiteral("crosstab"));
+    if (!report)
         return;
-    const EngineTable report = state.fen.Project().DB().TableItem(dialog.ReportName);
-    report.setTblReportType(QStringLiteral("crosstab"));
     writeCrosstabReport(report, dialog);
     addReportEntries(dialog.ReportName);
 }

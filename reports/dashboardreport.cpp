@@ -24,17 +24,9 @@ namespace {
 QList<TfrmDashboard::Entry> dashboardEntries(TMainForm& form)
 {
     QList<TfrmDashboard::Entry> entries;
-    AppState& state = form.state();
-    const auto database = state.fen.Project().DB();
-    if (!database)
-        return entries;
-    const BookmarkScope bookmark(state.bookmarks, DatabasePane::of(form).selection());
-    const int count = database.TableCount();
-    for (int position = 1; position <= count; ++position) {
-        const EngineTable table = database.TableSeq(position);
-        if (!table || !table.TblLoaded() || table.TblReportType() == QLatin1String("dashboard") ||
-            !table.TblGen())
-            continue;
+    forEachLoadedObject(form, [&entries](const EngineTable& table) {
+        if (table.TblReportType() == QLatin1String("dashboard") || !table.TblGen())
+            return;
         const QString name = table.TblName();
         const ObjectFacts facts{table.TblType(), table.TblReportType(), table.TblCustomError()};
         if (table.TblShowReport() &&
@@ -44,7 +36,7 @@ QList<TfrmDashboard::Entry> dashboardEntries(TMainForm& form)
         const int chartCount = charts.Count();
         for (int chart = 1; chart <= chartCount; ++chart)
             entries.append({name + QLatin1Char('|') + charts.Seq(chart).ChartName(), image::Chart});
-    }
+    });
     return entries;
 }
 
@@ -68,10 +60,9 @@ void ReportCommands::dxBarBtnAddReportDClick()
     dialog.prepare();
     if (form().runDialog(dialog) != QDialog::Accepted)
         return;
-    if (!loadReport(dialog.ReportName, QString()))
+    const EngineTable report = createReport(dialog.ReportName, QString(), QStringLiteral("dashboard"));
+    if (!report)
         return;
-    const EngineTable report = state.fen.Project().DB().TableItem(dialog.ReportName);
-    report.setTblReportType(QStringLiteral("dashboard"));
     report.setTblDashboardType(dialog.cbType()->currentText().toLower());
     writeDashboardItems(report, dialog);
     addReportEntries(dialog.ReportName);

@@ -428,13 +428,8 @@ bool TfrmCrosstab::fieldAccepted(QComboBox* box, const QString& field)
                 message = tr("The field \"%1\" has already been selected as value field.");
     if (message.isEmpty())
         return true;
-    if (m_prompter) {
-        MessageRequest request;
-        request.text = message.arg(field);
-        request.kind = MsgKind::Error;
-        request.buttons = {DlgButton::Ok};
-        m_prompter->message(request);
-    }
+    if (m_prompter)
+        m_prompter->error(message.arg(field));
     return false;
 }
 
@@ -578,13 +573,8 @@ void TfrmCrosstab::prepare()
 void TfrmCrosstab::fail(Page page, const QString& text, bool error, QWidget* focus)
 {
     showPage(page);
-    if (m_prompter) {
-        MessageRequest request;
-        request.text = text;
-        request.kind = error ? MsgKind::Error : MsgKind::Warning;
-        request.buttons = {DlgButton::Ok};
-        m_prompter->message(request);
-    }
+    if (m_prompter)
+        showMessage(*m_prompter, error ? MsgKind::Error : MsgKind::Warning, text);
     if (focus)
         focus->setFocus();
 }

@@ -161,13 +161,8 @@ QList<TfrmDashboard::Item> TfrmDashboard::rows() const
 
 void TfrmDashboard::fail(const QString& text, bool error, QWidget* focus)
 {
-    if (m_prompter) {
-        MessageRequest request;
-        request.text = text;
-        request.kind = error ? MsgKind::Error : MsgKind::Warning;
-        request.buttons = {DlgButton::Ok};
-        m_prompter->message(request);
-    }
+    if (m_prompter)
+        showMessage(*m_prompter, error ? MsgKind::Error : MsgKind::Warning, text);
     if (focus)
         focus->setFocus();
 }

@@ -11,9 +11,17 @@
 
 class QTreeWidgetItem;
 
+namespace qelvo20::client {
+class EngineTable;
+}
+
 namespace tavrin {
 
 class TfrmRptWiz;
+
+// Visits the project's loaded objects by position, the bookmark kept around the walk.
+void forEachLoadedObject(TMainForm& form,
+                         const std::function<void(const qelvo20::client::EngineTable&)>& visit);
 
 class ReportCommands : public MainFormArea
 {
@@ -47,6 +55,9 @@ public:
     ReportEntries findReportEntries(const QString& name) const;
     // Creates the report; a refused one shows the engine's error and gives false.
     bool loadReport(const QString& name, const QString& source);
+    // loadReport, then the new report of that kind; a null one when the engine refused it.
+    qelvo20::client::EngineTable createReport(const QString& name, const QString& source,
+                                              const QString& kind);
     // A new report joins the tree, the grid and the object list, selected and shown.
     void addReportEntries(const QString& name);
     // Renames the report when the name changed; a refused rename shows the engine's error and keeps

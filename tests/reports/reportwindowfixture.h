@@ -12,6 +12,7 @@
 #include "database/pane/treefinders.h"
 #include "reports/reportcommands.h"
 
+#include <QComboBox>
 #include <QTreeWidget>
 
 namespace reporttest {
@@ -28,6 +29,14 @@ inline QStringList childTexts(const QTreeWidgetItem* node)
     for (int index = 0; node && index < node->childCount(); ++index)
         texts.append(node->child(index)->text(0));
     return texts;
+}
+
+inline QStringList comboItems(const QComboBox* box)
+{
+    QStringList items;
+    for (int index = 0; index < box->count(); ++index)
+        items.append(box->itemText(index));
+    return items;
 }
 
 class ReportWindow

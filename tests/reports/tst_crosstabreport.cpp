@@ -18,18 +18,7 @@
 
 using namespace tavrin;
 using reporttest::childTexts;
-
-namespace {
-
-QStringList comboItems(const QComboBox* box)
-{
-    QStringList items;
-    for (int index = 0; index < box->count(); ++index)
-        items.append(box->itemText(index));
-    return items;
-}
-
-} // namespace
+using reporttest::comboItems;
 
 class TestCrosstabReport : public QObject
 {

@@ -17,16 +17,9 @@
 
 using namespace tavrin;
 using reporttest::childTexts;
+using reporttest::comboItems;
 
 namespace {
-
-QStringList comboItems(const QComboBox* box)
-{
-    QStringList items;
-    for (int index = 0; index < box->count(); ++index)
-        items.append(box->itemText(index));
-    return items;
-}
 
 void setRow(TfrmDashboard& dialog, int row, const QString& item, const QString& width, const QString& height)
 {
