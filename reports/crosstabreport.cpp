@@ -109,6 +109,14 @@ EngineTable ReportCommands::createReport(const QString& name, const QString& sou
     return report;
 }
 
+EngineTable ReportCommands::editedReport(ReportEntries& entries, const QString& oldName,
+                                         const QString& newName)
+{
+    entries = findReportEntries(oldName);
+    renameReport(entries, newName);
+    return form().state().fen.Project().DB().TableItem(entries.name);
+}
+
 void forEachLoadedObject(TMainForm& form, const std::function<void(const EngineTable&)>& visit)
 {
     AppState& state = form.state();
@@ -205,10 +213,8 @@ void ReportCommands::EditCrosstabReport()
     if (form().runDialog(dialog) != QDialog::Accepted)
         return;
 
-    // A refused rename leaves every entry on the old name; the settings are written all the same.
-    ReportEntries entries = findReportEntries(oldName);
-    renameReport(entries, dialog.ReportName);
-    const EngineTable report = state.fen.Project().DB().TableItem(entries.name);
+    ReportEntries entries;
+    const EngineTable report = editedReport(entries, oldName, dialog.ReportName);
     writeCrosstabReport(report, dialog);
     refreshEditedReport(entries, true, true);
 }

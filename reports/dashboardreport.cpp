@@ -95,10 +95,8 @@ void ReportCommands::EditDashboardReport()
     if (form().runDialog(dialog) != QDialog::Accepted)
         return;
 
-    // A refused rename leaves every entry on the old name; the settings are written all the same.
-    ReportEntries entries = findReportEntries(oldName);
-    renameReport(entries, dialog.ReportName);
-    const EngineTable report = state.fen.Project().DB().TableItem(entries.name);
+    ReportEntries entries;
+    const EngineTable report = editedReport(entries, oldName, dialog.ReportName);
     report.setTblDashboardType(dialog.cbType()->currentText().toLower());
     while (report.DashboardCount() >= 1)
         if (!report.DeleteDashboard(1))

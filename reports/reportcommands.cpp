@@ -291,10 +291,8 @@ void ReportCommands::EditSummaryReport()
     if (form().runDialog(wizard) != QDialog::Accepted)
         return;
 
-    // A refused rename leaves every entry on the old name; the settings are written all the same.
-    ReportEntries entries = findReportEntries(oldName);
-    renameReport(entries, wizard.ReportName);
-    writeSummaryReport(state.fen.Project().DB().TableItem(entries.name), wizard);
+    ReportEntries entries;
+    writeSummaryReport(editedReport(entries, oldName, wizard.ReportName), wizard);
     refreshEditedReport(entries, true, false);
 }
 

@@ -63,6 +63,11 @@ public:
     // Renames the report when the name changed; a refused rename shows the engine's error and keeps
     // every entry on the old name. Gives false then.
     bool renameReport(ReportEntries& entries, const QString& newName);
+    // After an edit's OK: the entries of the report found by its old name, renamed when the name
+    // changed (a refused rename keeps the old name, and the settings are written all the same), and
+    // the report itself.
+    qelvo20::client::EngineTable editedReport(ReportEntries& entries, const QString& oldName,
+                                              const QString& newName);
     // Synchronises the report and renews its node, row, its charts' check (summary and crosstab
     // reports) and the shown object; a crosstab report also reloads the table inspectors.
     void refreshEditedReport(const ReportEntries& entries, bool checkCharts, bool crosstab);
