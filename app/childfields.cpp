@@ -303,21 +303,28 @@ TfrmChildField::TfrmChildField(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_grid);
     layout->addWidget(buttons);
     resize(720, 360);
-    // The record whose lists are loaded follows the focused value column.
-    connect(m_grid, &QTreeWidget::currentItemChanged, this, [this] {
-        const int column = m_grid->currentColumn();
-        if (column >= 1 && column - 1 != m_current) {
-            m_current = column - 1;
-            LoadLookupTableFields();
-        }
-    });
+    connect(m_grid, &QTreeWidget::currentItemChanged, this,
+            &TfrmChildField::vgChildFieldFocusedRecordChanged);
     connect(m_grid, &widgets::VerticalGrid::recordValueChanged, this,
-            [this](QTreeWidgetItem* row, int record) {
-                if (widgets::VerticalGrid::rowName(row) == QLatin1String("LookupTable")) {
-                    m_current = record;
-                    LoadLookupTableFields();
-                }
-            });
+            &TfrmChildField::vgChildFieldLookupTableEditPropertiesEditValueChanged);
+}
+
+void TfrmChildField::vgChildFieldFocusedRecordChanged()
+{
+    // The record whose lists are loaded follows the focused value column.
+    const int column = m_grid->currentColumn();
+    if (column >= 1 && column - 1 != m_current) {
+        m_current = column - 1;
+        LoadLookupTableFields();
+    }
+}
+
+void TfrmChildField::vgChildFieldLookupTableEditPropertiesEditValueChanged(QTreeWidgetItem* row, int record)
+{
+    if (widgets::VerticalGrid::rowName(row) != QLatin1String("LookupTable"))
+        return;
+    m_current = record;
+    LoadLookupTableFields();
 }
 
 void TfrmChildField::setUp(const QStringList& candidates, const QStringList& tableNames,

@@ -14,6 +14,7 @@
 
 class QAction;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace widgets {
 class VerticalGrid;
@@ -115,6 +116,9 @@ public:
     QAction* removeCurrentAction() const { return m_removeCurrent; }
     QAction* removeAllAction() const { return m_removeAll; }
     bool Execute();
+    // The link, display and filter lists follow the focused record and its lookup table.
+    void vgChildFieldFocusedRecordChanged();
+    void vgChildFieldLookupTableEditPropertiesEditValueChanged(QTreeWidgetItem* row, int record);
 
 protected:
     // FormShow: the records take the focus.

@@ -41,6 +41,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace tavrin {
@@ -741,13 +742,7 @@ void FieldInspectors::buildUserValues()
     m_userValues->header()->setSectionResizeMode(QHeaderView::Stretch);
     m_userValues->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_userValues->setItemDelegate(new TypedCellDelegate(m_userValues, *this));
-    connect(m_userValues, &QTreeWidget::itemChanged, this, [this] {
-        if (!m_loading)
-            m_form.guarded([this] {
-                m_typedRow = nullptr;
-                UpdateUserValues();
-            });
-    });
+    connect(m_userValues, &QTreeWidget::itemChanged, this, &FieldInspectors::tlUserValuesEditValueChanged);
     panelBody(m_valuesPanel, bar, m_userValues);
 }
 
@@ -979,7 +974,17 @@ void FieldInspectors::ReShowTab()
     const QString tag = GetDownButtonCaption(QStringLiteral("EditTag"));
     // The page decides which of the user values and lookup panels shows.
     m_editGrid->setUpdatesEnabled(false);
-    showEditPage(tag);
+    static const std::pair<const char*, void (FieldInspectors::*)()> editPages[] = {
+        {"Select", &FieldInspectors::TabSelectShow}, {"TextArea", &FieldInspectors::TabTextAreaShow},
+        {"Radio", &FieldInspectors::TabRadioShow},   {"Checkbox", &FieldInspectors::TabCheckboxShow},
+        {"Password", &FieldInspectors::TabPwdShow},  {"Text", &FieldInspectors::TabTextShow},
+        {"File", &FieldInspectors::TabFileShow},     {"Hidden", &FieldInspectors::TabHiddenShow}};
+    const auto page = std::find_if(std::begin(editPages), std::end(editPages),
+                                   [&tag](const auto& entry) { return tag == QLatin1String(entry.first); });
+    if (page != std::end(editPages))
+        (this->*page->second)();
+    else
+        showEditPage(QString()); // no tag: every row hidden
     SetupReportSettingsRows();
     m_editGrid->setUpdatesEnabled(true);
     m_editGrid->setVisible(!tag.isEmpty());
@@ -996,7 +1001,13 @@ void FieldInspectors::ReShowTab()
             }
     }
     m_viewGrid->setUpdatesEnabled(false);
-    showViewPage(GetDownButtonCaption(QStringLiteral("ViewAs")));
+    const QString viewTag = GetDownButtonCaption(QStringLiteral("ViewAs"));
+    if (viewTag == QLatin1String("Image"))
+        TabImageShow();
+    else if (viewTag == QLatin1String("Formatted Text"))
+        TabFmtTextShow();
+    else
+        showViewPage(QString());
     m_viewGrid->setUpdatesEnabled(true);
 }
 
@@ -1060,13 +1071,8 @@ void FieldInspectors::showEditPage(const QString& caption)
     if (selectType == QLatin1String("Table") || selectType == QLatin1String("Values") ||
         caption != QLatin1String("Radio"))
         setRowValue(&g, QStringLiteral("vgrLinkTable"), trueFalse(selectType == QLatin1String("Table")));
-    // Validation rows: the caption of the stored code, or the code itself for a function of the user's.
-    if (e->DBCnt() > 0) {
-        const AppState& state = m_form.state();
-        const int entry = validationEntryByCode(state.validationCodes, facts.validate);
-        setRowValue(&g, QStringLiteral("vgrValidate"),
-                    entry >= 0 ? state.validationNames.at(std::size_t(entry)) : facts.validate);
-    }
+    if (caption != QLatin1String("Hidden"))
+        TabValidateShow();
     g.collapseAll();
     g.expandAll();
     showLookupOrValues(caption);
@@ -1076,6 +1082,19 @@ void FieldInspectors::showEditPage(const QString& caption)
             g.scrollToItem(row);
             break;
         }
+}
+
+void FieldInspectors::TabValidateShow()
+{
+    // "Validate" shows the caption of the stored code, or the code itself for a function of the user's.
+    ObjectTreeEngine* e = engine();
+    if (!e || e->DBCnt() == 0 || field().isEmpty())
+        return;
+    const AppState& state = m_form.state();
+    const QString code = text(QStringLiteral("FldValidate"));
+    const int entry = validationEntryByCode(state.validationCodes, code);
+    setRowValue(m_editGrid, QStringLiteral("vgrValidate"),
+                entry >= 0 ? state.validationNames.at(std::size_t(entry)) : code);
 }
 
 void FieldInspectors::showLookupOrValues(const QString& caption)
@@ -1396,6 +1415,11 @@ void FieldInspectors::vgEditTagItemChanged(QTreeWidgetItem* row)
         m_editGrid->setItems(row, m_grid.GetFld3(tableName, true).names);
 }
 
+void FieldInspectors::ToggleFilterName(const QString& name, bool add)
+{
+    set(QStringLiteral("FldFilterName"), FldFilterName(text(QStringLiteral("FldFilterName")), name, add));
+}
+
 void FieldInspectors::integerRowRejected(QTreeWidgetItem* row, const QString& typed)
 {
     Q_UNUSED(row);
@@ -1504,9 +1528,7 @@ void FieldInspectors::vgEditTagEditValueChanged(QTreeWidgetItem* row)
     }
     for (const RelativeFilter& filter : relativeFilters())
         if (name == QLatin1String(filter.row)) {
-            set(QStringLiteral("FldFilterName"),
-                FldFilterName(text(QStringLiteral("FldFilterName")), QString::fromLatin1(filter.name),
-                              isTrue(value)));
+            ToggleFilterName(QString::fromLatin1(filter.name), isTrue(value));
             return;
         }
     if (name == QLatin1String("vgrGroupingInterval")) {
@@ -2044,6 +2066,15 @@ void FieldInspectors::setTypedCell(QTreeWidgetItem* row, int column, const QStri
     m_form.guarded([this] { UpdateUserValues(); });
 }
 
+void FieldInspectors::tlUserValuesEditValueChanged()
+{
+    if (!m_loading)
+        m_form.guarded([this] {
+            m_typedRow = nullptr;
+            UpdateUserValues();
+        });
+}
+
 void FieldInspectors::UpdateUserValues()
 {
     ObjectTreeEngine* e = engine();
@@ -2059,10 +2090,10 @@ void FieldInspectors::UpdateUserValues()
     QList<std::optional<int>> positions;
     for (int index = 0; index < m_userValues->topLevelItemCount(); ++index) {
         QTreeWidgetItem* row = m_userValues->topLevelItem(index);
-        UserValue value{row->text(0), row->text(1)};
-        if (row == m_typedRow && m_typedColumn == 0)
+        UserValue value{row->text(colUserValuesValue), row->text(colUserValuesLabel)};
+        if (row == m_typedRow && m_typedColumn == colUserValuesValue)
             value.first = m_typedText;
-        if (row == m_typedRow && m_typedColumn == 1)
+        if (row == m_typedRow && m_typedColumn == colUserValuesLabel)
             value.second = m_typedText;
         rows.append(value);
         const QVariant position = row->data(0, PositionRole);

@@ -67,6 +67,19 @@ public:
     void SyncTagButtons(const QString& tag, bool reload);
     void RefreshTagButtons();
     void ReShowTab();
+    // The eight edit-tag pages and the two view-tag pages, each loaded from the current field.
+    void TabTextShow() { showEditPage(QStringLiteral("Text")); }
+    void TabPwdShow() { showEditPage(QStringLiteral("Password")); }
+    void TabRadioShow() { showEditPage(QStringLiteral("Radio")); }
+    void TabCheckboxShow() { showEditPage(QStringLiteral("Checkbox")); }
+    void TabSelectShow() { showEditPage(QStringLiteral("Select")); }
+    void TabTextAreaShow() { showEditPage(QStringLiteral("TextArea")); }
+    void TabFileShow() { showEditPage(QStringLiteral("File")); }
+    void TabHiddenShow() { showEditPage(QStringLiteral("Hidden")); }
+    void TabImageShow() { showViewPage(QStringLiteral("Image")); }
+    void TabFmtTextShow() { showViewPage(QStringLiteral("Formatted Text")); }
+    // The "Validate" row of the current field (the other validation rows load with their page).
+    void TabValidateShow();
 
     // The fields grid's operator lists and the report rows.
     void FillSearchOperators();
@@ -88,6 +101,8 @@ public:
     void integerRowRejected(QTreeWidgetItem* row, const QString& text);
     bool vgrFileNameFldEditPropertiesValidate(const QString& value);
     void vgrDateIntervalEditPropertiesCloseUp();
+    // Adds a relative date filter to the field's FldFilterName or removes it.
+    void ToggleFilterName(const QString& name, bool add);
     void LoadValidateList();
     // The deferred re-layout of the validation rows after "Validate" changed.
     void validateRelayout(bool entryFound);
@@ -120,9 +135,13 @@ public:
     // Makes the template extension dialog; without one the custom tags' first button stays greyed.
     void setExtensionDialog(std::function<std::unique_ptr<TagExtensionDialog>()> factory);
 
-    // User values.
+    // User values: the columns of tlUserValues.
+    static constexpr int colUserValuesValue = 0;
+    static constexpr int colUserValuesLabel = 1;
     void LoadUserValues();
     void UpdateUserValues();
+    // A cell of the list was changed (not while the list is filled).
+    void tlUserValuesEditValueChanged();
     void dxBarBtnAddClick();
     void dxBarBtnRemoveClick();
     void dxBarBtnUpClick();

@@ -73,10 +73,12 @@ private slots:
     void linkCheck();
     void allowAdd();
     void filterAndSortRows();
+    void lookupNotices();
     void childFields();
     void autoFill();
     void validation();
     void rowEditing();
+    void useLookupTable();
     void reportRowsBetweenFields();
     void userValues();
     void userValuePhrases();
@@ -597,6 +599,32 @@ void TestFieldInspectors::filterAndSortRows()
     QVERIFY(window()->prompter.messages().first().contains("'Filter'"));
 }
 
+void TestFieldInspectors::lookupNotices()
+{
+    show("Orders");
+    focus("Ref");
+    VerticalGrid* grid = inspectors().vgLookupTable();
+    // A parent field that has no lookup of its own is accepted with a warning.
+    edit(grid, "vgrParentFld1", "CustID");
+    QCOMPARE(window()->prompter.messages(), QStringList());
+    edit(grid, "vgrParentFld1", "Zip");
+    QCOMPARE(window()->prompter.messages(), QStringList{fieldInspectorNoticeText(12).arg("Zip")});
+    QCOMPARE(value("Orders.Ref.FldParentSelect"), QString("Zip"));
+
+    // Sort/search beside a filter: notice 37; searching without sorting has no effect.
+    window()->prompter.clear();
+    setValue("Orders.Ref.FldSelectFilter=Region > 1");
+    inspectors().ApplyVirtualLookup("True");
+    QCOMPARE(notices(window()->prompter), QStringList{"n37"});
+    setValue("Orders.Ref.FldSelectFilter=");
+    inspectors().ApplyVirtualLookup("False");
+    window()->prompter.clear();
+    inspectors().ApplyVirtualLookupSearch("True");
+    QCOMPARE(window()->prompter.messages(),
+             QStringList{"Allow Sort/Search is disabled. This setting has no effect."});
+    QCOMPARE(value("Orders.Ref.FldVirtualLookupSearch"), QString("T"));
+}
+
 // ---------------------------------------------------------------- child fields and auto fill
 
 void TestFieldInspectors::childFields()
@@ -611,6 +639,11 @@ void TestFieldInspectors::childFields()
         QCOMPARE(inspectors().openChildFields(), &children);
         caption = children.windowTitle();
         loaded = children.records();
+        // The link lists follow the lookup table of the record being edited.
+        QVERIFY(children.items("LinkField").isEmpty());
+        children.vgChildField()->setValue(children.vgChildField()->findRow("LookupTable"), "Customers", 2);
+        QCOMPARE(children.currentRecord(), 2);
+        QVERIFY(children.items("LinkField").contains("Name"));
         // Clear Street, add Zip as a new child.
         QList<ChildFieldRecord> records = loaded;
         records[1].clear();
@@ -840,6 +873,33 @@ void TestFieldInspectors::rowEditing()
     QCOMPARE(VerticalGrid::valueText(grid->findRow("vgrHiddenValue")), QString("kept"));
 }
 
+void TestFieldInspectors::useLookupTable()
+{
+    show("Orders");
+    focus("Zip");
+    clickTag("Select");
+    FieldsGridArea& fields = window()->form->fieldsGrid();
+    VerticalGrid* grid = inspectors().vgEditTag();
+    const auto panel = [&fields] {
+        return QString(fields.dpUserValues()->isHidden() ? "" : "Values") +
+               (fields.dpLookupTable()->isHidden() ? "" : "Table");
+    };
+    QCOMPARE(panel(), QString("Values"));
+    edit(grid, "vgrLinkTable", "True");
+    QCOMPARE(value("Orders.Zip.FldSelectType"), QString("Table"));
+    QCOMPARE(panel(), QString("Table"));
+    QCOMPARE(VerticalGrid::rowName(grid->currentItem()), QString("vgrLinkTable"));
+    edit(grid, "vgrLinkTable", "False");
+    QCOMPARE(value("Orders.Zip.FldSelectType"), QString("Values"));
+    QCOMPARE(panel(), QString("Values"));
+    // Multiple on a SELECT brings the dropdown size rows.
+    QVERIFY(grid->findRow("vgrDropdownWidth")->isHidden());
+    edit(grid, "vgrSelectMulti", "True");
+    QCOMPARE(value("Orders.Zip.FldSelectMultiple"), QString("T"));
+    QVERIFY(!grid->findRow("vgrDropdownWidth")->isHidden());
+    QVERIFY(!grid->findRow("vgrDropdownHeight")->isHidden());
+}
+
 void TestFieldInspectors::reportRowsBetweenFields()
 {
     for (const char* assignment :
@@ -924,6 +984,11 @@ void TestFieldInspectors::userValues()
     // Typing updates the stored list before the cell is left.
     inspectors().setTypedCell(list->topLevelItem(4), 0, "e|1");
     QCOMPARE(value("Orders.Zip.FldTagValues").section('|', 4), QString("\"e&#124;1\",\"\""));
+    // "Translate" goes on to the captions editor (refused here: one language only).
+    window()->prompter.clear();
+    inspectors().button("dxBarBtnTranslate")->trigger();
+    QCOMPARE(window()->prompter.messages().size(), 1);
+    QVERIFY(window()->prompter.messages().first().startsWith("Multi-Language is not enabled."));
     for (int remove = 0; remove < 5; ++remove) {
         list->setCurrentItem(list->topLevelItem(0));
         inspectors().button("dxBarBtnRemove")->trigger();
