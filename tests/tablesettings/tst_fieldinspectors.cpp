@@ -1144,6 +1144,18 @@ void TestFieldInspectors::dateFormats()
     QCOMPARE(value("Orders.Shipped.FldDtFormat"), QString("117"));
     edit(grid, "vgrDTNamedFormat", "ddmmyy hhmm");
     QCOMPARE(value("Orders.Shipped.FldDtFormat"), QString("0"));
+    // Choosing Format "Date/Time" shows its rows and the picker row of the edit tag page.
+    focus("Zip");
+    clickTag("Text");
+    clickTag("Formatted Text");
+    QTreeWidgetItem* picker = inspectors().vgEditTag()->findRow("vgrPopupCalendar");
+    QVERIFY(picker->isHidden());
+    edit(grid, "vgrFormat", "Date/Time");
+    QCOMPARE(value("Orders.Zip.FldFmtType"), QString("Date/Time"));
+    QVERIFY(!picker->isHidden());
+    QVERIFY(!grid->findRow("vgrDTNamedFormat")->isHidden());
+    QVERIFY(grid->findRow("vgrStringFunc")->isHidden());
+    focus("Shipped");
     // Resize image warns once when ticked, not when unticked.
     clickTag("Image");
     window()->prompter.clear();
