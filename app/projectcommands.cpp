@@ -13,6 +13,7 @@
 #include "guards.h"
 #include "reportsarea.h"
 #include "themeeditor.h"
+#include "utilities.h"
 
 #include "database/pane/databasepane.h"
 
@@ -27,7 +28,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -49,24 +49,6 @@ constexpr int maxRecentFiles = 10;
 constexpr int defaultHistoryCount = 50;
 
 const QString projectFilter = QStringLiteral("Tavrin Project Files (*.lum *.LUM)");
-
-QString expandEnvironment(QString text)
-{
-    static const QRegularExpression variable(QStringLiteral("%([^%]+)%"));
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QRegularExpressionMatch match;
-    qsizetype from = 0;
-    while ((match = variable.match(text, from)).hasMatch()) {
-        if (!environment.contains(match.captured(1))) {
-            from = match.capturedEnd();
-            continue;
-        }
-        const QString value = environment.value(match.captured(1));
-        text.replace(match.capturedStart(), match.capturedLength(), value);
-        from = match.capturedStart() + value.size();
-    }
-    return text;
-}
 
 QString withTrailingSlash(const QString& folder)
 {
@@ -184,7 +166,7 @@ void TMainForm::FileOpen(int sync)
                                  platform::shellFolderPath(platform::ShellFolder::Documents) +
                                      QStringLiteral("/Tavrin/Projects"));
     if (folder.contains(QLatin1Char('%')))
-        folder = expandEnvironment(folder);
+        folder = ExpandEnvironmentStrings(folder);
     FileDialogRequest request;
     request.title = tr("Open");
     request.folder = ensureFolder(folder) ? folder : QString();
