@@ -89,8 +89,8 @@ bool isConfinedFolder(const QString& path)
     return true;
 }
 
-// The members of a JSON object text in the order written (QJsonObject sorts them): each name with
-// the text of its value.
+} // namespace
+
 QList<std::pair<QString, QString>> JsonMembers(const QString& json)
 {
     QList<std::pair<QString, QString>> members;
@@ -129,8 +129,6 @@ QList<std::pair<QString, QString>> JsonMembers(const QString& json)
     }
     return members;
 }
-
-} // namespace
 
 SettingMode settingModeOf(const QString& caption)
 {
@@ -403,8 +401,9 @@ void TfrmSetting::LoadFromFile(const QString& FileName, bool UseCheckbox)
                     tag = settingTag::Image;
                 editor.readOnly = setting.isReadOnly();
             }
-            if (section.name == u"General" &&
-                (setting.id == u"TeamEncryptionKey" || setting.id == u"ProxyPassword"))
+            if ((section.name == u"General" &&
+                 (setting.id == u"TeamEncryptionKey" || setting.id == u"ProxyPassword")) ||
+                setting.id == u"GitPassword")
                 editor.kind = RowEditorKind::Masked;
             const VerticalGridRow row = m_grid->addRow(setting.id, setting.name, editor, category);
             VerticalGrid::setTag(row, tag);
@@ -558,11 +557,23 @@ void TfrmSetting::loadLocaleRows(const QString& json)
     if (!document.isObject())
         return;
     const QJsonObject object = document.object();
+    // A number or a Boolean keeps an editor of its kind, so that OK writes it back as a number
+    // rather than as text.
     for (const auto& [name, text] : JsonMembers(json)) {
         const QJsonValue member = object.value(name);
-        const VerticalGridRow row = m_grid->addRow(name, name);
-        m_grid->setValue(row, member.isNull() ? QVariant()
-                                              : QVariant(member.isString() ? member.toString() : text));
+        RowEditor editor;
+        QVariant value;
+        if (member.isBool()) {
+            editor.kind = RowEditorKind::CheckBox;
+            value = boolText(member.toBool());
+        } else if (member.isDouble()) {
+            editor.kind = RowEditorKind::Float;
+            value = member.toDouble();
+        } else if (!member.isNull()) {
+            value = member.isString() ? member.toString() : text;
+        }
+        const VerticalGridRow row = m_grid->addRow(name, name, editor);
+        m_grid->setValue(row, value);
     }
 }
 

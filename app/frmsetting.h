@@ -8,6 +8,7 @@
 #include "packagesearch.h"
 
 #include "formats/settings.h"
+#include "generation/languagefiles.h"
 
 #include "widgets/verticalgrid.h"
 
@@ -44,15 +45,6 @@ struct TLocale
     bool Customized = false;
 };
 
-// One language file handed to the language dialog.
-struct TLangProp
-{
-    QString Id;
-    QString Desc;
-    QString XmlFile;
-    bool Selected = false;
-};
-
 // What the dialog's caption makes of it.
 enum class SettingMode
 {
@@ -71,6 +63,10 @@ enum class SettingMode
 };
 
 SettingMode settingModeOf(const QString& caption);
+
+// The members of a JSON object text in the order written (QJsonObject sorts them): each name with
+// the text of its value.
+QList<std::pair<QString, QString>> JsonMembers(const QString& json);
 
 // The header images of the rows.
 namespace settingImage {

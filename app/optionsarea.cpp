@@ -5,6 +5,7 @@
 #include "frmsetting.h"
 #include "generationarea.h"
 #include "htmltab.h"
+#include "languagecommands.h"
 #include "mainform.h"
 #include "themeeditor.h"
 #include "utilities.h"
@@ -386,11 +387,10 @@ void OptionsArea::buildGeneralOptions()
     hidden->hide();
     top->addRow(hidden);
     layout->addLayout(top);
-    // Multi-language and the default language belong to the languages work, which puts its two
-    // controls on this page; they are placed here when present.
     auto* languageRow = named(new QWidget, "lcgLanguages");
     auto* languageLayout = new QHBoxLayout(languageRow);
     languageLayout->setContentsMargins(0, 0, 0, 0);
+    m_languages = new LanguageCommands(form(), m_general, languageLayout);
     layout->addWidget(languageRow);
 
     auto* pages = named(new QTabWidget, "pcGeneralOptions");
@@ -814,6 +814,7 @@ void OptionsArea::TabASPShow()
     } done{m_loading};
 
     setCheck("ChkBxNoCache", !project.Cache());
+    m_languages->loadFromProject();
     setText("edAuditTrailFolder", project.AuditTrailPath());
     setCheck("chkServerSideValidate", project.ServerValidate());
     setCheck("chkClientSideValidate", project.ClientValidate());
@@ -1085,6 +1086,7 @@ void OptionsArea::connectCommands()
     bind("dxBarBtnEmailSettings", [this] { dxBarBtnEmailSettingsClick(); });
     bind("dxBarBtnHTMLGeneral", [this] { dxBarBtnHTMLGeneralClick(); });
     bind("dxBarBtnTbl", [this] { dxBarBtnTblClick(); });
+    m_languages->connectCommands();
 }
 
 void OptionsArea::showOptionsTab(QWidget* tab)

@@ -34,6 +34,7 @@ int recordsPerRow(const QString& text);
 std::optional<QPair<QString, QString>> vapidKeys(const QString& output);
 } // namespace options
 class HtmlTab;
+class LanguageCommands;
 
 class OptionsArea : public MainFormArea
 {
@@ -60,6 +61,8 @@ public:
     QWidget* TabHTML() const;
     QTabWidget* pcHTML() const;
     HtmlTab& htmlTab() const { return *m_htmlTab; }
+    // "Multi-language", "Default language", "Languages" and "Locale Settings".
+    LanguageCommands& languages() const { return *m_languages; }
 
     // Fills the option controls from the project; run each time the tab shows.
     void TabASPShow();
@@ -119,6 +122,7 @@ private:
     bool m_loading = false;
     QThread* m_keyTool = nullptr;
     HtmlTab* m_htmlTab;
+    LanguageCommands* m_languages = nullptr;
 };
 
 } // namespace tavrin

@@ -1,5 +1,6 @@
 #include "toolscommands.h"
 
+#include "fieldinspectors.h"
 #include "fieldsgridarea.h"
 #include "frmcodeeditor.h"
 #include "frmsetting.h"
@@ -133,7 +134,11 @@ void dxBarBtnCustomSettingsClick(TMainForm& form)
                 restart = true;
             settings.writeString(generalSection, name, text);
         }
-        if (name == QLatin1String("AutoUpdateValues")) {
+        if (name == QLatin1String("CustomValidationFunctions")) {
+            FieldInspectors& inspectors = form.fieldsGrid().inspectors();
+            inspectors.vgEditTag()->closeInPlaceEditor();
+            inspectors.LoadValidateList();
+        } else if (name == QLatin1String("AutoUpdateValues")) {
             form.fieldsGrid().LoadAutoUpdateValues();
         } else if (name == QLatin1String("ScrollbarMode")) {
             const qsizetype mode = form.state().scrollBarModes.indexOf(text);
@@ -147,12 +152,6 @@ void dxBarBtnCustomSettingsClick(TMainForm& form)
 }
 
 namespace {
-
-QString jsonString(const QString& text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
 
 void editPackageList(TMainForm& form, const QString& caption, const QString& help, const QString& property)
 {
@@ -174,8 +173,8 @@ void editPackageList(TMainForm& form, const QString& caption, const QString& hel
     // Written by hand: the list keeps the grid's order, which a JSON object would sort.
     QStringList members;
     for (widgets::VerticalGridRow row : dialog.vgSetting()->editorRows())
-        members << jsonString(widgets::VerticalGrid::caption(row)) + u':' +
-                       jsonString(widgets::VerticalGrid::valueText(row));
+        members << JsonValueText(widgets::VerticalGrid::caption(row)) + u':' +
+                       JsonValueText(widgets::VerticalGrid::valueText(row));
     project.SetV(property, u'{' + members.join(u',') + u'}');
 }
 

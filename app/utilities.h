@@ -2,6 +2,7 @@
 // Small routines that every area of the main window uses: conversions, version
 // numbers, text and path helpers, the hidden command runner and the Internet gate.
 
+#include <QJsonValue>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,9 @@ QString ExtractBetween(const QString& text, const QString& startMarker, const QS
 
 // The whole file as UTF-8 with line breaks made CR LF; empty when unreadable.
 QString ReadUtf8TextFile(const QString& fileName);
+
+// One JSON value as compact text (a JSON object written member by member keeps its order).
+QString JsonValueText(const QJsonValue& value);
 
 int ScaleByScreenDpi(int size);
 

@@ -456,8 +456,25 @@ QString FEN::GenScript()
                 addItems(*chart->ControlList(), table->TblName());
         }
     }
+    // The site's languages: the core script copies the used language files from the working folder
+    // and writes each used language's locale, the project's customisation before the template's
+    // default.
+    QJsonArray languageFiles;
+    for (const QString& name : fromCommaText(m_project->LanguageFiles()))
+        if (!name.trimmed().isEmpty())
+            languageFiles.append(name.trimmed());
+    QJsonObject locales;
+    for (const auto& entry : m_project->locales().entries())
+        locales.insert(entry.key[0], entry.value);
+    const QJsonObject languages{{QStringLiteral("multiLanguage"), m_project->MultiLanguage()},
+                                {QStringLiteral("defaultFile"), m_project->DefaultLanguageFile()},
+                                {QStringLiteral("files"), languageFiles},
+                                {QStringLiteral("charset"), m_project->CharSet()},
+                                {QStringLiteral("codePage"), m_project->CodePage()},
+                                {QStringLiteral("locales"), locales}};
     const QJsonObject work{
         {QStringLiteral("project"), m_project->ProjVar()},
+        {QStringLiteral("languages"), languages},
         {QStringLiteral("destination"), QDir::cleanPath(QDir::fromNativeSeparators(destination))},
         // The local port the generated site listens on (the template's launch settings).
         {QStringLiteral("httpSysPort"), GetV(QStringLiteral("HttpSysPort")).toString().trimmed()},

@@ -164,6 +164,94 @@ function extensionsPart(work) {
   return lines.join("\n") + "\n";
 }
 
+function xmlAttribute(attributes, name) {
+  const match = new RegExp(`\\b${name}\\s*=\\s*(?:"([^"]*)"|'([^']*)')`).exec(attributes);
+  if (!match) return "";
+  return (match[1] !== undefined ? match[1] : match[2])
+    .replace(/&lt;/g, "<")
+    .replace(/&gt;/g, ">")
+    .replace(/&quot;/g, '"')
+    .replace(/&apos;/g, "'")
+    .replace(/&amp;/g, "&");
+}
+
+// The site's languages: the used language files of the working folder's "languages" folder (all
+// selected ones of a multi-language site, else the default one) go to Languages/, with
+// languages.json naming them, the default and the charset, and locales.json holding each used
+// language's locale settings: the project's customisation, else the template's src/locales.json.
+function writeLanguages(work, root, log) {
+  const settings = work.languages;
+  if (!settings) return;
+  const working = process.cwd();
+  const wanted = settings.multiLanguage ? settings.files || [] : [settings.defaultFile];
+  const used = [];
+  for (const file of wanted) {
+    if (!file) continue;
+    if (path.basename(file) !== file || !/\.xml$/i.test(file)) {
+      console.log(`Error: ${file} is not the name of a language file; not written.`);
+      continue;
+    }
+    let text;
+    try {
+      text = fs.readFileSync(path.join(working, "languages", file), "utf8");
+    } catch (error) {
+      console.log(`Error: language file ${file} cannot be read (${error.code || error.message}); not written.`);
+      continue;
+    }
+    const element = /<vy-language\b([^>]*)>/.exec(text);
+    if (!element) {
+      console.log(`Error: ${file} is not a language file; not written.`);
+      continue;
+    }
+    const target = confined(root, path.join("Languages", file));
+    fs.mkdirSync(path.dirname(target), { recursive: true });
+    fs.writeFileSync(target, text);
+    log.push(target);
+    used.push({ id: xmlAttribute(element[1], "id"), file, name: xmlAttribute(element[1], "name") });
+  }
+  if (!used.length) return;
+  const wantedDefault = String(settings.defaultFile || "").toLowerCase();
+  const chosen = used.find((language) => language.file.toLowerCase() === wantedDefault);
+  let defaults = {};
+  const localesFile = path.join(working, "src", "locales.json");
+  if (fs.existsSync(localesFile)) {
+    try {
+      defaults = JSON.parse(fs.readFileSync(localesFile, "utf8"));
+    } catch (error) {
+      console.log(`Error: ${localesFile} cannot be read as JSON (${error.message}); no default locales.`);
+    }
+  }
+  const customised = settings.locales || {};
+  const locales = {};
+  for (const language of used) {
+    const own = Object.keys(customised).find((id) => id.toLowerCase() === language.id.toLowerCase());
+    if (own !== undefined) {
+      try {
+        locales[language.id] = JSON.parse(customised[own]);
+        continue;
+      } catch (error) {
+        console.log(`Error: the customised locale ${own} is not JSON; the template's is used.`);
+      }
+    }
+    if (Object.prototype.hasOwnProperty.call(defaults, language.id)) locales[language.id] = defaults[language.id];
+  }
+  const config = {
+    multiLanguage: Boolean(settings.multiLanguage),
+    defaultLanguage: chosen ? chosen.id : used[0].id,
+    charset: settings.charset || "utf-8",
+    codePage: settings.codePage || 65001,
+    languages: used,
+  };
+  for (const [name, content] of [
+    ["languages.json", config],
+    ["locales.json", locales],
+  ]) {
+    const target = confined(root, path.join("Languages", name));
+    fs.writeFileSync(target, JSON.stringify(content, null, 2) + "\n");
+    log.push(target);
+  }
+}
+
 function main() {
   const scriptPath = process.argv[2];
   if (!scriptPath) {
@@ -225,6 +313,7 @@ function main() {
     fs.writeFileSync(part, extensionsPart(work));
     log.push(part);
   }
+  writeLanguages(work, root, log);
   // Absolute paths, one a line: clearing the folder later removes exactly these.
   if (log.length) fs.appendFileSync(path.join(root, "Tavrin.log"), log.join("\n") + "\n");
   if (work.items.length === 0) progress(100);
