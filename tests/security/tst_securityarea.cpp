@@ -3,6 +3,7 @@
 // password must appear in none of them, nor in any message shown.
 
 #include "securitywindow.h"
+#include "templatelanguages.h"
 
 #include "app/optionsarea.h"
 #include "database/dropdowncombobox.h"
@@ -350,6 +351,8 @@ void TestSecurityArea::cancelKeepsValuesButWarns()
     project.setSecChangeEmail(true); // the change page itself is off: the warning looks at the flag only
     project.setUseTwoFactorAuthentication(true);
     m_fen.SetV(QStringLiteral("EncryptionKey"), QString());
+    // The warning leads to the options page, which lists the language files.
+    QVERIFY(templatelanguages::copyInto(m_window->form->state().workingFolder));
     const QStringList before = snapshot();
     runAdvanced([](TfrmAdvSecu& dialog) {
         widgets::VerticalGrid* grid = dialog.vgUserLoginOptions();
