@@ -16,12 +16,12 @@
 #include "platform/settingsstore.h"
 #include "registeredengine.h"
 #include "scriptedprompter.h"
+#include "templatefolders.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,20 +42,6 @@ using widgets::VerticalGrid;
 namespace {
 
 const QString general = QStringLiteral("Settings\\General");
-
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        if (!QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 
 QStringList items(const QComboBox& box)
 {
@@ -141,14 +127,14 @@ void TestLanguageCommands::initTestCase()
 
     // The template's own working-folder data, as the run command installs it.
     m_working = QDir(m_scratch).filePath(QStringLiteral("working/"));
-    QVERIFY(copyTree(m_source + QStringLiteral("/template/working"), m_working));
+    QVERIFY(templatefolders::copyTree(m_source + QStringLiteral("/template/working"), m_working));
     QFile broken(m_working + QStringLiteral("languages/broken.xml"));
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("<?xml version=\"1.0\"?>\n<vy-language id=\"xx\" name=\"Broken\">\n<phrase");
     broken.close();
     m_singleWorking = QDir(m_scratch).filePath(QStringLiteral("single/"));
-    QVERIFY(copyTree(m_source + QStringLiteral("/template/working/src"),
-                     m_singleWorking + QStringLiteral("src")));
+    QVERIFY(templatefolders::copyTree(m_source + QStringLiteral("/template/working/src"),
+                                      m_singleWorking + QStringLiteral("src")));
     QDir().mkpath(m_singleWorking + QStringLiteral("languages"));
     QVERIFY(QFile::copy(m_working + QStringLiteral("languages/en-US.xml"),
                         m_singleWorking + QStringLiteral("languages/en-US.xml")));
@@ -511,7 +497,7 @@ void TestLanguageCommands::generatedSiteHasTheLanguages()
     openProject();
     const qelvo20::client::EngineApp& fen = m_form->state().fen;
     const QString templateFolder = QDir(m_scratch).filePath(QStringLiteral("aspnetcore"));
-    QVERIFY(copyTree(m_source + QStringLiteral("/template/aspnetcore"), templateFolder));
+    QVERIFY(templatefolders::copyTree(m_source + QStringLiteral("/template/aspnetcore"), templateFolder));
     const QString site = QDir(m_scratch).filePath(QStringLiteral("site"));
     QDir(site).removeRecursively();
     project().setTemplate(templateFolder);

@@ -3,7 +3,7 @@
 // password must appear in none of them, nor in any message shown.
 
 #include "securitywindow.h"
-#include "templatelanguages.h"
+#include "templatefolders.h"
 
 #include "app/optionsarea.h"
 #include "database/dropdowncombobox.h"
@@ -352,7 +352,7 @@ void TestSecurityArea::cancelKeepsValuesButWarns()
     project.setUseTwoFactorAuthentication(true);
     m_fen.SetV(QStringLiteral("EncryptionKey"), QString());
     // The warning leads to the options page, which lists the language files.
-    QVERIFY(templatelanguages::copyInto(m_window->form->state().workingFolder));
+    QVERIFY(templatefolders::copyLanguages(m_window->form->state().workingFolder));
     const QStringList before = snapshot();
     runAdvanced([](TfrmAdvSecu& dialog) {
         widgets::VerticalGrid* grid = dialog.vgUserLoginOptions();

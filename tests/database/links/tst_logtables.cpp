@@ -3,7 +3,7 @@
 // rule, and the field-name dialog over the template's statements document.
 
 #include "linkfixture.h"
-#include "templatelanguages.h"
+#include "templatefolders.h"
 
 #include "app/frmsetting.h"
 #include "app/optionsarea.h"
@@ -88,7 +88,7 @@ void TestLogTables::createTables()
     linktest::LinkWindow window(*m_factory);
     const QString folder = QDir(comenginetest::scratchFolder()).filePath(QStringLiteral("work_logs/"));
     linktest::copySupportDocument(folder);
-    QVERIFY(templatelanguages::copyInto(folder));
+    QVERIFY(templatefolders::copyLanguages(folder));
     window.form->state().workingFolder = folder;
     QVERIFY2(window.openProjectOn(database->values()), qPrintable(window.fen().Project().ProjErr()));
     OptionsArea& options = *window.form->findChild<OptionsArea*>();
@@ -189,7 +189,7 @@ void TestLogTables::fieldNameDialog()
     const QString folder = QDir(comenginetest::scratchFolder()).filePath(QStringLiteral("work_fieldnames/"));
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    QVERIFY(templatelanguages::copyInto(folder));
+    QVERIFY(templatefolders::copyLanguages(folder));
     window.form->state().workingFolder = folder;
     QVERIFY(window.openProjectOn(database->values()));
     OptionsArea& options = *window.form->findChild<OptionsArea*>();

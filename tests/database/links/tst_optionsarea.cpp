@@ -8,7 +8,7 @@
 #include "app/optionsarea.h"
 #include "app/themeeditor.h"
 #include "screenshot.h"
-#include "templatelanguages.h"
+#include "templatefolders.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,7 +83,7 @@ void TestOptionsArea::initTestCase()
     m_factory = std::make_unique<ComEngineFactory>();
     m_folder = QDir(comenginetest::scratchFolder()).filePath(QStringLiteral("options/"));
     QDir().mkpath(m_folder);
-    QVERIFY(templatelanguages::copyInto(m_folder));
+    QVERIFY(templatefolders::copyLanguages(m_folder));
 }
 
 void TestOptionsArea::cleanupTestCase()
@@ -399,7 +399,7 @@ void TestOptionsArea::keyToolRealRun()
     const QString folder = m_folder + QStringLiteral("keys/");
     QDir().mkpath(folder);
     QFile::link(modules, folder + QStringLiteral("node_modules"));
-    QVERIFY(templatelanguages::copyInto(folder));
+    QVERIFY(templatefolders::copyLanguages(folder));
     m_window->form->state().workingFolder = folder;
     openProject(false);
     project().setUseWebPushNotification(true);
