@@ -15,13 +15,13 @@
 #include "platform/registrystore.h"
 #include "registeredengine.h"
 #include "scriptedprompter.h"
+#include "templatefolders.h"
 #include "testservers.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,20 +49,7 @@ namespace {
 
 const QString general = QStringLiteral("Settings\\General");
 
-bool copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        if (!QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
+using templatefolders::copyTree;
 
 QString readText(const QString& path)
 {
