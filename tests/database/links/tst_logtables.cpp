@@ -194,12 +194,22 @@ void TestLogTables::fieldNameDialog()
     QVERIFY(window.openProjectOn(database->values()));
     OptionsArea& options = *window.form->findChild<OptionsArea*>();
     window.form->show();
+    window.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.form.get()));
     window.form->command(QStringLiteral("dxBarBtnCodeGeneral"))->trigger();
 
-    // An empty box: the member's message, and the box takes the focus.
+    // An empty box: the member's message, and the box takes the focus when it is showing.
     options.tableBoxButtonClick(LogTable::ExportLog);
     QCOMPARE(window.prompter.messages(MsgKind::Error),
              QStringList{QStringLiteral("Please select the Export Log Table first.")});
+    QVERIFY(!options.tableBox(LogTable::ExportLog)->hasFocus());
+    window.form->command(QStringLiteral("dxBarBtnScriptListOption"))->trigger();
+    window.prompter.clear();
+    options.tableBoxButtonClick(LogTable::ExportLog);
+    QCOMPARE(window.prompter.messages(MsgKind::Error),
+             QStringList{QStringLiteral("Please select the Export Log Table first.")});
+    QVERIFY(options.tableBox(LogTable::ExportLog)->hasFocus());
+    window.form->command(QStringLiteral("dxBarBtnCodeGeneral"))->trigger();
     window.prompter.clear();
     options.tableBoxButtonClick(LogTable::AuditTrail);
     QCOMPARE(window.prompter.messages(MsgKind::Error),

@@ -34,6 +34,19 @@ QByteArray fileBytes(const QString& path)
     return file.readAll();
 }
 
+// Everything the program and the tests log, and the secrets none of it may hold: the SMTP passwords
+// and private keys typed here, what the fake key tool prints, and the keys the real tool makes.
+QStringList g_output;
+QStringList g_secrets{"smtp-pass-1", "smtp-pass-2", "kept-private", "leaked-key"};
+QtMessageHandler g_previous = nullptr;
+
+void keepOutput(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    g_output << message;
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
 } // namespace
 
 class TestOptionsArea : public QObject
@@ -43,6 +56,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void cleanup();
     void showingTwiceSavesTheSameFile();
     void controlsWriteTheirSettings();
     void withoutDatabaseMaxSizeIsLeftAlone();
@@ -78,6 +92,7 @@ private:
 
 void TestOptionsArea::initTestCase()
 {
+    g_previous = qInstallMessageHandler(keepOutput);
     const QString failure = linktest::registerLibraries();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_factory = std::make_unique<ComEngineFactory>();
@@ -91,6 +106,10 @@ void TestOptionsArea::cleanupTestCase()
     m_window.reset();
     m_database.reset();
     m_factory.reset();
+    qInstallMessageHandler(g_previous);
+    for (const QString& line : std::as_const(g_output))
+        for (const QString& secret : std::as_const(g_secrets))
+            QVERIFY2(!line.contains(secret), "a secret reached the log");
 }
 
 void TestOptionsArea::init()
@@ -98,6 +117,19 @@ void TestOptionsArea::init()
     m_window.reset();
     m_window = std::make_unique<linktest::LinkWindow>(*m_factory);
     m_window->form->state().workingFolder = m_folder;
+}
+
+void TestOptionsArea::cleanup()
+{
+    // No message box and no status text shows a password or a key.
+    for (const ScriptedPrompter::Asked& asked : m_window->prompter.asked())
+        for (const QString& secret : std::as_const(g_secrets))
+            QVERIFY2(!asked.message.text.contains(secret), "a secret reached a message");
+    for (int panel = 0; panel < 5; ++panel)
+        for (const QString& secret : std::as_const(g_secrets))
+            QVERIFY2(!m_window->form->statusPanel(panel).label ||
+                         !m_window->form->statusPanel(panel).label->text().contains(secret),
+                     "a secret reached the status bar");
 }
 
 void TestOptionsArea::openProject(bool withDatabase)
@@ -144,6 +176,8 @@ void TestOptionsArea::showingTwiceSavesTheSameFile()
     const QString second = m_folder + QStringLiteral("second.lum");
     QVERIFY(m_window->fen().Save(second));
     QCOMPARE(fileBytes(second), fileBytes(first));
+    // The engine seals the password in the file.
+    QVERIFY(!fileBytes(first).contains("smtp-pass-1"));
 
     // What the first showing wrote back, and what it kept.
     QCOMPARE(project().UploadPath(), QStringLiteral("uploads/"));
@@ -417,6 +451,7 @@ void TestOptionsArea::keyToolRealRun()
     QVERIFY(publicKey.size() > 40);
     QVERIFY(privateKey.size() > 20);
     QVERIFY(publicKey != privateKey);
+    g_secrets << privateKey << publicKey;
     QCOMPARE(control<QLineEdit>("edPushServerPublicKey")->text(), publicKey);
     QVERIFY(!control<QPushButton>("btnGenVapidKeys")->isEnabled());
 }
