@@ -3,6 +3,8 @@
 #include "platform/com/variant.h"
 #include "schemareader/orlenta_tlb.h"
 
+#include <algorithm>
+
 namespace qelvo {
 
 namespace {
@@ -81,6 +83,7 @@ std::optional<SchemaTable> tableOf(IDispatch* object)
     if (!fields)
         return result;
     const std::int32_t count = numberOf(fields.get(), &IvySQLFields::get_Count);
+    result.fields.reserve(std::size_t(std::max(count, 0)));
     for (std::int32_t i = 0; i < count; ++i) {
         com::ComPtr<IDispatch> item;
         com::check(fields->Item(i, item.put()));
@@ -182,6 +185,7 @@ std::optional<std::vector<SchemaTable>> OrlentaSchemaSource::read(const QString&
         }
         std::vector<SchemaTable> read;
         const std::int32_t count = numberOf(tables.get(), &IvySQLTables::get_Count);
+        read.reserve(std::size_t(std::max(count, 0)));
         for (std::int32_t i = 0; i < count; ++i) {
             com::ComPtr<IDispatch> item;
             com::check(tables->Item(i, item.put()));

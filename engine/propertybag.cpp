@@ -51,7 +51,12 @@ bool PropertyBag::setValue(int index, PropValue value)
         m_values.erase(it);
     else if (present)
         it->second = std::move(value);
-    else
+    else if (m_values.empty()) {
+        // An object that gets one value gets several (a new field about twenty): one allocation
+        // serves them rather than a doubling for each.
+        m_values.reserve(16);
+        m_values.push_back({index, std::move(value)});
+    } else
         m_values.insert(it, {index, std::move(value)});
     return true;
 }

@@ -229,6 +229,7 @@ bool SchemaService::loadDatabase(FENProject& project, const ConnectionValues& va
     for (const SchemaTable& table : read)
         readByName.emplace(table.name, &table);
     QSet<QString> seen;
+    seen.reserve(listed.size());
     QStringList warnings;
     for (const SchemaEntry& entry : listed) {
         if (seen.contains(entry.name.toCaseFolded())) {

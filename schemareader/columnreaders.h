@@ -50,10 +50,14 @@ struct SqliteDeclaredColumn
 using SqliteDeclaredColumns = QHash<QString, SqliteDeclaredColumn>;
 struct SqliteTableCatalogue
 {
+    // A view or a virtual table: its declared columns by name, for the columns
+    // it is described with alone.
     SqliteDeclaredColumns declared;
-    // What SELECT * describes of a plain table, in order; nullopt for a view
-    // or a virtual table, which are described alone.
+    // What SELECT * describes of a plain table, in order, and what the table
+    // declares of each of these columns (same order); nullopt for a view or a
+    // virtual table.
     std::optional<QList<data::ColumnInfo>> selected;
+    QList<SqliteDeclaredColumn> selectedDeclared;
 };
 // By table name as the database lists it.
 using SqliteCatalogue = QHash<QString, SqliteTableCatalogue>;

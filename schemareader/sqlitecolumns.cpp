@@ -123,6 +123,31 @@ bool declaresAutoIncrement(const QString& sql)
     return false;
 }
 
+// Whether a catalogue value is the text, without copying it out of the value.
+bool sameText(const QVariant& value, const QString& text)
+{
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(value.constData()) == text;
+    return detail::catalogueText(value) == text;
+}
+
+// Whether the catalogue rows (object name first, column number last) come object by object, each
+// object's columns in their order from the first.
+bool tableByTable(const QList<QVariantList>& rows)
+{
+    QString table;
+    qlonglong next = 0;
+    for (const QVariantList& row : rows) {
+        const qlonglong number = row.constLast().toLongLong();
+        if (number == 0)
+            table = detail::catalogueText(row.at(0));
+        else if (number != next || !sameText(row.at(0), table))
+            return false;
+        next = number + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner)
@@ -148,54 +173,83 @@ SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner)
          runner.query(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND wr = 1"))
              .rows)
         withoutRowid.insert(detail::catalogueText(row.value(0)));
-    const QString objects = QStringLiteral("m.type IN ('table', 'view')");
-    const data::QueryResult columns = runner.query(
+    // Each object's columns come together and in their order, as the join reads them; should the
+    // database answer otherwise, they are asked for sorted (a sort of every row costs more than
+    // this check).
+    const QString columnsStatement =
         QStringLiteral("SELECT m.name, ti.name, ti.type, ti.dflt_value, ti.hidden IN (2, 3), ti.hidden, "
                        "ti.\"notnull\", ti.pk, m.type = 'table' AND m.sql LIKE 'CREATE TABLE%', "
-                       "CASE WHEN ti.cid = 0 THEN m.sql END "
-                       "FROM sqlite_master AS m, pragma_table_xinfo(m.name) AS ti WHERE ") +
-        objects + QStringLiteral(" ORDER BY m.name, ti.cid"));
+                       "CASE WHEN ti.cid = 0 THEN m.sql END, ti.cid "
+                       "FROM sqlite_master AS m, pragma_table_xinfo(m.name) AS ti "
+                       "WHERE m.type IN ('table', 'view')");
+    data::QueryResult columns = runner.query(columnsStatement);
+    if (!tableByTable(columns.rows))
+        columns = runner.query(columnsStatement + QStringLiteral(" ORDER BY m.name, ti.cid"));
     // The key columns of each WITHOUT ROWID table: alone, the key is a unique index over one column.
-    QHash<QString, QStringList> rowidlessKeys;
-    for (const QVariantList& row : columns.rows) {
-        const QString table = detail::catalogueText(row.value(0));
-        if (row.value(7).toLongLong() != 0 && withoutRowid.contains(table))
-            rowidlessKeys[table] << detail::catalogueText(row.value(1));
+    if (!withoutRowid.isEmpty()) {
+        QHash<QString, QStringList> rowidlessKeys;
+        for (const QVariantList& row : columns.rows) {
+            if (row.at(7).toLongLong() == 0)
+                continue;
+            const QString table = detail::catalogueText(row.at(0));
+            if (withoutRowid.contains(table))
+                rowidlessKeys[table] << detail::catalogueText(row.at(1));
+        }
+        for (auto it = rowidlessKeys.constBegin(); it != rowidlessKeys.constEnd(); ++it) {
+            if (it->size() == 1)
+                uniqueAlone.insert({it.key(), it->constFirst()});
+        }
     }
-    for (auto it = rowidlessKeys.constBegin(); it != rowidlessKeys.constEnd(); ++it) {
-        if (it->size() == 1)
-            uniqueAlone.insert({it.key(), it->constFirst()});
-    }
+    // The few declared types a schema uses are described once each.
     SqliteCatalogue catalogue;
-    QString autoIncrementTable;
+    catalogue.reserve(columns.rows.size() / 8 + 1);
+    QHash<QString, data::ColumnInfo> typed;
+    SqliteTableCatalogue* entry = nullptr;
+    QString table;
+    bool plainTable = false;
     bool autoIncrement = false;
     for (const QVariantList& row : columns.rows) {
-        const QString table = detail::catalogueText(row.value(0));
-        const QString name = detail::catalogueText(row.value(1));
-        SqliteTableCatalogue& entry = catalogue[table];
-        addDeclaredColumn(entry.declared, row, 1, uniqueAlone.contains({table, name}));
-        // A plain table's columns are described here as SELECT * would describe them; a virtual
-        // table's hidden columns are not selected.
-        if (row.value(8).toLongLong() == 0 || row.value(5).toLongLong() == 1)
-            continue;
-        if (table != autoIncrementTable) {
-            autoIncrementTable = table;
-            autoIncrement = declaresAutoIncrement(detail::catalogueText(row.value(9)));
+        if (entry == nullptr || !sameText(row.at(0), table)) {
+            table = detail::catalogueText(row.at(0));
+            entry = &catalogue[table];
+            plainTable = row.at(8).toLongLong() != 0;
+            autoIncrement = plainTable && declaresAutoIncrement(detail::catalogueText(row.at(9)));
         }
-        data::ColumnInfo column;
+        const QString name = detail::catalogueText(row.at(1));
+        const QString declaredType = detail::catalogueText(row.at(2));
+        SqliteDeclaredColumn declared{declaredType, detail::catalogueText(row.at(3)),
+                                      !uniqueAlone.isEmpty() && uniqueAlone.contains({table, name}),
+                                      row.at(4).toLongLong() != 0};
+        // A plain table's columns (never two of one name) are described here as SELECT * would
+        // describe them, hidden ones left out; a view or a virtual table is described alone, its
+        // declared columns looked up by name (the first of a name counts).
+        if (!plainTable) {
+            if (!entry->declared.contains(name))
+                entry->declared.insert(name, std::move(declared));
+            continue;
+        }
+        if (row.at(5).toLongLong() == 1)
+            continue;
+        auto type = typed.constFind(declaredType);
+        if (type == typed.constEnd()) {
+            data::ColumnInfo described;
+            data::describeSqliteDeclaredType(declaredType, described);
+            described.schema = QStringLiteral("main");
+            type = typed.insert(declaredType, described);
+        }
+        data::ColumnInfo column = *type;
         column.name = name;
-        data::describeSqliteDeclaredType(detail::catalogueText(row.value(2)), column);
-        column.schema = QStringLiteral("main");
         column.baseTable = table;
         column.baseColumn = name;
         column.nullability =
-            row.value(6).toLongLong() != 0 ? data::Nullability::NotNull : data::Nullability::Nullable;
-        column.primaryKey = row.value(7).toLongLong() != 0;
+            row.at(6).toLongLong() != 0 ? data::Nullability::NotNull : data::Nullability::Nullable;
+        column.primaryKey = row.at(7).toLongLong() != 0;
         // Only an INTEGER PRIMARY KEY may carry the keyword, so it marks the table's one key column.
         column.autoIncrement = column.primaryKey && autoIncrement;
-        if (!entry.selected)
-            entry.selected.emplace();
-        entry.selected->append(std::move(column));
+        if (!entry->selected)
+            entry->selected.emplace();
+        entry->selected->append(std::move(column));
+        entry->selectedDeclared.append(std::move(declared));
     }
     return catalogue;
 }
@@ -217,19 +271,8 @@ ColumnReadResult ReadSqliteColumns(data::QueryRunner& runner, const QString& nam
                 if (found != settings.sqliteCatalogue->constEnd())
                     known = &*found;
             }
-            const SqliteDeclaredColumns declared =
-                known ? known->declared : readDeclaredColumns(runner, tableName);
-            // LIMIT 0 reads no row; the library still describes every column.
-            const QList<data::ColumnInfo> selected =
-                known && known->selected
-                    ? *known->selected
-                    : runner
-                          .query(QStringLiteral("SELECT * FROM ") + runner.quoteIdentifier(tableName) +
-                                 QStringLiteral(" LIMIT 0"))
-                          .columns;
-            for (const data::ColumnInfo& column : selected) {
+            const auto addField = [&](const data::ColumnInfo& column, const SqliteDeclaredColumn& facts) {
                 ColumnDescription field = describeColumn(column, dialect);
-                const SqliteDeclaredColumn facts = declared.value(column.name);
                 field.dataTypeName = facts.type;
                 field.defaultValue =
                     QVariant(QString(NormalizeDefault(facts.defaultText, field.adoDataType, dialect)));
@@ -237,7 +280,23 @@ ColumnReadResult ReadSqliteColumns(data::QueryRunner& runner, const QString& nam
                 field.isPrimaryKey = column.primaryKey;
                 if (facts.generated)
                     detail::markGenerated(field);
-                table.fields.append(field);
+                table.fields.append(std::move(field));
+            };
+            if (known && known->selected) {
+                table.fields.reserve(known->selected->size());
+                for (qsizetype i = 0; i < known->selected->size(); ++i)
+                    addField(known->selected->at(i), known->selectedDeclared.at(i));
+            } else {
+                const SqliteDeclaredColumns declared =
+                    known ? known->declared : readDeclaredColumns(runner, tableName);
+                // LIMIT 0 reads no row; the library still describes every column.
+                const QList<data::ColumnInfo> selected =
+                    runner
+                        .query(QStringLiteral("SELECT * FROM ") + runner.quoteIdentifier(tableName) +
+                               QStringLiteral(" LIMIT 0"))
+                        .columns;
+                for (const data::ColumnInfo& column : selected)
+                    addField(column, declared.value(column.name));
             }
             table.pkField = detail::keyList(table.fields);
         } else {
