@@ -262,6 +262,11 @@ void ReportsArea::createChartPage()
         editor.readOnly = spec.readOnly;
         if (name == QLatin1String("rChartType"))
             editor.dropDownRows = 30;
+        // A rename carries the chart's script, menu item, options and dashboard items with it, and a
+        // half-typed name may be another chart's ("Chart1" on the way to "Chart10"): the name is
+        // applied once, when editing ends.
+        if (name == QLatin1String("rChartName"))
+            editor.postWhileTyping = false;
         if (buttonRows().contains(name))
             editor.buttons = 1;
         const VerticalGridRow row = m_inspector->addRow(name, tr(spec.caption), editor, category);
@@ -1188,8 +1193,9 @@ void ReportsArea::rChartSeriesColumnsEditPropertiesButtonClick()
         if (dialog.renderAsVisible())
             newRenderings.append(dialog.renderAsBox(i)->currentText());
     }
-    // No row with a field (also a table without rows): nothing to store, the chart keeps its series.
-    if (newFields.isEmpty())
+    // A table the engine does not know gives no rows: nothing was shown, so nothing is stored. Rows
+    // the user emptied one by one are what the user chose, also when none is left.
+    if (dialog.rowCount() == 0)
         return;
     setRow(chartrow::SeriesColumns, toCommaText(newFields));
     chart.setChartYFldName(newFields.join(u'|'));

@@ -43,6 +43,7 @@ enum Role
     GreyedRole,
     DisabledButtonsRole,
     ItemDataRole,
+    HoldTypingRole,
 };
 
 // Set on a spin editor opened on a row without a value until the user changes it: leaving such an
@@ -76,7 +77,7 @@ public:
     QWidget* makeEditor(QWidget* parent, VerticalGridRow row, int record) const
     {
         const RowEditor editor = VerticalGrid::editor(row);
-        const bool typedPosts = m_grid->postOnKeyRelease() && !editor.readOnly;
+        const bool typedPosts = m_grid->postOnKeyRelease() && !editor.readOnly && editor.postWhileTyping;
         switch (editor.kind) {
         case RowEditorKind::Combo: {
             auto* combo = new QComboBox(parent);
@@ -579,6 +580,7 @@ RowEditor VerticalGrid::editor(VerticalGridRow row)
     result.editableList = row->data(CaptionColumn, EditableListRole).toBool();
     result.buttons = row->data(CaptionColumn, ButtonsRole).toInt();
     result.nullInactive = row->data(CaptionColumn, NullInactiveRole).toBool();
+    result.postWhileTyping = !row->data(CaptionColumn, HoldTypingRole).toBool();
     return result;
 }
 
@@ -599,6 +601,7 @@ void VerticalGrid::setEditor(VerticalGridRow row, const RowEditor& rowEditor)
     row->setData(CaptionColumn, EditableListRole, rowEditor.editableList);
     row->setData(CaptionColumn, ButtonsRole, rowEditor.buttons);
     row->setData(CaptionColumn, NullInactiveRole, rowEditor.nullInactive);
+    row->setData(CaptionColumn, HoldTypingRole, !rowEditor.postWhileTyping);
     for (int column = ValueColumn; column < columnCount(); ++column)
         row->setSizeHint(column, height > 0 ? QSize(0, height) : QSize());
     applyFlags(row);

@@ -55,6 +55,9 @@ struct RowEditor
     QString checkedValue = QStringLiteral("True");
     QString uncheckedValue = QStringLiteral("False");
     int height = 0; // 0: the default row height (a Memo takes 75)
+    // Text, Combo: typed text posts on every key release when the grid does so; off, only the text
+    // left when editing ends is posted (for values that must not pass through half-typed states).
+    bool postWhileTyping = true;
 };
 
 using VerticalGridRow = QTreeWidgetItem*;

@@ -74,7 +74,9 @@ private:
     void showCharts(const QString& tableName);
     QStringList nodes() const;
     QTreeWidgetItem* row(const QString& name) const { return area().inspChart()->findRow(name); }
-    void edit(const QString& name, const QVariant& value) { area().inspChart()->setValue(row(name), value); }
+    // Edits a shown row as the user does: through its own cell editor on the shown window (a list
+    // item picked, text or a number typed over the old one), a check box by its check state.
+    void edit(const QString& name, const QVariant& value);
     bool shown(const QString& name) const { return VerticalGrid::isRowVisible(row(name)); }
     QString parentOf(const QString& name) const
     {
@@ -154,6 +156,37 @@ void TestChartPage::addChart(const QString& tableName, const QString& name, int 
 {
     QVERIFY(m_grids.fen.LoadChart(name, tableName));
     chart(tableName, name).setChartType(type);
+}
+
+void TestChartPage::edit(const QString& name, const QVariant& value)
+{
+    VerticalGrid* grid = area().inspChart();
+    QTreeWidgetItem* target = row(name);
+    QVERIFY2(target && VerticalGrid::isRowVisible(target), qPrintable(name + " is not shown"));
+    const QString text = value.toString();
+    if (VerticalGrid::editor(target).kind == widgets::RowEditorKind::CheckBox) {
+        target->setCheckState(1, text == "True" ? Qt::Checked : Qt::Unchecked);
+        return;
+    }
+    QWidget* editor = openEditor(grid, target);
+    QVERIFY2(editor, qPrintable(name + " has no editor"));
+    if (auto* list = qobject_cast<QComboBox*>(editor)) {
+        const int index = list->findText(text);
+        QVERIFY2(index >= 0, qPrintable(text + " is not offered by " + name));
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor)) {
+        spin->selectAll();
+        QTest::keyClicks(spin, text);
+    } else {
+        QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+        if (!line)
+            line = editor->findChild<QLineEdit*>();
+        QVERIFY2(line, qPrintable(name + " takes no typing"));
+        line->selectAll();
+        QTest::keyClicks(line, text);
+    }
+    grid->closeInPlaceEditor();
 }
 
 void TestChartPage::fieldPredicates_data()
@@ -267,9 +300,10 @@ void TestChartPage::chartList()
     QCOMPARE(chart("Orders", "Chart4").ChartCaption(), QString("Chart4"));
     QCOMPARE(VerticalGrid::valueText(row("rChartName")), QString("Chart4"));
 
-    // A name in use or an empty one is not applied.
+    // A name in use or an empty one is not applied, and the chart keeps its whole name.
     edit("rChartName", "chart1");
     QCOMPARE(VerticalGrid::valueText(row("rChartName")), QString("Chart4"));
+    QCOMPARE(area().ctChart()->currentItem()->text(0), QString("Chart4"));
     QVERIFY(chart("Orders", "Chart4"));
 
     // Copy without a selection asks for one.
@@ -389,6 +423,9 @@ void TestChartPage::writeBack()
     edit("rChartSortType", "Y DESC");
     edit("rChartWidth", 640);
     edit("rChartAlpha", 30);
+    // Rows hidden on the page are shown here to reach their editors.
+    for (const char* hidden : {"rChartShowLabels", "rChartBgColor"})
+        area().inspChart()->setRowVisible(row(hidden), true);
     edit("rChartShowLabels", "False");
     QCOMPARE(c.ChartPosition(), 2);
     QCOMPARE(c.ChartSortType(), 4);
@@ -415,11 +452,15 @@ void TestChartPage::writeBack()
     QCOMPARE(c.ChartBgColor(), QString("00ff00"));
     edit("rChartBgColor", "#0000FF");
     QCOMPARE(c.ChartBgColor(), QString("0000ff"));
+    for (const char* hidden : {"rChartShowLabels", "rChartBgColor"})
+        area().inspChart()->setRowVisible(row(hidden), false);
 }
 
 void TestChartPage::renameKeepsReferences()
 {
     addChart("Orders", "Chart1", 1001);
+    // Typing the new name passes through another chart's name.
+    addChart("Orders", "Mon", 1001);
     chart("Orders", "Chart1").setChartCaption("Chart 1");
     const qelvo20::client::ScriptAddress key{"Client", "Chart", "Config", "", "Orders", "Chart1"};
     QVERIFY(m_grids.fen.Project().AddScript(key));
@@ -432,6 +473,7 @@ void TestChartPage::renameKeepsReferences()
     edit("rChartName", "Monthly");
     // The caption was the old name (blanks aside), so it follows with the menu text.
     QCOMPARE(chart("Orders", "Monthly").ChartCaption(), QString("Monthly"));
+    QCOMPARE(nodes(), QStringList({"Monthly", "Mon"}));
 
     const QString saved = QDir(panetest::scratchFolder()).filePath("renamed.lum");
     QVERIFY2(m_grids.fen.Save(saved), qPrintable(m_grids.fen.ProjErr()));
@@ -440,15 +482,16 @@ void TestChartPage::renameKeepsReferences()
     QVERIFY(m_grids.fen.Project().ScriptExist(moved));
     QCOMPARE(m_grids.fen.GetExtChartAtt("@tavrin/chartjs", "Orders", "Monthly", "plugins.legend.display"),
              QVariant("1"));
-    QString url;
+    QStringList urls;
     QString text;
     const qelvo20::client::EngineMenus menus = m_grids.fen.MenuList();
     for (int i = 1; i <= menus.Count(); ++i)
         if (menus.Item(i).MenuUrl().startsWith("Orders|")) {
-            url = menus.Item(i).MenuUrl();
-            text = menus.Item(i).MenuText();
+            urls << menus.Item(i).MenuUrl();
+            if (menus.Item(i).MenuUrl() == "Orders|Monthly")
+                text = menus.Item(i).MenuText();
         }
-    QCOMPARE(url, QString("Orders|Monthly"));
+    QCOMPARE(urls, QStringList({"Orders|Monthly", "Orders|Mon"}));
     QCOMPARE(text, QString("Monthly"));
     QCOMPARE(table("Sales").DashboardItem(1).SourceChart(), QString("Monthly"));
 }
@@ -1012,7 +1055,7 @@ void TestChartPage::seriesDialogKeepsSeries()
     QCOMPARE(c.ChartYFldName(), QString("Amount|Customer"));
     c.setChartYFldName("Amount|OrderID");
 
-    // Every field emptied: OK stores nothing, the chart keeps its series.
+    // Every field emptied: OK stores what the user chose, no series (the dialog had rows).
     QStringList seen;
     m_grids.window->runDialog = [&seen](QDialog& dialog) {
         auto& fields = dynamic_cast<TfrmChartFields&>(dialog);
@@ -1023,10 +1066,10 @@ void TestChartPage::seriesDialogKeepsSeries()
     };
     pressButton("rChartSeriesColumns");
     QCOMPARE(seen, QStringList({"2", "Area"}));
-    QCOMPARE(c.ChartYFldName(), QString("Amount|OrderID"));
-    QCOMPARE(c.ChartSummaryType(), QString("AVG,MAX"));
-    QCOMPARE(c.ChartSeriesYAxis(), QString("2,1"));
-    QCOMPARE(c.ChartSeriesRenderAs(), QString("Line,Area"));
+    QCOMPARE(c.ChartYFldName(), QString());
+    QCOMPARE(c.ChartSummaryType(), QString());
+    QCOMPARE(c.ChartSeriesYAxis(), QString());
+    QCOMPARE(c.ChartSeriesRenderAs(), QString());
 
     // A table the engine does not know gives no rows.
     TfrmChartFields unknown(*m_grids.engine);
