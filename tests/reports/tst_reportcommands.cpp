@@ -308,6 +308,14 @@ void TestReportCommands::groupLevelsAndSelection()
                  field("Sales", "Shipped", "FldGroupBy"),
              QStringLiteral("120"));
 
+    // A chart of the report follows the edit: its category field, no longer listed, is cleared; a
+    // list of value fields is left alone.
+    QVERIFY(m_fen.LoadChart(QStringLiteral("Chart1"), QStringLiteral("Sales")));
+    const qelvo20::client::EngineChart chart = sales.Charts().Item(QStringLiteral("Chart1"));
+    chart.setChartXFldName(QStringLiteral("Customer"));
+    chart.setChartXAxisName(QStringLiteral("Customer"));
+    chart.setChartYFldName(QStringLiteral("Amount|Customer"));
+
     levels.clear();
     m_window->runDialog = [&](QDialog& dialog) {
         auto& wizard = dynamic_cast<TfrmRptWiz&>(dialog);
@@ -324,6 +332,9 @@ void TestReportCommands::groupLevelsAndSelection()
     QCOMPARE(field("Sales", "Customer", "FldGroupBy") + field("Sales", "Customer", "FldList") +
                  field("Sales", "Amount", "FldGroupBy"),
              QStringLiteral("0F1"));
+    QCOMPARE(chart.ChartXFldName(), QString());
+    QCOMPARE(chart.ChartXAxisName(), QString());
+    QCOMPARE(chart.ChartYFldName(), QStringLiteral("Amount|Customer"));
 }
 
 void TestReportCommands::sortOnlyOffersNonGroupFields()
