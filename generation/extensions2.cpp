@@ -791,7 +791,7 @@ bool TfrmExtension::pcExtPageChanging()
     return true;
 }
 
-void TfrmExtension::resetBandedView(BandedTreeGrid* grid, bool withField)
+void TfrmExtension::ResetBandedView(BandedTreeGrid* grid, bool withField)
 {
     grid->clearColumns();
     grid->setBands({BandedTreeGrid::Band{QStringLiteral("General"), false}});
@@ -802,14 +802,15 @@ void TfrmExtension::resetBandedView(BandedTreeGrid* grid, bool withField)
         column.editor = BandedTreeGrid::Editor::ReadOnly;
         grid->addColumn(column);
     };
-    const QString prefix = withField ? QStringLiteral("tvFld") : QStringLiteral("tvTbl");
-    fixed(prefix + QStringLiteral("__TblName"), tr("Table"));
-    fixed(prefix + QStringLiteral("__TblType"), tr("Type"));
+    fixed(withField ? QStringLiteral("tvFld__TblName") : QStringLiteral("tvTbl__TblName"), tr("Table"));
+    fixed(withField ? QStringLiteral("tvFld__TblType") : QStringLiteral("tvTbl__TblType"), tr("Type"));
     if (withField)
-        fixed(prefix + QStringLiteral("__FldName"), tr("Field"));
+        fixed(QStringLiteral("tvFld__FldName"), tr("Field"));
+    // The field grid's table column is hidden for the grouping, so the tree sits in the field column.
+    grid->setTreePosition(withField ? 2 : -1);
 }
 
-void TfrmExtension::addAttributeColumns(BandedTreeGrid* grid, const QList<Column>& columns)
+void TfrmExtension::AddAttributeColumns(BandedTreeGrid* grid, const QList<Column>& columns)
 {
     QList<BandedTreeGrid::Band> bands{BandedTreeGrid::Band{QStringLiteral("General"), false}};
     QList<QList<BandedTreeGrid::Column>> byBand{{}};
@@ -880,10 +881,10 @@ void TfrmExtension::addAttributeColumns(BandedTreeGrid* grid, const QList<Column
     }
     grid->header()->setVisible(true);
     // Band captions are worth their row only when there is more than one band.
-    grid->setBandCaption(0, bands.size() > 1 ? bands[0].caption : QString());
+    grid->setBandRowShown(bands.size() > 1);
 }
 
-void TfrmExtension::addAttributeRows(const QList<Column>& columns)
+void TfrmExtension::AddAttributeRows(const QList<Column>& columns)
 {
     for (const Column& column : columns) {
         RowEditor editor;
@@ -936,14 +937,14 @@ void TfrmExtension::BuildSettingGrids()
     };
     m_projColumns = columnsOf(m_manifest.project.attributes);
     m_dgProj->clearRows();
-    addAttributeRows(m_projColumns);
+    AddAttributeRows(m_projColumns);
     if (isExtensionsMode()) {
         m_tblColumns = columnsOf(m_manifest.project.database.table.attributes);
         m_fldColumns = columnsOf(m_manifest.project.database.table.field.attributes);
-        resetBandedView(m_dgTbl, false);
-        addAttributeColumns(m_dgTbl, m_tblColumns);
-        resetBandedView(m_dgFld, true);
-        addAttributeColumns(m_dgFld, m_fldColumns);
+        ResetBandedView(m_dgTbl, false);
+        AddAttributeColumns(m_dgTbl, m_tblColumns);
+        ResetBandedView(m_dgFld, true);
+        AddAttributeColumns(m_dgFld, m_fldColumns);
     } else {
         m_tblColumns.clear();
         m_fldColumns.clear();
@@ -972,6 +973,9 @@ QTreeWidgetItem* TfrmExtension::groupRow(BandedTreeGrid* grid, QTreeWidgetItem* 
     }
     auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(grid);
     row->setText(0, text);
+    // A spanned row draws the cell of the tree's column, which is not the first where that is hidden.
+    if (grid->treePosition() > 0)
+        row->setText(grid->treePosition(), text);
     row->setFirstColumnSpanned(true);
     return row;
 }
@@ -1147,8 +1151,10 @@ void TfrmExtension::pcExtChange()
         for (BandedTreeGrid* grid : {m_dgTbl, m_dgFld}) {
             grid->setCellEditable(
                 [project](QTreeWidgetItem* item, int) { return project && item->data(0, IdRole).isValid(); });
-            // Grouped by the hidden kind column (and the table, whose column keeps the tree's place).
+            // Grouped by the hidden kind column, the fields also by the hidden table column.
             grid->setColumnShown(1, false);
+            if (grid == m_dgFld)
+                grid->setColumnShown(0, false);
             grid->expandAll();
             grid->bestFitAll();
         }

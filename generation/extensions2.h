@@ -208,9 +208,9 @@ private:
     bool enabledInDefaults(const ExtensionPackage& package) const;
     void writeDefaults(const ExtensionPackage& package, bool enable);
     void setPageVisible(QTabWidget* tabs, QWidget* page, bool visible);
-    void resetBandedView(BandedTreeGrid* grid, bool withField);
-    void addAttributeColumns(BandedTreeGrid* grid, const QList<Column>& columns);
-    void addAttributeRows(const QList<Column>& columns);
+    void ResetBandedView(BandedTreeGrid* grid, bool withField);
+    void AddAttributeColumns(BandedTreeGrid* grid, const QList<Column>& columns);
+    void AddAttributeRows(const QList<Column>& columns);
     QTreeWidgetItem* groupRow(BandedTreeGrid* grid, QTreeWidgetItem* parent, const QString& text);
     QTreeWidgetItem* addDataRow(BandedTreeGrid* grid, QTreeWidgetItem* group);
     QVariant projectValue(const Column& column) const;

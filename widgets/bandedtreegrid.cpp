@@ -686,7 +686,17 @@ bool BandedTreeGrid::isColumnShown(int position) const
 
 int BandedTreeGrid::bandRowHeight() const
 {
-    return m_bands.isEmpty() ? 0 : fontMetrics().height() + 8;
+    return m_bands.isEmpty() || !m_bandRowShown ? 0 : fontMetrics().height() + 8;
+}
+
+void BandedTreeGrid::setBandRowShown(bool shown)
+{
+    if (m_bandRowShown == shown)
+        return;
+    m_bandRowShown = shown;
+    header()->updateGeometry();
+    updateGeometries();
+    header()->viewport()->update();
 }
 
 QRect BandedTreeGrid::bandRect(int band) const

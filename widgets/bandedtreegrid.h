@@ -106,6 +106,8 @@ public:
     // strip); empty when hidden.
     QRect bandRect(int band) const;
     int bandRowHeight() const;
+    // Whether the header keeps its band row (on by default); a grid of one band may do without it.
+    void setBandRowShown(bool shown);
     // The overlay holding the fixed band's columns in place; null while no band is fixed.
     QTreeView* frozenView() const;
 
@@ -193,6 +195,7 @@ private:
     void placeFrozenView();
 
     QList<Band> m_bands;
+    bool m_bandRowShown = true;
     QList<bool> m_bandVisible;
     QList<Column> m_columns;
     QList<bool> m_columnShown;

@@ -7,6 +7,7 @@
 #include "app/htmltab.h"
 #include "app/themeeditor.h"
 #include "platform/processrunner.h"
+#include "screenshot.h"
 #include "scriptedprompter.h"
 #include "widgets/verticalgrid.h"
 
@@ -21,6 +22,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -108,6 +110,7 @@ private slots:
     void previewOff();
     void noRefreshWithoutDatabase();
     void searchKeysBindDialogsAndBack();
+    void renderedPreviewScreenshot();
 
 private:
     void make(bool preview);
@@ -125,6 +128,7 @@ private:
     QStringList m_navigations;
     QStringList m_status;
     bool m_withoutDatabase = false;
+    bool m_webEngine = false; // the real preview instead of the recording browser
     int m_waits = 0;
     QList<QThread*> m_threads;
     WebEngineLoader m_ready;
@@ -173,6 +177,7 @@ void TestHtmlTab::init()
     m_navigations.clear();
     m_status.clear();
     m_withoutDatabase = false;
+    m_webEngine = false;
     m_waits = 0;
     qunsetenv("TAVRIN_PREVIEW_FAULT");
 }
@@ -226,7 +231,11 @@ void TestHtmlTab::make(bool preview)
     host.search = [this](QsciScintilla* view, StyleSearch action) {
         runStyleSearch(*m_dialogs, view, action);
     };
-    host.createBrowser = [this](QWidget*) { return std::make_unique<RecordingBrowser>(&m_navigations); };
+    host.createBrowser = [this](QWidget* parent) -> std::unique_ptr<PreviewBrowser> {
+        if (m_webEngine)
+            return createWebEnginePreview(parent);
+        return std::make_unique<RecordingBrowser>(&m_navigations);
+    };
     host.loader = &m_ready;
     host.wait = [this](int) { ++m_waits; };
     m_tab = std::make_unique<HtmlTab>(host, *m_theme);
@@ -595,6 +604,30 @@ void TestHtmlTab::recentFonts()
     // The installed fonts follow, all of them.
     QCOMPARE(box->count(), installed.size() + 5);
     QCOMPARE(box->itemText(5), installed.first());
+}
+
+void TestHtmlTab::renderedPreviewScreenshot()
+{
+    // Real pixels of the rendered sample page need a display and the web engine: run under
+    // xvfb-run with TAVRIN_SCREENSHOT_DIR set (the engine's sandbox is off there).
+    if (qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR").isEmpty())
+        QSKIP("TAVRIN_SCREENSHOT_DIR is not set");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    m_webEngine = true;
+    m_props.insert(QStringLiteral("ApplicationTheme"), QStringLiteral("Red"));
+    make(true);
+    m_tab->TabHTML()->resize(1000, 760);
+    m_tab->TabHTMLShow();
+    QObject* view = m_tab->TabHTML()->findChild<QObject*>(QStringLiteral("WB"));
+    QVERIFY(view);
+    QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
+    m_tab->edFooterText()->setText(QStringLiteral("Rendered footer"));
+    m_tab->RefreshPreview();
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
+    QVERIFY(loaded.first().first().toBool());
+    QVERIFY(m_prompter.messages().isEmpty());
+    keepScreenshot(*m_tab->TabHTML(), QStringLiteral("html-tab-preview.png"), 1500);
 }
 
 QTEST_MAIN(TestHtmlTab)

@@ -283,6 +283,19 @@ void TestExtensions::settingsReachFileAndSite()
         QVERIFY(!dialog.dgTbl()->isColumnShown(dialog.dgTbl()->columnPosition("tvTbl__TblType")));
         QCOMPARE(dialog.dgFld()->columnCount(), 5);
         QVERIFY(dataRow(dialog, dialog.dgFld(), "Orders", "Amount"));
+        // The field grid is grouped by its hidden kind and table columns: the tree and the group
+        // captions sit in the field column. Its one band needs no band row.
+        BandedTreeGrid* fields = dialog.dgFld();
+        QVERIFY(!fields->isColumnShown(fields->columnPosition("tvFld__TblName")));
+        QVERIFY(!fields->isColumnShown(fields->columnPosition("tvFld__TblType")));
+        const int fieldColumn = fields->columnPosition("tvFld__FldName");
+        QVERIFY(fields->isColumnShown(fieldColumn));
+        QCOMPARE(fields->treePosition(), fieldColumn);
+        QCOMPARE(dataRow(dialog, fields, "Orders", "Amount")->parent()->text(fieldColumn),
+                 QStringLiteral("Orders"));
+        QCOMPARE(fields->bandRowHeight(), 0);
+        QVERIFY(dialog.dgTbl()->bandRowHeight() > 0);
+        QVERIFY(dialog.dgTbl()->isColumnShown(dialog.dgTbl()->columnPosition("tvTbl__TblName")));
 
         project->setValue(project->findRow("WeekStart"), 3);
         project->setValue(project->findRow("AutoClose"), QStringLiteral("True"));
@@ -293,6 +306,8 @@ void TestExtensions::settingsReachFileAndSite()
                             QString::number(0x0080FF));
         dialog.pcAdvanced()->setCurrentWidget(dialog.tsTbl());
         keepScreenshot(dialog, QStringLiteral("extensions-tables.png"));
+        dialog.pcAdvanced()->setCurrentWidget(dialog.tsFld());
+        keepScreenshot(dialog, QStringLiteral("extensions-fields.png"));
         dialog.FormClose();
     }
     const QString file = m_form->state().projectFile;
