@@ -973,10 +973,11 @@ QTreeWidgetItem* TfrmExtension::groupRow(BandedTreeGrid* grid, QTreeWidgetItem* 
     }
     auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(grid);
     row->setText(0, text);
-    // A spanned row draws the cell of the tree's column, which is not the first where that is hidden.
+    // A spanned row draws only the first column; where that is hidden the caption goes to the tree's.
     if (grid->treePosition() > 0)
         row->setText(grid->treePosition(), text);
-    row->setFirstColumnSpanned(true);
+    else
+        row->setFirstColumnSpanned(true);
     return row;
 }
 

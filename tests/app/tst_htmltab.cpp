@@ -609,7 +609,8 @@ void TestHtmlTab::recentFonts()
 void TestHtmlTab::renderedPreviewScreenshot()
 {
     // Real pixels of the rendered sample page need a display and the web engine: run under
-    // xvfb-run with TAVRIN_SCREENSHOT_DIR set (the engine's sandbox is off there).
+    // xvfb-run with TAVRIN_SCREENSHOT_DIR set (the engine's sandbox is off there; under the
+    // sanitizer build the engine's own shutdown needs ASAN_OPTIONS=new_delete_type_mismatch=0).
     if (qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR").isEmpty())
         QSKIP("TAVRIN_SCREENSHOT_DIR is not set");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))

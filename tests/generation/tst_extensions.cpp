@@ -291,8 +291,10 @@ void TestExtensions::settingsReachFileAndSite()
         const int fieldColumn = fields->columnPosition("tvFld__FldName");
         QVERIFY(fields->isColumnShown(fieldColumn));
         QCOMPARE(fields->treePosition(), fieldColumn);
-        QCOMPARE(dataRow(dialog, fields, "Orders", "Amount")->parent()->text(fieldColumn),
-                 QStringLiteral("Orders"));
+        QTreeWidgetItem* ordersGroup = dataRow(dialog, fields, "Orders", "Amount")->parent();
+        QCOMPARE(ordersGroup->text(fieldColumn), QStringLiteral("Orders"));
+        // A spanned row would draw only the hidden first column.
+        QVERIFY(!ordersGroup->isFirstColumnSpanned());
         QCOMPARE(fields->bandRowHeight(), 0);
         QVERIFY(dialog.dgTbl()->bandRowHeight() > 0);
         QVERIFY(dialog.dgTbl()->isColumnShown(dialog.dgTbl()->columnPosition("tvTbl__TblName")));
