@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
@@ -889,7 +890,10 @@ void OptionsArea::TabASPShow()
     tableBox(LogTable::Subscriptions)->setEditText(project.SubscriptionTable());
     setText("edPushServerPublicKey", project.PushServerPublicKey());
     setText("edPushServerPrivateKey", project.PushServerPrivateKey());
-    static_cast<QSpinBox*>(find("edPushTimeLimit"))->setValue(project.SendPushNotificationTimeLimit());
+    // The box reaches only 9999: a larger stored limit must not be cut down just by showing the page.
+    auto* timeLimit = static_cast<QSpinBox*>(find("edPushTimeLimit"));
+    const QSignalBlocker quiet(timeLimit);
+    timeLimit->setValue(project.SendPushNotificationTimeLimit());
 }
 
 bool OptionsArea::eventFilter(QObject* watched, QEvent* event)

@@ -165,6 +165,7 @@ void TestOptionsArea::showingTwiceSavesTheSameFile()
     p.setSMTPServerPassword(QStringLiteral("smtp-pass-1"));
     p.setUseWebPushNotification(true);
     p.setPushServerPublicKey(QStringLiteral("pub"));
+    p.setSendPushNotificationTimeLimit(20000); // beyond what the box shows
     const QString fixture = m_folder + QStringLiteral("fixture.lum");
     QVERIFY(m_window->fen().Save(fixture));
     QVERIFY(m_window->fen().Load(fixture, false));
@@ -187,6 +188,7 @@ void TestOptionsArea::showingTwiceSavesTheSameFile()
     QCOMPARE(project().ExportType(), QStringLiteral("EVERYTHING"));
     QCOMPARE(project().PagerStyle(), 0);
     QCOMPARE(project().RecPerPage(), 0);
+    QCOMPARE(project().SendPushNotificationTimeLimit(), 20000);
     QVERIFY(!control<QCheckBox>("ChkBxNoCache")->isChecked());
     QCOMPARE(control<QComboBox>("cbPagerStyleGlobal")->currentIndex(), -1);
     QCOMPARE(control<QComboBox>("cbMultiPageType")->currentIndex(), -1);
