@@ -428,6 +428,9 @@ void TestReportCommands::renameAndRefusals()
         };
         editReport();
     };
+    // Entries are found by their place under "Reports", so a database name holding the tree's
+    // path delimiters does not hide them.
+    m_window->pane->rootNode()->setText(0, QStringLiteral("C:\\Shop|Data"));
     selectReport(QStringLiteral("Sales"));
     rename(QStringLiteral("Agenda2"));
     QVERIFY(table(QStringLiteral("Agenda2")));
