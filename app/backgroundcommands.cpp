@@ -20,15 +20,29 @@ BackgroundCommands::~BackgroundCommands()
 
 void BackgroundCommands::run(const QString& program, const QStringList& arguments, const QString& folder,
                              std::chrono::milliseconds timeout, Continuation then,
-                             const QMap<QString, QString>& environment)
+                             const QMap<QString, QString>& environment,
+                             std::function<void(const QString& line)> lines)
 {
     // One command at a time: a later one waits for the running one's thread.
     if (m_thread)
         m_thread->wait();
     m_cancel = false;
     auto output = std::make_shared<CommandOutput>();
-    m_thread = QThread::create([this, output, program, arguments, folder, timeout, environment] {
-        *output = CaptureCommandOutput(m_runner, program, arguments, folder, timeout, &m_cancel, environment);
+    m_thread = QThread::create([this, output, program, arguments, folder, timeout, environment, lines] {
+        std::function<void(const QString&)> eachLine;
+        if (lines)
+            eachLine = [this, lines](const QString& line) {
+                // Queued to the owner, and dropped there once the command was cancelled.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, lines, line] {
+                        if (!m_cancel)
+                            lines(line);
+                    },
+                    Qt::QueuedConnection);
+            };
+        *output = CaptureCommandOutput(m_runner, program, arguments, folder, timeout, &m_cancel, environment,
+                                       eachLine);
     });
     QThread* thread = m_thread;
     connect(thread, &QThread::finished, this, [this, thread, output, then = std::move(then)] {

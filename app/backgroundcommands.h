@@ -29,6 +29,14 @@ class ProcessRunner;
 
 namespace tavrin {
 
+// CaptureCommandOutput that also hands each output line to eachLine as it
+// comes, on the thread that runs the command.
+CommandOutput CaptureCommandOutput(platform::ProcessRunner& runner, const QString& program,
+                                   const QStringList& arguments, const QString& folder,
+                                   std::chrono::milliseconds timeout, const std::atomic_bool* cancel,
+                                   const QMap<QString, QString>& environment,
+                                   const std::function<void(const QString& line)>& eachLine);
+
 class BackgroundCommands : public QObject
 {
     Q_OBJECT
@@ -39,10 +47,12 @@ public:
     BackgroundCommands(platform::ProcessRunner& runner, QObject* parent);
     ~BackgroundCommands() override;
 
-    // environment is set on top of the program's for this child only.
+    // environment is set on top of the program's for this child only; lines,
+    // when given, receives each output line on the owner's thread as it comes.
     void run(const QString& program, const QStringList& arguments, const QString& folder,
              std::chrono::milliseconds timeout, Continuation then,
-             const QMap<QString, QString>& environment = {});
+             const QMap<QString, QString>& environment = {},
+             std::function<void(const QString& line)> lines = {});
     // Stops the running command and waits for its thread; its continuation never runs.
     void cancel();
     bool busy() const { return m_thread != nullptr; }

@@ -509,16 +509,23 @@ void GenerationArea::ensureEditorPackage(BackgroundCommands& commands, std::func
                 return;
             }
             auto wait = std::make_shared<OverrideCursorScope>();
+            m_commandRunnerMark = -1;
             commands.run(
                 QStringLiteral("npm"),
                 {QStringLiteral("install"), tarball, QStringLiteral("--loglevel"), QStringLiteral("http"),
                  QStringLiteral("--no-fund"), QStringLiteral("--audit"), QStringLiteral("false")},
                 folder, std::chrono::minutes(10),
-                [wait, done](const CommandOutput&) mutable {
+                [this, wait, done](const CommandOutput&) mutable {
+                    m_commandRunnerMark = 0;
                     wait.reset();
                     done();
                 },
-                childEnvironment(QStringLiteral("npm")));
+                childEnvironment(QStringLiteral("npm")),
+                [this](const QString& line) {
+                    form().guarded([this, &line] {
+                        m_templateUpdate->ShowUpdateTemplateStatus(line, MsgKind::Information);
+                    });
+                });
         });
 }
 
@@ -582,6 +589,7 @@ void GenerationArea::cancelAndJoinWorkers()
         delete thread;
     }
     m_templateUpdateMark = 0;
+    m_commandRunnerMark = 0;
     m_templateUpdate->forgetRun();
 }
 

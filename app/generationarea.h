@@ -160,6 +160,9 @@ public:
     // start-up, 1 from the command).
     int templateUpdateMark() const { return m_templateUpdateMark; }
     void setTemplateUpdateMark(int mark) { m_templateUpdateMark = mark; }
+    // -1 while start-up installs the editor package: its output lines pass
+    // through the status bar as a start-up update's do.
+    int commandRunnerMark() const { return m_commandRunnerMark; }
     // Work that stands in for the update check (tests); empty: the check itself.
     std::function<void()> templateUpdateWork;
     // Starts the update worker with the mark (0: the new-version offer only);
@@ -208,6 +211,7 @@ private:
     GenerationRun* m_run;
     TemplateUpdate* m_templateUpdate;
     int m_templateUpdateMark = 0;
+    int m_commandRunnerMark = 0;
     QList<QThread*> m_workers;
 };
 

@@ -353,7 +353,7 @@ void TemplateUpdate::ShowUpdateTemplateStatus(const QString& message, MsgKind ki
         request.showAgainBox = false;
         request.width = 300;
         m_form.prompter().message(request);
-    } else if (tag == -1) {
+    } else if (tag == -1 || m_area.commandRunnerMark() == -1) {
         m_form.setStatusPanel(4, firstLine(line.text), -1);
         m_form.timer(QStringLiteral("Timer1"))->start();
     }

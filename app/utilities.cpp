@@ -406,6 +406,7 @@ QString FormatText(const QString& format, const QVariantList& arguments)
 
 } // namespace tavrin
 
+#include "backgroundcommands.h"
 #include "platform/processrunner.h"
 
 namespace tavrin {
@@ -445,10 +446,24 @@ CommandOutput CaptureCommandOutput(platform::ProcessRunner& runner, const QStrin
                                    std::chrono::milliseconds timeout, const std::atomic_bool* cancel,
                                    const QMap<QString, QString>& environment)
 {
+    return CaptureCommandOutput(runner, program, arguments, folder, timeout, cancel, environment, {});
+}
+
+CommandOutput CaptureCommandOutput(platform::ProcessRunner& runner, const QString& program,
+                                   const QStringList& arguments, const QString& folder,
+                                   std::chrono::milliseconds timeout, const std::atomic_bool* cancel,
+                                   const QMap<QString, QString>& environment,
+                                   const std::function<void(const QString& line)>& eachLine)
+{
     QString text;
     const platform::ProcessResult result = runner.stream(
         program, arguments, folder, int(timeout.count()),
-        [&text](const QString& line, bool) { text += line + QLatin1Char('\n'); }, cancel, environment);
+        [&text, &eachLine](const QString& line, bool) {
+            text += line + QLatin1Char('\n');
+            if (eachLine)
+                eachLine(line);
+        },
+        cancel, environment);
     return commandOutputOf(result, text);
 }
 

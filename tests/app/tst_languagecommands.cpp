@@ -11,6 +11,7 @@
 #include "app/languagecommands.h"
 #include "app/mainform.h"
 #include "app/optionsarea.h"
+#include "database/data/proxysettings.h"
 
 #include "offlinewindow.h"
 #include "platform/settingsstore.h"
@@ -84,6 +85,7 @@ private slots:
     void localeSettings();
     void localeFileMissingOrBroken();
     void customValidationFunctionsReachTheInspector();
+    void templateSettingsHoldTheProxy();
     void generatedSiteHasTheLanguages();
 
 private:
@@ -484,6 +486,33 @@ void TestLanguageCommands::customValidationFunctionsReachTheInspector()
     QVERIFY2(offered.mid(offered.size() - 2) ==
                  QStringList({QStringLiteral("IsVatNumber"), QStringLiteral("IsIban")}),
              qPrintable(offered.join(u',')));
+}
+
+void TestLanguageCommands::templateSettingsHoldTheProxy()
+{
+    makeForm(m_working);
+    openProject();
+    // The template's own definition is where the user gives the proxy that npm and the downloads use.
+    answerDialog([](QDialog& dialog) {
+        VerticalGrid& grid = *static_cast<TfrmSetting&>(dialog).vgSetting();
+        QCOMPARE(VerticalGrid::editor(grid.findRow(QStringLiteral("ProxyPassword"))).kind,
+                 widgets::RowEditorKind::Masked);
+        grid.setValue(grid.findRow(QStringLiteral("ProxyAddress")), QStringLiteral("proxy.lan"));
+        grid.setValue(grid.findRow(QStringLiteral("ProxyPort")), 3128);
+        grid.setValue(grid.findRow(QStringLiteral("ProxyUserName")), QStringLiteral("u"));
+        grid.setValue(grid.findRow(QStringLiteral("ProxyPassword")), QStringLiteral("p@ss"));
+        grid.setValue(grid.findRow(QStringLiteral("ProxyDomain")), QStringLiteral("CORP"));
+    });
+    m_form->command(QStringLiteral("dxBarBtnCustomSettings"))->trigger();
+    QCOMPARE(m_prompter.messages(MsgKind::Error), QStringList());
+    platform::SettingsStore& settings = m_form->settings();
+    const ProxySettings proxy = ReadProxySettings(settings.registry(), settings.keyPath(general));
+    QCOMPARE(proxy.address, QStringLiteral("proxy.lan"));
+    QCOMPARE(proxy.port, QStringLiteral("3128"));
+    QCOMPARE(proxy.userName, QStringLiteral("u"));
+    QCOMPARE(proxy.password, QStringLiteral("p@ss"));
+    QCOMPARE(proxy.domain, QStringLiteral("CORP"));
+    QVERIFY(!settings.valueExists(general, QStringLiteral("ProxyPassword")));
 }
 
 void TestLanguageCommands::generatedSiteHasTheLanguages()

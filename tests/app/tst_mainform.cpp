@@ -125,6 +125,8 @@ void TestMainForm::initTestCase()
                                      "case \"$1\" in\n"
                                      "  --version) printf '%s\\n' \"$FAKE_NPM_VERSION\" ;;\n"
                                      "  ls) echo \"tavrin@ /work\"; echo '`-- (empty)' ;;\n"
+                                     "  install) echo 'npm http fetch GET 200 "
+                                     "https://registry.npmjs.org/@tavrin%2feditor 5ms' ;;\n"
                                      "esac\n");
     qputenv("PATH", (bin + QLatin1Char(':') + qEnvironmentVariable("PATH")).toLocal8Bit());
 
@@ -419,6 +421,9 @@ void TestMainForm::onlineStartInstallsPinnedEditorAndStartsUpdate()
                             QStringLiteral(" --loglevel http --no-fund --audit false")),
              qPrintable(calls.join(QLatin1Char('\n'))));
     QVERIFY(form->codeTab().webEditorShown());
+    // The install's lines pass through the status bar, shaped as the update's, until Timer1.
+    QCOMPARE(form->statusPanel(4).label->text(), QStringLiteral("GET 200 @tavrin/editor 5ms"));
+    QVERIFY(form->timer(QStringLiteral("Timer1"))->isActive());
     QCOMPARE(form->generation().templateUpdateMark(), -1);
     QTRY_VERIFY(started);
 
