@@ -6,6 +6,7 @@
 #include "frmsetting.h"
 #include "generationarea.h"
 #include "mainform.h"
+#include "templateupdate.h"
 #include "utilities.h"
 
 #include "database/data/proxysettings.h"
@@ -237,7 +238,9 @@ void ToolsMenuPopup(TMainForm& form)
     narrowCommand(form, "dxBarBtnCopyTableSettings", setUp && tables > 1);
     narrowCommand(form, "dxBarBtnCopyFieldSettings", setUp && tables > 1);
     narrowCommand(form, "dxBarBtnSortTables", setUp && fen.DBCnt() > 0);
-    narrowCommand(form, "dxBarBtnUpdateTemplate", form.generation().templateUpdateMark() == 0);
+    // Off while any update run goes on, also a start-up run whose tag is 0 (the new-version offer only).
+    narrowCommand(form, "dxBarBtnUpdateTemplate",
+                  form.generation().templateUpdateMark() == 0 && !form.generation().templateUpdate().running());
 }
 
 void connectToolsCommands(TMainForm& form)

@@ -234,6 +234,9 @@ TfrmRptWiz::TfrmRptWiz(QWidget* parent, Prompter* prompter) : QDialog(parent), m
     m_tlSummary->setRootIsDecorated(false);
     m_tlSummary->setHeaderLabels(
         {tr("Field"), tr("Sum"), tr("Avg"), tr("Min"), tr("Max"), tr("Count"), tr("Skip null/0")});
+    // The field names take what the summary columns, as wide as their captions, leave.
+    m_tlSummary->header()->setStretchLastSection(false);
+    m_tlSummary->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tlSummary->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(m_tlSummary, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
         tlSummaryCellClick(m_tlSummary->indexOfTopLevelItem(item), column);

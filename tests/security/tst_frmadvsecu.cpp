@@ -3,6 +3,7 @@
 // grid's rules, the close checks that reach the engine and what OK writes. Dialogs are driven while
 // the window's dialog runner holds them.
 
+#include "screenshot.h"
 #include "securitywindow.h"
 
 #include "app/frmchecklist.h"
@@ -67,17 +68,6 @@ int column(const QString& caption)
 QString cell(TfrmAdvSecu& dialog, const QString& table, const QString& caption)
 {
     return TfrmAdvSecu::permissionCell(dialog.TableGrid()->item(gridRow(dialog, table), column(caption)));
-}
-
-// Keeps one screenshot when TAVRIN_SCREENSHOT_DIR names a folder (run under xvfb-run for real pixels).
-void keepScreenshot(QWidget& widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    widget.show();
-    QTest::qWait(100);
-    widget.grab().save(QDir(folder).filePath(name));
 }
 
 } // namespace
@@ -598,7 +588,7 @@ void TestFrmAdvSecu::screenshot()
         [](TfrmAdvSecu& dialog) {
             dialog.TreeView1()->setCurrentItem(levelNode(dialog, "Sales"));
             QCOMPARE(dialog.PageControl()->currentWidget(), dialog.tsUserLevels());
-            keepScreenshot(dialog, QStringLiteral("advanced-security-user-levels.png"));
+            keepScreenshot(dialog, QStringLiteral("advanced-security-user-levels.png"), 100);
         },
         false);
 }
