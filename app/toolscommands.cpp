@@ -14,6 +14,7 @@
 #include "formats/settings.h"
 #include "platform/secretstore.h"
 #include "platform/settingsstore.h"
+#include "widgets/bandedtreegrid.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -140,6 +141,8 @@ void dxBarBtnCustomSettingsClick(TMainForm& form)
             inspectors.vgEditTag()->closeInPlaceEditor();
             inspectors.LoadValidateList();
         } else if (name == QLatin1String("AutoUpdateValues")) {
+            // An open cell keeps the list it was opened with; it is finished before the list changes.
+            form.fieldsGrid().grid()->finishEditing();
             form.fieldsGrid().LoadAutoUpdateValues();
         } else if (name == QLatin1String("ScrollbarMode")) {
             const qsizetype mode = form.state().scrollBarModes.indexOf(text);

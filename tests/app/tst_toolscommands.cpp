@@ -3,6 +3,7 @@
 // scripts and style sheets, and the menu's enabling.
 
 #include "app/enginefactory.h"
+#include "app/fieldsgridarea.h"
 #include "app/frmcodeeditor.h"
 #include "app/frmsetting.h"
 #include "app/generationarea.h"
@@ -44,6 +45,7 @@ const QByteArray definition = R"xml(<?xml version="1.0"?>
     <setting id="CodeEditor" name="Code editor" options="Default,Built-in"/>
     <setting id="TeamEncryptionKey" name="Team key"/>
     <setting id="ProxyPassword" name="Proxy password"/>
+    <setting id="AutoUpdateValues" name="Auto-update values"/>
   </section>
   <section name="Project">
     <setting id="ProjName" name="Project name"/>
@@ -194,10 +196,12 @@ void TestToolsCommands::advancedSettingsWriteEveryRow()
         setRow(settingDialog, QStringLiteral("ProxyPassword"), QStringLiteral("proxy-pw"));
         setRow(settingDialog, QStringLiteral("ProjName"), QStringLiteral("renamed"));
         setRow(settingDialog, QStringLiteral("HttpSysPort"), QStringLiteral("5050"));
+        setRow(settingDialog, QStringLiteral("AutoUpdateValues"), QStringLiteral("Now,Today"));
     });
     form->command(QStringLiteral("dxBarBtnCustomSettings"))->trigger();
 
     QCOMPARE(settings.readString(general, QStringLiteral("RtlLanguagePattern")), QStringLiteral("^(fa)"));
+    QCOMPARE(form->fieldsGrid().autoUpdateValues(), (QStringList{QString(), "Now", "Today"}));
     const auto stored = settings.registry().readValue(platform::RegRoot::CurrentUser,
                                                       settings.keyPath(general), QStringLiteral("MaxRecent"));
     QVERIFY(stored && stored->type == platform::RegValueType::DWord && stored->number == 12);
