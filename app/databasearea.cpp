@@ -614,9 +614,7 @@ void DatabaseArea::ADOConnectionAfterConnect(data::QueryRunner& connection)
     const QString schema = m_engine->databaseValue(QStringLiteral("DBSchema"));
     if (schema.trimmed().isEmpty() || GetDbType() != TdbType::dbOracle)
         return;
-    const QuotePair quote = tavrin::GetSQLQuote(TdbType::dbOracle);
-    connection.execute(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + quote.start +
-                       QString(schema).replace(quote.end, quote.end + quote.end) + quote.end);
+    connection.execute(tavrin::OracleCurrentSchemaSql(schema));
 }
 
 // ---------------------------------------------------------------- connecting

@@ -160,6 +160,12 @@ QString QuotedName(const QString& name, const QString& quoteStart, const QString
     return quoteStart + inner + quoteEnd;
 }
 
+QString OracleCurrentSchemaSql(const QString& schema)
+{
+    const QuotePair quote = GetSQLQuote(TdbType::dbOracle);
+    return QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + QuotedName(schema, quote.start, quote.end);
+}
+
 QString UnquotedName(const QString& name, const QString& quoteStart, const QString& quoteEnd)
 {
     // A quote of more than one character never matches a single character, and

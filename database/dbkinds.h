@@ -77,5 +77,7 @@ QuotePair GetSQLQuote(TdbType type);
 QString QuotedName(const QString& name, const QString& quoteStart, const QString& quoteEnd);
 // The reverse of QuotedName for a name that carries the pair; any other name is returned unchanged.
 QString UnquotedName(const QString& name, const QString& quoteStart, const QString& quoteEnd);
+// The statement that points an Oracle session at a schema, the schema written as a quoted identifier.
+QString OracleCurrentSchemaSql(const QString& schema);
 
 } // namespace tavrin

@@ -278,10 +278,7 @@ void TfrmLinkTable::edDatabaseChange()
                                   Db.DBSchema(), Db.DBSslCaCert(), Db.DBSslCert(), Db.DBSslCipherList(),
                                   Db.DBSslKey(), Db.DBSslMode(), QString(), QString(), QString()});
         if (GetLinkDbType() == TdbType::dbOracle && !Db.DBSchema().isEmpty()) {
-            // The schema is an identifier, quoted as one: never spliced in as it is.
-            const QString schema = Db.DBSchema();
-            module.runner().execute(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = \"") +
-                                    QString(schema).replace(u'"', QStringLiteral("\"\"")) + u'"');
+            module.runner().execute(OracleCurrentSchemaSql(Db.DBSchema()));
         }
         names = readTableNames(module);
         module.Close();
