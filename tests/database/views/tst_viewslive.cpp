@@ -61,6 +61,18 @@ struct ViewsWindow
     DatabaseArea& area() const { return form->databaseArea(); }
     DatabasePane& pane() const { return DatabasePane::of(*form); }
     TfrmQueryBuilder& builder() const { return area().frmQueryBuilder(); }
+    // The builder shown for a SQLite custom view of the name, with no statement yet.
+    TfrmQueryBuilder& showCustomView(const QString& name, bool editMode = false) const
+    {
+        TfrmQueryBuilder& shown = builder();
+        shown.setQBType(TqbType::qbSQLite);
+        shown.setQBMode(TqbMode::qbCustomView);
+        shown.setName(name);
+        shown.setSQL(QString());
+        shown.setEditMode(editMode);
+        shown.FormShow();
+        return shown;
+    }
     const qelvo20::client::EngineApp& fen() const { return form->state().fen; }
     qelvo20::client::EngineTable object(const QString& name) const
     {
@@ -378,13 +390,7 @@ void TestViewsLive::closeChecks()
     const auto database = open(Kind::SQLite, window);
     if (!database)
         return;
-    TfrmQueryBuilder& builder = window.builder();
-    builder.setQBType(TqbType::qbSQLite);
-    builder.setQBMode(TqbMode::qbCustomView);
-    builder.setName(QStringLiteral("existing"));
-    builder.setSQL(QString());
-    builder.setEditMode(editMode);
-    builder.FormShow();
+    TfrmQueryBuilder& builder = window.showCustomView(QStringLiteral("existing"), editMode);
     builder.edName()->setText(name);
     builder.Pages()->setCurrentWidget(builder.tsSQL());
     builder.mmSQL()->setPlainText(sql);
@@ -546,12 +552,7 @@ void TestViewsLive::loadAndSaveSql()
     const auto database = open(Kind::SQLite, window);
     if (!database)
         return;
-    TfrmQueryBuilder& builder = window.builder();
-    builder.setQBType(TqbType::qbSQLite);
-    builder.setQBMode(TqbMode::qbCustomView);
-    builder.setName(QStringLiteral("CustomView1"));
-    builder.setSQL(QString());
-    builder.FormShow();
+    TfrmQueryBuilder& builder = window.showCustomView(QStringLiteral("CustomView1"));
     QCOMPARE(builder.Pages()->currentWidget(), builder.tsSQLBuilder());
 
     const QDir scratch(comenginetest::scratchFolder());
