@@ -27,10 +27,7 @@ namespace {
 
 QString quoteSqlName(const QString& name, const SupportSqlTarget& target)
 {
-    QString inner = name;
-    if (!target.quoteEnd.isEmpty())
-        inner.replace(target.quoteEnd, target.quoteEnd + target.quoteEnd);
-    return target.quoteStart + inner + target.quoteEnd;
+    return QuotedName(name, target.quoteStart, target.quoteEnd);
 }
 
 // The optional column of a field: "[", an optional comma, blanks, ":" + the field id, blanks and a
