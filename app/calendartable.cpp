@@ -9,6 +9,7 @@
 
 #include "database/data/dmunidac.h"
 #include "database/databaseengine.h"
+#include "database/dbkinds.h"
 #include "database/frmcreatetable.h"
 
 #include <stdexcept>
@@ -24,26 +25,9 @@ TdmUniDac& TMainForm::OpenSupportConnection()
     const auto value = [engine](const char* property) {
         return engine->databaseValue(QString::fromLatin1(property));
     };
-    QString provider;
-    switch (area.GetDbType()) {
-    case TdbType::dbMySQL:
-        provider = QStringLiteral("MySQL");
-        break;
-    case TdbType::dbPostgreSQL:
-        provider = QStringLiteral("PostgreSQL");
-        break;
-    case TdbType::dbOracle:
-        provider = QStringLiteral("Oracle");
-        break;
-    case TdbType::dbMSSQL:
-        provider = QStringLiteral("SQL Server");
-        break;
-    case TdbType::dbSQLite:
-        provider = QStringLiteral("SQLite");
-        break;
-    default:
+    const QString provider = providerNameOf(area.GetDbType());
+    if (provider.isEmpty())
         throw std::runtime_error("Database type not supported.");
-    }
     const bool sqlite = area.GetDbType() == TdbType::dbSQLite;
     TdmUniDac& module = area.dmUniDac();
     module.HttpUrl = area.GetHttpUrl();
