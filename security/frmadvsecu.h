@@ -190,7 +190,6 @@ private:
     // A table's list in the default list's order, each level with the table's right or 0.
     security::LevelList inDefaultOrder(const security::LevelList& levels) const;
     int anonymousIndex(const QString& table) const;
-    void setDefaultPermit(const QString& level, int permit, bool rename, const QString& newName);
     void addLevel(int permit, const QString& name);
     bool runNameDialog(QString& name, int& permit, const QStringList& inUse);
     void focusTarget(const security::CloseStep& step);
