@@ -8,6 +8,7 @@
 #include "security/frmuserlevel.h"
 
 #include "app/fieldsgridarea.h"
+#include "app/guards.h"
 #include "app/mainform.h"
 #include "app/optionsarea.h"
 #include "database/dropdowncombobox.h"
@@ -39,15 +40,6 @@ bool variantFlag(const QVariant& value)
     const int number = text.toInt(&ok);
     return ok && number != 0;
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QVariant memberValue(const EngineProject& project, const EngineDatabase& db, const LoginOptionRow& option)
 {
@@ -107,7 +99,7 @@ void SecurityArea::fillAdvancedDialog(TfrmAdvSecu& dialog)
     QList<TableAnonymous> anonymous;
     QStringList unreadable;
     {
-        WaitCursor wait;
+        const OverrideCursorScope wait;
         for (int i = 1; db && i <= db.Tables().Count(); ++i) {
             const EngineTable table = db.TableItem(i);
             const QString name = table.TblName();
@@ -224,7 +216,7 @@ void SecurityArea::writeAdvancedDialog(TfrmAdvSecu& dialog)
 
     writeMembers(loginOptionWriteOrderSecond());
 
-    WaitCursor wait;
+    const OverrideCursorScope wait;
     for (const TableLevels& entry : dialog.UserLevels()) {
         if (const EngineTable table = db.TableItem(entry.table))
             table.setTblSecurity(entry.levels.Text());
