@@ -3,6 +3,7 @@
 #include "mainform.h"
 #include "utilities.h"
 
+#include "database/dropdowncombobox.h"
 #include "formats/formaterror.h"
 #include "formats/lang.h"
 #include "platform/delimitedtext.h"
@@ -34,21 +35,6 @@ using widgets::VerticalGridRow;
 namespace {
 
 constexpr int multiLanguageNotice = 33;
-
-// The drop-down whose items are made again each time its list opens.
-class DefaultLanguageBox : public QComboBox
-{
-public:
-    explicit DefaultLanguageBox(std::function<void()> beforePopup) : m_beforePopup(std::move(beforePopup)) {}
-    void showPopup() override
-    {
-        m_beforePopup();
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> m_beforePopup;
-};
 
 QJsonValue rowJsonValue(VerticalGridRow row)
 {
@@ -98,7 +84,13 @@ LanguageCommands::LanguageCommands(TMainForm& form, QWidget* generalOptions, QHB
     m_multiLanguage->setObjectName(QStringLiteral("chkMultiLang"));
     auto* label = new QLabel(tr("Default language"));
     label->setObjectName(QStringLiteral("lbDefLang"));
-    m_defaultLanguage = new DefaultLanguageBox([this] { m_form.guarded([this] { cbDefLangDropDown(); }); });
+    // The items are made again each time the list opens.
+    auto* defaultLanguage = new DropDownComboBox;
+    defaultLanguage->setDropDownHandler([this] {
+        m_form.guarded([this] { cbDefLangDropDown(); });
+        return true;
+    });
+    m_defaultLanguage = defaultLanguage;
     m_defaultLanguage->setObjectName(QStringLiteral("cbDefLang"));
     m_defaultLanguage->setMinimumWidth(200);
     label->setBuddy(m_defaultLanguage);

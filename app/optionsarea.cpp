@@ -10,6 +10,7 @@
 #include "themeeditor.h"
 #include "utilities.h"
 
+#include "database/dropdowncombobox.h"
 #include "database/pane/databasepane.h"
 #include "platform/processrunner.h"
 #include <QAction>
@@ -93,25 +94,6 @@ std::optional<QPair<QString, QString>> vapidKeys(const QString& output)
 } // namespace options
 
 namespace {
-
-// A drop-down text box whose item list is made when it opens.
-class TableBox : public QComboBox
-{
-public:
-    explicit TableBox(std::function<void()> beforePopup) : m_beforePopup(std::move(beforePopup))
-    {
-        setEditable(true);
-        setInsertPolicy(QComboBox::NoInsert);
-    }
-    void showPopup() override
-    {
-        m_beforePopup();
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> m_beforePopup;
-};
 
 struct LogTableFacts
 {
@@ -350,7 +332,14 @@ QWidget* OptionsArea::logTableRow(LogTable table)
     auto* row = new QWidget;
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
-    auto* box = named(new TableBox([this, table] { tableBoxPopup(table); }), f.boxName);
+    // The item list is made each time it opens.
+    auto* box = named(new DropDownComboBox, f.boxName);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setDropDownHandler([this, table] {
+        tableBoxPopup(table);
+        return true;
+    });
     box->setMinimumWidth(200);
     auto* button = named(new QToolButton, f.buttonName);
     button->setText(QStringLiteral("..."));
