@@ -436,7 +436,6 @@ TfrmAutoFill::TfrmAutoFill(QWidget* parent) : QDialog(parent)
 void TfrmAutoFill::setUp(const QString& lookupTable, const QString& table, const QStringList& sources,
                          const QList<AutoFillRow>& rows)
 {
-    m_sources = sources;
     // colTarget, then colSource.
     m_list->setHeaderLabels(
         {QStringLiteral("Target Field (Table - ") + table + QLatin1Char(')'),

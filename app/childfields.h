@@ -143,12 +143,10 @@ public:
     QList<AutoFillRow> rows() const;
     void setSource(int row, const QString& source);
     QTreeWidget* tlAutoFill() const { return m_list; }
-    QStringList sources() const { return m_sources; }
     bool Execute();
 
 private:
     QTreeWidget* m_list;
-    QStringList m_sources;
 };
 
 } // namespace tavrin
