@@ -221,7 +221,7 @@ bool AutoFillEditor::isProperParent() const
         return false;
     if (tag == QLatin1String("SELECT") && flag("FldSelectMultiple"))
         return false;
-    if (tag == QLatin1String("CHECKBOX") && fieldclass::isText(facts.type))
+    if (tag == QLatin1String("CHECKBOX") && IsTextField(facts))
         return false;
     return !text(QStringLiteral("FldTagLnkFld")).isEmpty() &&
            !text(QStringLiteral("FldTagLnkDisplay")).isEmpty();

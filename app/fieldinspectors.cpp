@@ -178,7 +178,7 @@ template <std::size_t N> const char* propertyOf(const RowProperty (&rows)[N], co
 
 bool isTextTypeField(const FieldFacts& field, const FieldFacts*)
 {
-    return fieldclass::isText(field.type);
+    return IsTextField(field);
 }
 
 bool isTrue(const QVariant& value)
