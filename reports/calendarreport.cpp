@@ -116,10 +116,9 @@ void ReportCommands::dxBarBtnAddCalendarReportClick()
         return;
 
     const QString name = rowText(dialog.rTargetTable()).trimmed();
-    if (!loadReport(name, rowText(dialog.rSourceTable())))
+    const EngineTable report = createReport(name, rowText(dialog.rSourceTable()), QStringLiteral("calendar"));
+    if (!report)
         return;
-    const EngineTable report = form().state().fen.Project().DB().TableItem(name);
-    report.setTblReportType(QStringLiteral("calendar"));
     writeCalendarSettings(report, dialog);
     addReportEntries(name);
 }
@@ -155,9 +154,8 @@ void ReportCommands::EditCalendarReport()
         return;
 
     // A refused rename leaves every entry on the old name; the settings are written all the same.
-    ReportEntries entries = findReportEntries(oldName);
-    renameReport(entries, rowText(dialog.rTargetTable()).trimmed());
-    writeCalendarSettings(form().state().fen.Project().DB().TableItem(entries.name), dialog);
+    ReportEntries entries;
+    writeCalendarSettings(editedReport(entries, oldName, rowText(dialog.rTargetTable()).trimmed()), dialog);
     refreshEditedReport(entries, false, false);
 }
 

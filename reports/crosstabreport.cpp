@@ -100,23 +100,6 @@ std::function<QList<std::pair<QString, int>>(const QString&)> ReportCommands::fi
     };
 }
 
-EngineTable ReportCommands::createReport(const QString& name, const QString& source, const QString& kind)
-{
-    if (!loadReport(name, source))
-        return {};
-    const EngineTable report = form().state().fen.Project().DB().TableItem(name);
-    report.setTblReportType(kind);
-    return report;
-}
-
-EngineTable ReportCommands::editedReport(ReportEntries& entries, const QString& oldName,
-                                         const QString& newName)
-{
-    entries = findReportEntries(oldName);
-    renameReport(entries, newName);
-    return form().state().fen.Project().DB().TableItem(entries.name);
-}
-
 void forEachLoadedObject(TMainForm& form, const std::function<void(const EngineTable&)>& visit)
 {
     AppState& state = form.state();

@@ -159,6 +159,23 @@ bool ReportCommands::loadReport(const QString& name, const QString& source)
     return false;
 }
 
+EngineTable ReportCommands::createReport(const QString& name, const QString& source, const QString& kind)
+{
+    if (!loadReport(name, source))
+        return {};
+    const EngineTable report = form().state().fen.Project().DB().TableItem(name);
+    report.setTblReportType(kind);
+    return report;
+}
+
+EngineTable ReportCommands::editedReport(ReportEntries& entries, const QString& oldName,
+                                         const QString& newName)
+{
+    entries = findReportEntries(oldName);
+    renameReport(entries, newName);
+    return form().state().fen.Project().DB().TableItem(entries.name);
+}
+
 void ReportCommands::addReportEntries(const QString& name)
 {
     form().databaseArea().showNewObject(name, group::Reports);
@@ -221,10 +238,9 @@ void ReportCommands::dxBarBtnAddReportClick()
     wizard.prepare();
     if (form().runDialog(wizard) != QDialog::Accepted)
         return;
-    if (!loadReport(wizard.ReportName, wizard.TableName))
+    const EngineTable report = createReport(wizard.ReportName, wizard.TableName, QStringLiteral("summary"));
+    if (!report)
         return;
-    const EngineTable report = state.fen.Project().DB().TableItem(wizard.ReportName);
-    report.setTblReportType(QStringLiteral("summary"));
     writeSummaryReport(report, wizard);
     addReportEntries(wizard.ReportName);
 }
