@@ -72,7 +72,6 @@ public:
     bool webEditorShown() const;
     // The web page the code tab uses (a browser by default; tests set their own).
     void setEditorPageFactory(std::function<std::unique_ptr<CodeEditorPage>()> factory);
-    CodeEditorPage* editorPage() const { return m_page.get(); }
 
     QString GetEventType() const;
     QString GetEventLang() const;

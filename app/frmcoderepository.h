@@ -48,7 +48,6 @@ public:
     int loadCount() const { return m_loads; }
     QTreeWidget* dgExt() const { return m_grid; }
     QTabWidget* pcExt() const { return m_pages; }
-    QTextBrowser* descriptionView() const { return m_description; }
     QPushButton* addButton() const { return m_add; }
     // The row under the grid's cursor; nullptr on a group or without one.
     const Row* currentRow() const;
