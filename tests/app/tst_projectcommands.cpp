@@ -143,11 +143,7 @@ std::unique_ptr<TMainForm> TestProjectCommands::makeForm()
     services.runDialog = [this](QDialog& dialog) {
         return m_runDialog ? m_runDialog(dialog) : int(QDialog::Rejected);
     };
-    auto form = std::make_unique<TMainForm>(services);
-    if (!m_prompter.messages().isEmpty())
-        qWarning() << "start-up said:" << m_prompter.messages();
-    m_prompter.clear();
-    return form;
+    return testing::startForm(services, m_prompter);
 }
 
 QString TestProjectCommands::freshProject(const QString& folder, const QString& fileName)

@@ -12,11 +12,11 @@
 
 #include "database/data/proxysettings.h"
 #include "engine/secretkeys.h"
+#include "offlinewindow.h"
 #include "platform/registrystore.h"
 #include "platform/secretstore.h"
 #include "platform/settingsstore.h"
 #include "registeredengine.h"
-#include "offlinewindow.h"
 #include "scriptedprompter.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -128,9 +128,7 @@ std::unique_ptr<TMainForm> TestToolsCommands::makeForm()
         edit(dialog);
         return int(QDialog::Accepted);
     };
-    auto form = std::make_unique<TMainForm>(services);
-    m_prompter.clear();
-    return form;
+    return testing::startForm(services, m_prompter);
 }
 
 void TestToolsCommands::openProject(TMainForm& form)

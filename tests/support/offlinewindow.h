@@ -5,9 +5,13 @@
 
 #include "app/mainform.h"
 #include "platform/registrystore.h"
+#include "scriptedprompter.h"
 
+#include <QDebug>
 #include <QDialog>
 #include <QString>
+
+#include <memory>
 
 namespace tavrin::testing {
 
@@ -37,6 +41,17 @@ inline void resetOfflineSettings(const QString& workingFolder = {})
                       QStringLiteral("False"));
     if (!workingFolder.isEmpty())
         store.writeString(platform::RegRoot::CurrentUser, general, QStringLiteral("GitPath"), workingFolder);
+}
+
+// The window on the services; what start-up told the prompter is shown as a
+// warning and forgotten, so a test sees only the messages of its own steps.
+inline std::unique_ptr<TMainForm> startForm(const MainFormServices& services, ScriptedPrompter& prompter)
+{
+    auto form = std::make_unique<TMainForm>(services);
+    if (!prompter.messages().isEmpty())
+        qWarning() << "start-up said:" << prompter.messages();
+    prompter.clear();
+    return form;
 }
 
 } // namespace tavrin::testing
