@@ -982,11 +982,7 @@ void TMainForm::startUpEditor()
 void TMainForm::startUpFinish(bool webEditor)
 {
     if (webEditor) {
-        runStep([this] {
-            m_codeTab->showWebEditor();
-            if (QAction* findNext = command(QStringLiteral("dxBarBtnFindNext")))
-                findNext->setToolTip(tr("Find next"));
-        });
+        runStep([this] { m_codeTab->showWebEditor(); });
     }
 
     runStep([this] {
