@@ -165,8 +165,7 @@ void TMainForm::FileOpen(int sync)
     QString folder = readSetting(generalSection, QStringLiteral("ProjectsFolder"),
                                  platform::shellFolderPath(platform::ShellFolder::Documents) +
                                      QStringLiteral("/Tavrin/Projects"));
-    if (folder.contains(QLatin1Char('%')))
-        folder = ExpandEnvironmentStrings(folder);
+    folder = ExpandEnvironmentStrings(folder);
     FileDialogRequest request;
     request.title = tr("Open");
     request.folder = ensureFolder(folder) ? folder : QString();

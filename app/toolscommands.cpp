@@ -44,7 +44,7 @@ void narrowCommand(TMainForm& form, const char* name, bool enabled)
 QString AdvancedSettingsFile(const QString& gitPath, const QString& configFile, const QString& workingFolder)
 {
     if (gitPath.isEmpty() && !configFile.isEmpty())
-        return configFile.contains(u'%') ? ExpandEnvironmentStrings(configFile) : configFile;
+        return ExpandEnvironmentStrings(configFile);
     return workingFolder + QStringLiteral("src/settings.xml");
 }
 
