@@ -60,8 +60,6 @@ public:
     // Shows a value an editor elsewhere chose for the shown object (the Filter and Sort editors of the
     // tables grid), without writing it again.
     void showEditedValue(const QString& rowName, const QString& value);
-    // The name of the object the inspectors show; empty before the first load.
-    QString shownObject() const { return m_shown; }
 
     QAction* miApplyColToAll() const { return m_applyColumn; }
     QAction* miApplyRowToAll() const { return m_applyRow; }
