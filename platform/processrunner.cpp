@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -109,6 +110,14 @@ ProcessResult run(const QString& program, const QStringList& arguments, const QS
     return result;
 }
 
+// Hands the gathered bytes on as one line, leaving none gathered.
+void handOver(QByteArray& pending, const OutputLineSplitter::Handler& onLine)
+{
+    const QByteArray line = std::exchange(pending, {});
+    if (onLine)
+        onLine(QString::fromUtf8(line));
+}
+
 } // namespace
 
 void OutputLineSplitter::add(const QByteArray& bytes)
@@ -122,10 +131,7 @@ void OutputLineSplitter::add(const QByteArray& bytes)
             continue;
         if (byte == '\r' || byte == '\n') {
             m_afterCr = byte == '\r';
-            const QByteArray line = m_pending;
-            m_pending.clear();
-            if (m_onLine)
-                m_onLine(QString::fromUtf8(line));
+            handOver(m_pending, m_onLine);
             continue;
         }
         m_pending += byte;
@@ -135,12 +141,8 @@ void OutputLineSplitter::add(const QByteArray& bytes)
 void OutputLineSplitter::finish()
 {
     m_afterCr = false;
-    if (m_pending.isEmpty())
-        return;
-    const QByteArray line = m_pending;
-    m_pending.clear();
-    if (m_onLine)
-        m_onLine(QString::fromUtf8(line));
+    if (!m_pending.isEmpty())
+        handOver(m_pending, m_onLine);
 }
 
 ProcessRunner::~ProcessRunner() = default;
