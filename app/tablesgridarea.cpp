@@ -964,9 +964,16 @@ void TablesGridArea::tlTablesDblClick(QTreeWidgetItem* row, int position)
         colTableSortPropertiesButtonClick();
 }
 
-bool TablesGridArea::editingCell(const QTreeWidgetItem* row, TableColumn id) const
+void TablesGridArea::showEditedValue(const QString& name, TableColumn id, const QString& inspectorRow,
+                                     const QString& value)
 {
-    return m_grid->openEditor() && m_grid->currentItem() == row && m_grid->currentColumn() == column(id);
+    if (QTreeWidgetItem* row = FindTreeListNode(m_grid, name, nullptr)) {
+        // Only this cell's own editor takes the text; another open cell keeps what it holds.
+        if (m_grid->openEditor() && m_grid->currentItem() == row && m_grid->currentColumn() == column(id))
+            m_grid->setOpenEditorText(value);
+        row->setText(column(id), value);
+    }
+    form().inspectors().showEditedValue(inspectorRow, value);
 }
 
 void TablesGridArea::colTableCaptionPropertiesButtonClick()
@@ -989,13 +996,7 @@ void TablesGridArea::colFilterPropertiesButtonClick()
     if (form().runDialog(editor) != 1)
         return;
     const QString value = editor.mmWhere()->toPlainText().trimmed();
-    if (QTreeWidgetItem* row = FindTreeListNode(m_grid, name, nullptr)) {
-        // Only the Filter cell's own editor takes the text; another open cell keeps what it holds.
-        if (editingCell(row, TableColumn::colFilter))
-            m_grid->setOpenEditorText(value);
-        row->setText(column(TableColumn::colFilter), value);
-    }
-    form().inspectors().showEditedValue(QStringLiteral("vgrTblFilter"), value);
+    showEditedValue(name, TableColumn::colFilter, QStringLiteral("vgrTblFilter"), value);
     e->setTableValue(name, QStringLiteral("TblFilter"), value);
     ShowExpressionNotice(value, 19);
 }
@@ -1066,12 +1067,7 @@ void TablesGridArea::colTableSortPropertiesButtonClick()
                          entries.at(k).value == 2 ? QStringLiteral("DESC") : QStringLiteral("ASC"));
     }
     const QString text = GetTableSortText(*e, name);
-    if (QTreeWidgetItem* row = FindTreeListNode(m_grid, name, nullptr)) {
-        if (editingCell(row, TableColumn::colTableSort))
-            m_grid->setOpenEditorText(text);
-        row->setText(column(TableColumn::colTableSort), text);
-    }
-    form().inspectors().showEditedValue(QStringLiteral("vgrTableSort"), text);
+    showEditedValue(name, TableColumn::colTableSort, QStringLiteral("vgrTableSort"), text);
 }
 
 // ---------------------------------------------------------------- drag and drop

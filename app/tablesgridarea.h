@@ -202,8 +202,10 @@ private:
     void toggleGroup(QTreeWidgetItem* groupRow, TableColumn column, const TableClickFacts& facts);
     void clickObjectRow(QTreeWidgetItem* row, TableColumn column, TableClickFacts facts);
     void setCell(QTreeWidgetItem* row, TableColumn column, bool value);
-    // Whether the grid's open editor is the cell of that row and column.
-    bool editingCell(const QTreeWidgetItem* row, TableColumn column) const;
+    // Shows a value an editor chose for an object in its cell (and the cell's open editor) and in the
+    // inspector row of that name.
+    void showEditedValue(const QString& name, TableColumn column, const QString& inspectorRow,
+                         const QString& value);
     void showInformation(const QString& text);
     void showError(const QString& text);
     ObjectTreeEngine* engine() const;
