@@ -95,7 +95,6 @@ public:
     void edAppRootButtonClick();
     // The "Theme" page of the HTML tab.
     ThemeEditor& theme() const { return *m_theme; }
-    const QList<ThemeRow>& themeRows() const { return m_themeRows; }
 
     // The generation: the button (with the output dialog) and the commands
     // (without it). A run refuses a second one while it lasts.

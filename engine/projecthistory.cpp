@@ -15,7 +15,8 @@ namespace qelvo {
 
 namespace {
 
-int timeoutSeconds = 60;
+// Seconds each git run may take.
+constexpr int timeoutSeconds = 60;
 
 const QString dateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -43,11 +44,6 @@ QList<qint64> gitProcessesOn(const QString& repository)
 }
 
 } // namespace
-
-void ProjectHistory::setTimeoutSeconds(int seconds)
-{
-    timeoutSeconds = seconds;
-}
 
 ProjectHistory::ProjectHistory(QString projectFile) : m_projectFile(std::move(projectFile))
 {

@@ -58,9 +58,6 @@ public:
     // Sends the local entries; refused by the remote when it holds others.
     bool push(const GitRemote& remote, QString* error);
 
-    // Seconds each git run may take.
-    static void setTimeoutSeconds(int seconds);
-
 private:
     bool run(const QStringList& arguments, QByteArray* output, int* exitCode, QString* error,
              const QMap<QString, QString>& environment = {}) const;

@@ -171,9 +171,6 @@ public:
     widgets::VerticalGrid* dgProj() const { return m_dgProj; }
     BandedTreeGrid* dgTbl() const { return m_dgTbl; }
     BandedTreeGrid* dgFld() const { return m_dgFld; }
-    QsciScintilla* codeEditor() const { return m_code; }
-    QPlainTextEdit* scriptMemo() const { return m_script; }
-    QPlainTextEdit* stylesheetMemo() const { return m_stylesheet; }
     QDialogButtonBox* buttons() const { return m_buttons; }
     QAction* miApplyColToAll() const { return m_applyColumn; }
     QAction* miApplyRowToAll() const { return m_applyRow; }

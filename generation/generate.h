@@ -49,7 +49,6 @@ public:
     void UpdateParentCheck(QTreeWidgetItem* row, int column);
     // The remembered column (1 or 2) takes the value on every row that has one.
     void SetColumnChecks(bool value);
-    void setChosenColumn(int column) { m_chosenColumn = column; }
     // A left click on a check cell of the focused row.
     void toggleCell(QTreeWidgetItem* row, int column);
     void btnSelectAllClick();
