@@ -6,9 +6,10 @@
 // project engine's LoadDB of the same database with its statements, beside one
 // query of every column from the server's own catalogue.
 //
-//   bench_gettable [--tables 1000] [--columns 20] [--kinds sqlite,mariadb,postgresql]
+//   bench_gettable [--tables 1000] [--columns 20] [--kinds sqlite,mariadb,postgresql,odbc]
 //
-// SQLite always runs (a file in a temporary folder); MariaDB and PostgreSQL run
+// SQLite always runs (a file in a temporary folder), and "odbc" reads such a file
+// through unixODBC and its SQLite3 driver; MariaDB and PostgreSQL run
 // when the test servers' variables are set (TAVRIN_TEST_MYSQL_*,
 // TAVRIN_TEST_PG_*, as scripts/test.sh exports them). Each run creates its own
 // database and drops it afterwards. The library is registered in a registry
@@ -19,7 +20,10 @@
 // program defines the client functions that send a statement (sqlite3_prepare_v2,
 // PQexec, PQexecParams, PQprepare, PQsendQueryParams, mysql_real_query,
 // mysql_stmt_prepare), which the data layer then calls in place of the client
-// library's, counts the call and hands it on.
+// library's, counts the call and hands it on. Through ODBC the driver's own
+// statements are counted so, and the catalogue functions and statements the
+// data layer hands the driver manager (SQLTables, SQLColumns, SQLStatistics,
+// SQLPrimaryKeys, SQLExecDirect, SQLPrepare) besides.
 
 #include "schemareader/orlenta_tlb.h"
 
@@ -51,11 +55,18 @@ namespace {
 
 std::atomic<bool> countingOn{false};
 std::atomic<int> statementsSent{0};
+std::atomic<int> odbcCallsSent{0};
 
 void countStatement()
 {
     if (countingOn.load())
         ++statementsSent;
+}
+
+void countOdbcCall()
+{
+    if (countingOn.load())
+        ++odbcCallsSent;
 }
 
 template <typename Function> Function nextDefinition(const char* name)
@@ -150,6 +161,69 @@ __attribute__((visibility("default"))) int mysql_stmt_prepare(st_mysql_stmt* sta
     countStatement();
     return next(statement, sql, length);
 }
+
+// unixODBC's wide entry points (SQLHSTMT, SQLWCHAR*, SQLSMALLINT and SQLINTEGER spelt out).
+__attribute__((visibility("default"))) short SQLTablesW(void* statement, unsigned short* catalog, short l1,
+                                                        unsigned short* schema, short l2,
+                                                        unsigned short* table, short l3,
+                                                        unsigned short* types, short l4)
+{
+    using Function = short (*)(void*, unsigned short*, short, unsigned short*, short, unsigned short*, short,
+                               unsigned short*, short);
+    static const Function next = nextDefinition<Function>("SQLTablesW");
+    countOdbcCall();
+    return next(statement, catalog, l1, schema, l2, table, l3, types, l4);
+}
+
+__attribute__((visibility("default"))) short SQLColumnsW(void* statement, unsigned short* catalog, short l1,
+                                                         unsigned short* schema, short l2,
+                                                         unsigned short* table, short l3,
+                                                         unsigned short* column, short l4)
+{
+    using Function = short (*)(void*, unsigned short*, short, unsigned short*, short, unsigned short*, short,
+                               unsigned short*, short);
+    static const Function next = nextDefinition<Function>("SQLColumnsW");
+    countOdbcCall();
+    return next(statement, catalog, l1, schema, l2, table, l3, column, l4);
+}
+
+__attribute__((visibility("default"))) short SQLStatisticsW(void* statement, unsigned short* catalog,
+                                                            short l1, unsigned short* schema, short l2,
+                                                            unsigned short* table, short l3,
+                                                            unsigned short unique, unsigned short reserved)
+{
+    using Function = short (*)(void*, unsigned short*, short, unsigned short*, short, unsigned short*, short,
+                               unsigned short, unsigned short);
+    static const Function next = nextDefinition<Function>("SQLStatisticsW");
+    countOdbcCall();
+    return next(statement, catalog, l1, schema, l2, table, l3, unique, reserved);
+}
+
+__attribute__((visibility("default"))) short SQLPrimaryKeysW(void* statement, unsigned short* catalog,
+                                                             short l1, unsigned short* schema, short l2,
+                                                             unsigned short* table, short l3)
+{
+    using Function = short (*)(void*, unsigned short*, short, unsigned short*, short, unsigned short*, short);
+    static const Function next = nextDefinition<Function>("SQLPrimaryKeysW");
+    countOdbcCall();
+    return next(statement, catalog, l1, schema, l2, table, l3);
+}
+
+__attribute__((visibility("default"))) short SQLExecDirectW(void* statement, unsigned short* sql, int length)
+{
+    using Function = short (*)(void*, unsigned short*, int);
+    static const Function next = nextDefinition<Function>("SQLExecDirectW");
+    countOdbcCall();
+    return next(statement, sql, length);
+}
+
+__attribute__((visibility("default"))) short SQLPrepareW(void* statement, unsigned short* sql, int length)
+{
+    using Function = short (*)(void*, unsigned short*, int);
+    static const Function next = nextDefinition<Function>("SQLPrepareW");
+    countOdbcCall();
+    return next(statement, sql, length);
+}
 }
 
 // ---------------------------------------------------------------- the run
@@ -208,6 +282,7 @@ struct Figures
     int loadStatements = 0;
     qint64 readMilliseconds = 0;
     int readStatements = 0;
+    int readOdbcCalls = 0;
     int tables = 0;
     int columns = 0;
 };
@@ -228,6 +303,7 @@ Figures readThroughCom(const Load& load)
         com::check(reader->put_SsLCaCert(com::BStr(load.sslCa).get()));
         QElapsedTimer timer;
         statementsSent = 0;
+        odbcCallsSent = 0;
         countingOn = true;
         timer.start();
         com::check(reader->LoadDb(com::BStr(load.host).get(), com::BStr(load.database).get(),
@@ -235,6 +311,7 @@ Figures readThroughCom(const Load& load)
                                   com::BStr("Direct").get(), nullptr, com::BStr("utf8").get(), nullptr));
         figures.loadMilliseconds = timer.elapsed();
         figures.loadStatements = statementsSent.exchange(0);
+        odbcCallsSent = 0;
         if (const QString error = errorOf(reader.get()); !error.isEmpty()) {
             countingOn = false;
             figures.error = QStringLiteral("LoadDb: ") + error;
@@ -246,6 +323,7 @@ Figures readThroughCom(const Load& load)
         figures.readMilliseconds = timer.elapsed();
         figures.readStatements = statementsSent.exchange(0);
         countingOn = false;
+        figures.readOdbcCalls = odbcCallsSent.exchange(0);
         if (const QString error = errorOf(reader.get()); !error.isEmpty())
             figures.error = QStringLiteral("GetTable: ") + error.section(QLatin1Char('\n'), 0, 1);
         const auto tables = result.as<IvySQLTables>();
@@ -276,13 +354,14 @@ struct EngineFigures
     QString error;
     qint64 loadMilliseconds = 0;
     int statements = 0;
+    int odbcCalls = 0;
     qint64 queryMilliseconds = 0;
     int queryRows = 0;
 };
 
 struct EngineLoad
 {
-    QString dbName, dbType, phyPath, host, port, uid, pwd, sslCaCert, sslMode;
+    QString dbName{}, dbType{}, phyPath{}, host{}, port{}, uid{}, pwd{}, sslCaCert{}, sslMode{}, connStr{};
 };
 
 QString allColumnsQuery(data::DbKind kind)
@@ -314,22 +393,27 @@ EngineFigures loadThroughEngine(const EngineLoad& load, const data::ConnectionSe
         connection.open(catalogue);
         QElapsedTimer timer;
         timer.start();
-        const data::QueryResult rows = connection.query(allColumnsQuery(catalogue.kind));
+        // Through ODBC: one SQLColumns call over every table.
+        const data::QueryResult rows = catalogue.kind == data::DbKind::Odbc
+                                           ? connection.catalogue(data::CatalogueCall::Columns, {})
+                                           : connection.query(allColumnsQuery(catalogue.kind));
         figures.queryMilliseconds = timer.elapsed();
         figures.queryRows = int(rows.rows.size());
     }
     qelvo::FEN fen;
     QElapsedTimer timer;
     statementsSent = 0;
+    odbcCallsSent = 0;
     countingOn = true;
     timer.start();
     const bool loaded =
-        fen.LoadDB(load.dbName, load.dbType, {}, load.phyPath, false, {}, {}, load.host, load.port, load.uid,
-                   load.pwd, {}, load.host.isEmpty() ? QString() : QStringLiteral("DIRECT"), {}, {},
+        fen.LoadDB(load.dbName, load.dbType, {}, load.phyPath, false, load.connStr, {}, load.host, load.port,
+                   load.uid, load.pwd, {}, load.host.isEmpty() ? QString() : QStringLiteral("DIRECT"), {}, {},
                    load.sslCaCert, {}, {}, {}, load.sslMode);
     figures.loadMilliseconds = timer.elapsed();
     countingOn = false;
     figures.statements = statementsSent.exchange(0);
+    figures.odbcCalls = odbcCallsSent.exchange(0);
     if (!loaded)
         figures.error = fen.ProjErr();
     return figures;
@@ -338,6 +422,8 @@ EngineFigures loadThroughEngine(const EngineLoad& load, const data::ConnectionSe
 void printEngineFigures(QTextStream& out, const EngineFigures& figures)
 {
     out << "  engine LoadDB: " << figures.loadMilliseconds << " ms, " << figures.statements << " statements";
+    if (figures.odbcCalls > 0)
+        out << ", " << figures.odbcCalls << " ODBC catalogue calls and statements";
     if (!figures.error.isEmpty())
         out << " (" << figures.error << ")";
     out << "\n  one all-columns catalogue query: " << figures.queryMilliseconds << " ms ("
@@ -359,6 +445,8 @@ void printFigures(QTextStream& out, const QString& kind, int tables, int columns
     out << "  GetTable (every table) through COM: " << figures.readMilliseconds << " ms, "
         << figures.readStatements << " catalogue queries, " << figures.tables << " tables, "
         << figures.columns << " columns";
+    if (figures.readOdbcCalls > 0)
+        out << ", " << figures.readOdbcCalls << " ODBC catalogue calls and statements";
     if (!figures.error.isEmpty())
         out << " (" << figures.error << ")";
     out << '\n';
@@ -373,13 +461,15 @@ void printFigures(QTextStream& out, const QString& kind, int tables, int columns
     out.flush();
 }
 
-void benchSqlite(QTextStream& out, int tables, int columns)
+// throughOdbc: the same file read through unixODBC and its SQLite3 driver.
+void benchSqlite(QTextStream& out, int tables, int columns, bool throughOdbc = false)
 {
+    const QString kindName = throughOdbc ? QStringLiteral("ODBC (SQLite3 driver)") : QStringLiteral("SQLite");
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("bench.db"));
     QFile created(file);
     if (!created.open(QIODevice::WriteOnly)) {
-        out << "SQLite: cannot create " << file << '\n';
+        out << kindName << ": cannot create " << file << '\n';
         return;
     }
     created.close();
@@ -394,18 +484,27 @@ void benchSqlite(QTextStream& out, int tables, int columns)
         createSchema(connection, data::DbKind::SQLite, tables, columns);
     }
     const qint64 createdMilliseconds = timer.elapsed();
-    const Figures figures = readThroughCom({.serverType = QStringLiteral("SQLite"), .host = file});
+    const QString odbcString =
+        QStringLiteral("Provider=MSDASQL.1;Extended Properties=\"DRIVER={SQLite3};Database=%1\"").arg(file);
+    const Figures figures =
+        throughOdbc
+            ? readThroughCom({.serverType = QStringLiteral("ODBC"), .host = odbcString, .database = file})
+            : readThroughCom({.serverType = QStringLiteral("SQLite"), .host = file});
     QString problem;
     const auto dump = timeDump(QStringLiteral("sqlite3"), {file, QStringLiteral(".schema")},
                                QProcessEnvironment::systemEnvironment(), problem);
-    printFigures(out, QStringLiteral("SQLite"), tables, columns, createdMilliseconds, figures, dump, problem);
+    printFigures(out, kindName, tables, columns, createdMilliseconds, figures, dump, problem);
     data::ConnectionSettings catalogue;
-    catalogue.kind = data::DbKind::SQLite;
+    catalogue.kind = throughOdbc ? data::DbKind::Odbc : data::DbKind::SQLite;
     catalogue.database = file;
-    printEngineFigures(
-        out, loadThroughEngine(
-                 {.dbName = QStringLiteral("BENCH.DB"), .dbType = QStringLiteral("SQLITE"), .phyPath = file},
-                 catalogue));
+    catalogue.odbcConnectionString = QStringLiteral("DRIVER={SQLite3};Database=%1").arg(file);
+    printEngineFigures(out, loadThroughEngine(throughOdbc ? EngineLoad{.dbName = QStringLiteral("BENCH"),
+                                                                       .dbType = QStringLiteral("ODBC"),
+                                                                       .connStr = odbcString}
+                                                          : EngineLoad{.dbName = QStringLiteral("BENCH.DB"),
+                                                                       .dbType = QStringLiteral("SQLITE"),
+                                                                       .phyPath = file},
+                                              catalogue));
 }
 
 void benchServer(QTextStream& out, data::DbKind kind, const Server& server, int tables, int columns)
@@ -502,7 +601,7 @@ int main(int argc, char* argv[])
                                            QStringLiteral("Columns per table, at least 2 (20)."),
                                            QStringLiteral("n"), QStringLiteral("20"));
     const QCommandLineOption kindsOption(QStringLiteral("kinds"),
-                                         QStringLiteral("Kinds to run (sqlite,mariadb,postgresql)."),
+                                         QStringLiteral("Kinds to run (sqlite,mariadb,postgresql,odbc)."),
                                          QStringLiteral("list"), QStringLiteral("sqlite,mariadb,postgresql"));
     parser.addOptions({tablesOption, columnsOption, kindsOption});
     parser.process(app);
@@ -523,6 +622,13 @@ int main(int argc, char* argv[])
             benchSqlite(out, tables, columns);
         } catch (const data::DataError& error) {
             out << "SQLite: " << error.message() << '\n';
+        }
+    }
+    if (kinds.contains(QLatin1String("odbc"))) {
+        try {
+            benchSqlite(out, tables, columns, true);
+        } catch (const data::DataError& error) {
+            out << "ODBC: " << error.message() << '\n';
         }
     }
     const struct

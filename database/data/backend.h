@@ -33,7 +33,8 @@ public:
     virtual QString serverName() const = 0;
     virtual QString driverVersion() const = 0;
     virtual bool usesTls() const { return false; }
-    virtual QString identifierQuote() const { return {}; } // empty: the kind's usual quoting
+    virtual QString identifierQuote() const { return {}; }     // empty: the kind's usual quoting
+    virtual QString searchPatternEscape() const { return {}; } // empty: names go to patterns as they are
 
     virtual bool inTransaction() const = 0;
     virtual void beginTransaction() = 0;

@@ -189,6 +189,11 @@ QString Connection::driverVersion() const
     return m_backend->driverVersion();
 }
 
+QString Connection::searchPatternEscape() const
+{
+    return m_backend ? m_backend->searchPatternEscape() : QString();
+}
+
 bool Connection::usesTls() const
 {
     return m_backend && m_backend->usesTls();

@@ -78,6 +78,7 @@ public:
     QueryResult catalogue(CatalogueCall call, const QStringList& arguments) override;
     QString serverVersion() const override;
     QString quoteIdentifier(const QString& name) const override;
+    QString searchPatternEscape() const override;
 
     // The product the server says it is ("MariaDB", "MySQL", "PostgreSQL",
     // "SQLite", or the ODBC driver's DBMS name such as "Microsoft SQL Server").

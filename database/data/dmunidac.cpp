@@ -50,6 +50,7 @@ public:
     }
     QString serverVersion() const override { return target().serverVersion(); }
     QString quoteIdentifier(const QString& name) const override { return target().quoteIdentifier(name); }
+    QString searchPatternEscape() const override { return target().searchPatternEscape(); }
 
 private:
     data::Connection& m_connection;

@@ -471,9 +471,13 @@ QueryResult MetaData::fetchOdbc(QueryRunner& runner)
     const QString schema = m_restrictions.value(QStringLiteral("TABLE_SCHEMA"));
     const QString table = m_restrictions.value(QStringLiteral("TABLE_NAME"));
     QueryResult shaped = QueryResult::fromRows(outputColumns(kind), {});
+    // Restrictions are exact: a name given to a pattern argument matches only itself.
+    const QString escape = runner.searchPatternEscape();
+    const auto pattern = [&](const QString& name) { return escapeSearchPattern(name, escape); };
     switch (kind) {
     case Kind::Tables: {
-        const QueryResult rows = runner.catalogue(CatalogueCall::Tables, {catalog, schema, table, QString()});
+        const QueryResult rows = runner.catalogue(
+            CatalogueCall::Tables, {pattern(catalog), pattern(schema), pattern(table), QString()});
         for (const QVariantList& row : rows.rows) {
             const QString type = row.value(3).toString().toUpper();
             if (type != QLatin1String("TABLE") && type != QLatin1String("VIEW"))
@@ -483,9 +487,9 @@ QueryResult MetaData::fetchOdbc(QueryRunner& runner)
         break;
     }
     case Kind::Columns: {
-        const QueryResult rows =
-            runner.catalogue(CatalogueCall::Columns,
-                             {catalog, schema, table, m_restrictions.value(QStringLiteral("COLUMN_NAME"))});
+        const QueryResult rows = runner.catalogue(
+            CatalogueCall::Columns, {catalog, pattern(schema), pattern(table),
+                                     pattern(m_restrictions.value(QStringLiteral("COLUMN_NAME")))});
         // SQLColumns: 1 TABLE_CAT, 2 TABLE_SCHEM, 3 TABLE_NAME, 4 COLUMN_NAME, 5 DATA_TYPE, 6 TYPE_NAME,
         // 7 COLUMN_SIZE, 9 DECIMAL_DIGITS, 11 NULLABLE, 13 COLUMN_DEF, 17 ORDINAL_POSITION.
         for (const QVariantList& row : rows.rows) {

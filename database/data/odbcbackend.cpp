@@ -339,6 +339,7 @@ public:
     QString serverName() const override { return info(SQL_DBMS_NAME); }
     QString driverVersion() const override { return info(SQL_DRIVER_VER); }
     QString identifierQuote() const override { return info(SQL_IDENTIFIER_QUOTE_CHAR); }
+    QString searchPatternEscape() const override { return info(SQL_SEARCH_PATTERN_ESCAPE); }
 
     bool inTransaction() const override { return m_inTransaction; }
 

@@ -57,6 +57,16 @@ public:
 
     // An identifier quoted for this runner's kind (data::quoteIdentifier).
     virtual QString quoteIdentifier(const QString& name) const;
+
+    // ODBC: the text that makes "_" and "%" of a name literal in a catalogue
+    // function's pattern argument (SQL_SEARCH_PATTERN_ESCAPE); empty where the
+    // driver has none and for the other kinds.
+    virtual QString searchPatternEscape() const;
 };
+
+// A name as a pattern argument of an ODBC catalogue function: each "_", "%"
+// and escape of the name preceded by the escape, so that it matches only
+// itself. An empty escape leaves the name as it is.
+DATA_EXPORT QString escapeSearchPattern(const QString& name, const QString& escape);
 
 } // namespace data

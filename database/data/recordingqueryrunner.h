@@ -62,6 +62,7 @@ public:
     void clearCalls() { m_calls.clear(); }
 
     void setServerVersion(const QString& version) { m_serverVersion = version; }
+    void setSearchPatternEscape(const QString& escape) { m_searchPatternEscape = escape; }
 
     DbKind kind() const override { return m_kind; }
     QueryResult query(const QString& sql, const QVariantList& params = {}) override;
@@ -69,6 +70,7 @@ public:
     QList<ColumnInfo> describe(const QString& sql) override;
     QueryResult catalogue(CatalogueCall call, const QStringList& arguments) override;
     QString serverVersion() const override { return m_serverVersion; }
+    QString searchPatternEscape() const override { return m_searchPatternEscape; }
 
     // Collapses white space and lower-cases: the form statements are matched in.
     static QString normalized(const QString& sql);
@@ -92,6 +94,7 @@ private:
 
     DbKind m_kind;
     QString m_serverVersion;
+    QString m_searchPatternEscape;
     QList<Rule> m_rules;
     QList<Call> m_calls;
 };

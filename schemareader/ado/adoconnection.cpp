@@ -456,7 +456,7 @@ QVariant AdoField::property(const QString& propertyName) const
 // ---------------------------------------------------------------- connection
 
 AdoConnection::AdoConnection(data::QueryRunner& runner, const QString& providerVersion)
-    : m_runner(runner), m_providerVersion(providerVersion)
+    : m_runner(runner), m_providerVersion(providerVersion), m_patternEscape(runner.searchPatternEscape())
 {
 }
 
@@ -498,24 +498,21 @@ QString AdoConnection::defaultDatabase()
     return m_defaultDatabase;
 }
 
-QStringList AdoConnection::primaryKeyOf(const QString& catalog, const QString& schema, const QString& table)
+const data::QueryResult& AdoConnection::primaryKeyRows(const QString& catalog, const QString& schema,
+                                                       const QString& table)
 {
     const QString key = catalog + QChar(0) + schema + QChar(0) + table;
-    const auto cached = m_primaryKeys.constFind(key);
-    if (cached != m_primaryKeys.constEnd()) {
-        return *cached;
-    }
-    QStringList columns;
-    try {
-        const data::QueryResult keys = openSchema(adSchemaPrimaryKeys, {catalog, schema, table});
-        for (const QVariantList& row : keys.rows) {
-            columns << text(row.value(3));
+    auto cached = m_primaryKeys.find(key);
+    if (cached == m_primaryKeys.end()) {
+        data::QueryResult keys;
+        try {
+            keys = openSchema(adSchemaPrimaryKeys, {catalog, schema, table});
+        } catch (const data::DataError&) {
+            // A driver without SQLPrimaryKeys reports no key column.
         }
-    } catch (const data::DataError&) {
-        // A driver without SQLPrimaryKeys reports no key column.
+        cached = m_primaryKeys.insert(key, keys);
     }
-    m_primaryKeys.insert(key, columns);
-    return columns;
+    return *cached;
 }
 
 QList<AdoField> AdoConnection::fieldsOf(const QList<data::ColumnInfo>& columns)
@@ -526,7 +523,10 @@ QList<AdoField> AdoConnection::fieldsOf(const QList<data::ColumnInfo>& columns)
             column.baseColumn.isEmpty() && !column.baseTable.isEmpty() ? column.name : column.baseColumn;
         bool keyColumn = column.primaryKey;
         if (!keyColumn && !column.baseTable.isEmpty()) {
-            keyColumn = primaryKeyOf(column.catalog, column.schema, column.baseTable).contains(baseColumn);
+            for (const QVariantList& row :
+                 primaryKeyRows(column.catalog, column.schema, column.baseTable).rows) {
+                keyColumn = keyColumn || text(row.value(3)) == baseColumn;
+            }
         }
         AdoField field;
         field.name = column.name;
@@ -573,8 +573,8 @@ data::QueryResult AdoConnection::openSchema(SchemaEnum schema, const QStringList
         const QString table = restrictionAt(restrictions, 2);
         const QString type = restrictionAt(restrictions, 3);
         // SQLTables: 0 TABLE_CAT, 1 TABLE_SCHEM, 2 TABLE_NAME, 3 TABLE_TYPE, 4 REMARKS.
-        const QueryResult rows =
-            m_runner.catalogue(CatalogueCall::Tables, {catalog, schemaName, table, type});
+        const QueryResult rows = m_runner.catalogue(
+            CatalogueCall::Tables, {pattern(catalog), pattern(schemaName), pattern(table), type});
         QueryResult shaped = QueryResult::fromRows(
             {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"), QStringLiteral("TABLE_NAME"),
              QStringLiteral("TABLE_TYPE"), QStringLiteral("DESCRIPTION")},
@@ -595,8 +595,9 @@ data::QueryResult AdoConnection::openSchema(SchemaEnum schema, const QStringList
         const QString column = restrictionAt(restrictions, 3);
         // SQLColumns: 0 TABLE_CAT, 1 TABLE_SCHEM, 2 TABLE_NAME, 3 COLUMN_NAME, 4 DATA_TYPE, 5 TYPE_NAME,
         // 6 COLUMN_SIZE, 8 DECIMAL_DIGITS, 10 NULLABLE, 11 REMARKS, 12 COLUMN_DEF, 16 ORDINAL_POSITION.
-        const QueryResult rows =
-            m_runner.catalogue(CatalogueCall::Columns, {catalog, schemaName, table, column});
+        // The catalogue is an ordinary argument of SQLColumns, the other three are patterns.
+        const QueryResult rows = m_runner.catalogue(
+            CatalogueCall::Columns, {catalog, pattern(schemaName), pattern(table), pattern(column)});
         QueryResult shaped = QueryResult::fromRows(
             {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"), QStringLiteral("TABLE_NAME"),
              QStringLiteral("COLUMN_NAME"), QStringLiteral("ORDINAL_POSITION"),
@@ -658,13 +659,7 @@ data::QueryResult AdoConnection::openSchema(SchemaEnum schema, const QStringList
         }
         // The primary key's index: the one named like the key, else the
         // unique one over exactly the key's columns.
-        const data::QueryResult keys = [&] {
-            try {
-                return openSchema(adSchemaPrimaryKeys, {catalog, schemaName, table});
-            } catch (const data::DataError&) {
-                return data::QueryResult();
-            }
-        }();
+        const data::QueryResult& keys = primaryKeyRows(catalog, schemaName, table);
         QSet<QString> keyColumns;
         QString keyName;
         for (const QVariantList& row : keys.rows) {

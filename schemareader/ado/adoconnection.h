@@ -57,6 +57,7 @@
 // column belongs to the primary key of its base table, from SQLPrimaryKeys).
 
 #include "database/data/columninfo.h"
+#include "database/data/queryrunner.h"
 
 #include <QHash>
 #include <QList>
@@ -77,7 +78,11 @@ namespace orlenta::ado {
 // Schema rowsets (the published SchemaEnum numbers). Restrictions come in the
 // rowset's order; an empty restriction means any value, and every other one
 // must match exactly (the ODBC pattern characters of a name match only
-// themselves).
+// themselves: where the catalogue function takes the name as a pattern, its
+// "_" and "%" go with the driver's search-pattern escape, and the rows are
+// checked again, for drivers without one). The index and primary-key rowsets
+// need a table name: SQLStatistics and SQLPrimaryKeys take exactly one table
+// and no pattern, so they are read table by table.
 enum SchemaEnum : int
 {
     // TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME ->
@@ -199,14 +204,20 @@ public:
 
 private:
     QList<AdoField> fieldsOf(const QList<data::ColumnInfo>& columns);
-    // Primary-key column names of one table, read once per connection object.
-    QStringList primaryKeyOf(const QString& catalog, const QString& schema, const QString& table);
+    // The primary-key rowset of one table (no rows where the driver cannot
+    // tell), read once per connection object: the index rowset and the key
+    // columns of a recordset share it.
+    const data::QueryResult& primaryKeyRows(const QString& catalog, const QString& schema,
+                                            const QString& table);
+    // A name as a catalogue function's pattern argument.
+    QString pattern(const QString& name) const { return data::escapeSearchPattern(name, m_patternEscape); }
 
     data::QueryRunner& m_runner;
     QString m_providerVersion;
+    QString m_patternEscape; // the driver's search-pattern escape, asked once
     bool m_defaultDatabaseRead = false;
     QString m_defaultDatabase;
-    QHash<QString, QStringList> m_primaryKeys;
+    QHash<QString, data::QueryResult> m_primaryKeys;
 };
 
 } // namespace orlenta::ado

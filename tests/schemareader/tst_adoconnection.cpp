@@ -70,6 +70,7 @@ private slots:
     void describesFieldSizesAndAttributes_data();
     void describesFieldSizesAndAttributes();
     void restrictsSchemaRowsetsExactly();
+    void escapesNamesGivenAsPatterns();
     void findsThePrimaryKeyIndex_data();
     void findsThePrimaryKeyIndex();
     void readsKeyColumnsOncePerTable();
@@ -286,6 +287,29 @@ void TestAdoConnection::restrictsSchemaRowsetsExactly()
                                                           QStringLiteral("order_items"), QString()}));
 }
 
+// A name must match only itself: SQLTables takes catalogue, schema and table as patterns, SQLColumns
+// schema, table and column (its catalogue is taken as it is).
+void TestAdoConnection::escapesNamesGivenAsPatterns()
+{
+    data::RecordingQueryRunner runner(data::DbKind::Odbc);
+    runner.setSearchPatternEscape(QStringLiteral("\\"));
+    runner.answerCatalogue(data::CatalogueCall::Tables, data::QueryResult());
+    runner.answerCatalogue(data::CatalogueCall::Columns, data::QueryResult());
+    AdoConnection connection(runner, QStringLiteral("1"));
+
+    connection.openSchema(ado::adSchemaTables, {QStringLiteral("my_db"), QStringLiteral("s_1"),
+                                                QStringLiteral("a_b%c\\d"), QStringLiteral("TABLE")});
+    connection.openSchema(ado::adSchemaColumns, {QStringLiteral("my_db"), QStringLiteral("s_1"),
+                                                 QStringLiteral("a_b"), QStringLiteral("100%")});
+
+    QCOMPARE(runner.calls().size(), 2);
+    QCOMPARE(runner.calls().at(0).params,
+             (QVariantList{QStringLiteral("my\\_db"), QStringLiteral("s\\_1"),
+                           QStringLiteral("a\\_b\\%c\\\\d"), QStringLiteral("TABLE")}));
+    QCOMPARE(runner.calls().at(1).params, (QVariantList{QStringLiteral("my_db"), QStringLiteral("s\\_1"),
+                                                        QStringLiteral("a\\_b"), QStringLiteral("100\\%")}));
+}
+
 void TestAdoConnection::findsThePrimaryKeyIndex_data()
 {
     QTest::addColumn<QString>("keyName");
@@ -361,8 +385,12 @@ void TestAdoConnection::readsKeyColumnsOncePerTable()
                            data::QueryResult::fromRows({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME",
                                                         "COLUMN_NAME", "KEY_SEQ", "PK_NAME"},
                                                        {{"", "sales", "orders", "id", 1, "pk"}}));
+    runner.answerCatalogue(data::CatalogueCall::Statistics, data::QueryResult());
     AdoConnection connection(runner, QStringLiteral("1"));
 
+    // The index rowset of the table reads its key too; the recordset asks for it no more.
+    connection.openSchema(ado::adSchemaIndexes, {QString(), QStringLiteral("sales"), QString(), QString(),
+                                                 QStringLiteral("orders")});
     const ado::AdoRecordset recordset =
         connection.open(QStringLiteral("SELECT id, total, id * 2 AS twice FROM orders"));
 
@@ -379,7 +407,7 @@ void TestAdoConnection::readsKeyColumnsOncePerTable()
     QVERIFY(!recordset.fields.at(2).property("NO SUCH PROPERTY").isValid());
     int keyCalls = 0;
     for (const auto& call : runner.calls()) {
-        if (call.type == data::RecordingQueryRunner::CallType::Catalogue) {
+        if (call.type == data::RecordingQueryRunner::CallType::Catalogue && call.sql == u"PrimaryKeys") {
             ++keyCalls;
             QCOMPARE(call.params,
                      (QVariantList{QString(), QStringLiteral("sales"), QStringLiteral("orders")}));

@@ -452,8 +452,13 @@ void TestColumnDump::wholeSchemaReadsAsEachTable_data()
     QTest::newRow("MariaDB") << "MySQL" << mariaDb << QString() << QString();
     QTest::newRow("PostgreSQL") << "PostgreSQL" << postgresSchema << QStringLiteral("public,north,south")
                                 << QString();
-    QTest::newRow("ODBC over SQLite") << "ODBC" << sqliteSchema << QString() << "SQLite";
-    QTest::newRow("ODBC over MariaDB") << "ODBC" << mariaDbSchema << QString() << "MariaDB";
+    // A table read alone names itself in catalogue patterns, where "_" would also match the other one.
+    const QStringList lookalikes{QStringLiteral("CREATE TABLE odd_name (k INT NOT NULL, v TEXT)"),
+                                 QStringLiteral("CREATE TABLE oddXname (k INT, w TEXT NOT NULL, x INT)")};
+    QTest::newRow("ODBC over SQLite")
+        << "ODBC" << (QStringList(sqliteSchema) << lookalikes) << QString() << "SQLite";
+    QTest::newRow("ODBC over MariaDB")
+        << "ODBC" << (QStringList(mariaDbSchema) << lookalikes) << QString() << "MariaDB";
 }
 
 void TestColumnDump::wholeSchemaReadsAsEachTable()

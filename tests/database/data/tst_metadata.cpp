@@ -165,6 +165,30 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DataError, withoutTable.open());
     }
 
+    // A name restricts to itself alone: where the catalogue function takes it as a pattern, its "_",
+    // "%" and escape go escaped; SQLColumns takes the catalogue as it is.
+    void odbcNamesMatchOnlyThemselves()
+    {
+        RecordingQueryRunner runner(DbKind::Odbc);
+        runner.setSearchPatternEscape("\\");
+        runner.answerCatalogue(CatalogueCall::Tables, anyRows(5));
+        runner.answerCatalogue(CatalogueCall::Columns, anyRows(18));
+        MetaData tables(&runner);
+        tables.setMetaDataKind("Tables");
+        tables.setRestriction("TABLE_CATALOG", "my_db");
+        tables.setRestriction("TABLE_SCHEMA", "s_1");
+        tables.setRestriction("TABLE_NAME", "a_b%c\\d");
+        tables.open();
+        MetaData columns(&runner);
+        columns.setMetaDataKind("Columns");
+        columns.setRestriction("TABLE_CATALOG", "my_db");
+        columns.setRestriction("TABLE_NAME", "a_b");
+        columns.setRestriction("COLUMN_NAME", "100%");
+        columns.open();
+        QCOMPARE(runner.calls().at(0).params, QVariantList({"my\\_db", "s\\_1", "a\\_b\\%c\\\\d", ""}));
+        QCOMPARE(runner.calls().at(1).params, QVariantList({"my_db", "", "a\\_b", "100\\%"}));
+    }
+
     void unknownKindOrRestrictionIsRefused()
     {
         RecordingQueryRunner runner(DbKind::MySQL);
