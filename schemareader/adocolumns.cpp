@@ -265,6 +265,9 @@ ColumnReadResult ReadAdoColumns(ado::AdoConnection& connection, const QString& n
         const QHash<QString, bool> nullable =
             known ? known->nullable
                   : nullabilityOf(connection.openSchema(ado::adSchemaColumns, {catalog, schema, tableName}));
+        // SQLStatistics and SQLPrimaryKeys answer for one named table only, so even a whole read asks
+        // for each table's indexes and key here; the recordset below reuses the key where it names the
+        // table alike.
         const data::QueryResult indexes =
             connection.openSchema(ado::adSchemaIndexes, {catalog, schema, QString(), QString(), tableName});
 

@@ -79,6 +79,16 @@ template <typename Function> Function nextDefinition(const char* name)
     return reinterpret_cast<Function>(symbol);
 }
 
+// Counts a call of the ODBC driver manager's and hands it on to its own definition, looked up once.
+template <typename... Arguments>
+short handOnOdbcCall(short (*&next)(Arguments...), const char* name, Arguments... arguments)
+{
+    if (!next)
+        next = nextDefinition<short (*)(Arguments...)>(name);
+    countOdbcCall();
+    return next(arguments...);
+}
+
 } // namespace
 
 // The clients' own declarations are not included: only the names and the
@@ -163,66 +173,51 @@ __attribute__((visibility("default"))) int mysql_stmt_prepare(st_mysql_stmt* sta
 }
 
 // unixODBC's wide entry points (SQLHSTMT, SQLWCHAR*, SQLSMALLINT and SQLINTEGER spelt out).
-__attribute__((visibility("default"))) short SQLTablesW(void* statement, unsigned short* catalog, short l1,
-                                                        unsigned short* schema, short l2,
-                                                        unsigned short* table, short l3,
-                                                        unsigned short* types, short l4)
+using Name = unsigned short*;
+using FourNames = short (*)(void*, Name, short, Name, short, Name, short, Name, short);
+
+__attribute__((visibility("default"))) short SQLTablesW(void* statement, Name catalog, short l1, Name schema,
+                                                        short l2, Name table, short l3, Name types, short l4)
 {
-    using Function = short (*)(void*, unsigned short*, short, unsigned short*, short, unsigned short*, short,
-                               unsigned short*, short);
-    static const Function next = nextDefinition<Function>("SQLTablesW");
-    countOdbcCall();
-    return next(statement, catalog, l1, schema, l2, table, l3, types, l4);
+    static FourNames next = nullptr;
+    return handOnOdbcCall(next, "SQLTablesW", statement, catalog, l1, schema, l2, table, l3, types, l4);
 }
 
-__attribute__((visibility("default"))) short SQLColumnsW(void* statement, unsigned short* catalog, short l1,
-                                                         unsigned short* schema, short l2,
-                                                         unsigned short* table, short l3,
-                                                         unsigned short* column, short l4)
+__attribute__((visibility("default"))) short SQLColumnsW(void* statement, Name catalog, short l1, Name schema,
+                                                         short l2, Name table, short l3, Name column,
+                                                         short l4)
 {
-    using Function = short (*)(void*, unsigned short*, short, unsigned short*, short, unsigned short*, short,
-                               unsigned short*, short);
-    static const Function next = nextDefinition<Function>("SQLColumnsW");
-    countOdbcCall();
-    return next(statement, catalog, l1, schema, l2, table, l3, column, l4);
+    static FourNames next = nullptr;
+    return handOnOdbcCall(next, "SQLColumnsW", statement, catalog, l1, schema, l2, table, l3, column, l4);
 }
 
-__attribute__((visibility("default"))) short SQLStatisticsW(void* statement, unsigned short* catalog,
-                                                            short l1, unsigned short* schema, short l2,
-                                                            unsigned short* table, short l3,
+__attribute__((visibility("default"))) short SQLStatisticsW(void* statement, Name catalog, short l1,
+                                                            Name schema, short l2, Name table, short l3,
                                                             unsigned short unique, unsigned short reserved)
 {
-    using Function = short (*)(void*, unsigned short*, short, unsigned short*, short, unsigned short*, short,
-                               unsigned short, unsigned short);
-    static const Function next = nextDefinition<Function>("SQLStatisticsW");
-    countOdbcCall();
-    return next(statement, catalog, l1, schema, l2, table, l3, unique, reserved);
+    static short (*next)(void*, Name, short, Name, short, Name, short, unsigned short, unsigned short) =
+        nullptr;
+    return handOnOdbcCall(next, "SQLStatisticsW", statement, catalog, l1, schema, l2, table, l3, unique,
+                          reserved);
 }
 
-__attribute__((visibility("default"))) short SQLPrimaryKeysW(void* statement, unsigned short* catalog,
-                                                             short l1, unsigned short* schema, short l2,
-                                                             unsigned short* table, short l3)
+__attribute__((visibility("default"))) short SQLPrimaryKeysW(void* statement, Name catalog, short l1,
+                                                             Name schema, short l2, Name table, short l3)
 {
-    using Function = short (*)(void*, unsigned short*, short, unsigned short*, short, unsigned short*, short);
-    static const Function next = nextDefinition<Function>("SQLPrimaryKeysW");
-    countOdbcCall();
-    return next(statement, catalog, l1, schema, l2, table, l3);
+    static short (*next)(void*, Name, short, Name, short, Name, short) = nullptr;
+    return handOnOdbcCall(next, "SQLPrimaryKeysW", statement, catalog, l1, schema, l2, table, l3);
 }
 
-__attribute__((visibility("default"))) short SQLExecDirectW(void* statement, unsigned short* sql, int length)
+__attribute__((visibility("default"))) short SQLExecDirectW(void* statement, Name sql, int length)
 {
-    using Function = short (*)(void*, unsigned short*, int);
-    static const Function next = nextDefinition<Function>("SQLExecDirectW");
-    countOdbcCall();
-    return next(statement, sql, length);
+    static short (*next)(void*, Name, int) = nullptr;
+    return handOnOdbcCall(next, "SQLExecDirectW", statement, sql, length);
 }
 
-__attribute__((visibility("default"))) short SQLPrepareW(void* statement, unsigned short* sql, int length)
+__attribute__((visibility("default"))) short SQLPrepareW(void* statement, Name sql, int length)
 {
-    using Function = short (*)(void*, unsigned short*, int);
-    static const Function next = nextDefinition<Function>("SQLPrepareW");
-    countOdbcCall();
-    return next(statement, sql, length);
+    static short (*next)(void*, Name, int) = nullptr;
+    return handOnOdbcCall(next, "SQLPrepareW", statement, sql, length);
 }
 }
 

@@ -18,7 +18,10 @@
 namespace data {
 
 // The ODBC catalogue functions, for the kinds read through an ODBC driver
-// without a catalogue of their own (the "other" kind).
+// without a catalogue of their own (the "other" kind). Empty arguments mean
+// any value. Tables and Columns take names as patterns (escapeSearchPattern
+// makes a name match only itself; the catalogue of Columns is taken as it is);
+// Statistics and PrimaryKeys take one table by its name, never a pattern.
 enum class CatalogueCall
 {
     Tables,      // arguments: catalogue, schema, table, table types ("TABLE,VIEW")

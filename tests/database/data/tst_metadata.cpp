@@ -173,20 +173,20 @@ private slots:
         runner.setSearchPatternEscape("\\");
         runner.answerCatalogue(CatalogueCall::Tables, anyRows(5));
         runner.answerCatalogue(CatalogueCall::Columns, anyRows(18));
-        MetaData tables(&runner);
-        tables.setMetaDataKind("Tables");
-        tables.setRestriction("TABLE_CATALOG", "my_db");
-        tables.setRestriction("TABLE_SCHEMA", "s_1");
-        tables.setRestriction("TABLE_NAME", "a_b%c\\d");
-        tables.open();
-        MetaData columns(&runner);
-        columns.setMetaDataKind("Columns");
-        columns.setRestriction("TABLE_CATALOG", "my_db");
-        columns.setRestriction("TABLE_NAME", "a_b");
-        columns.setRestriction("COLUMN_NAME", "100%");
-        columns.open();
-        QCOMPARE(runner.calls().at(0).params, QVariantList({"my\\_db", "s\\_1", "a\\_b\\%c\\\\d", ""}));
-        QCOMPARE(runner.calls().at(1).params, QVariantList({"my_db", "", "a\\_b", "100\\%"}));
+        const auto open = [&](const QString& kind, const QString& table, const QString& other,
+                              const QString& value) {
+            MetaData metaData(&runner);
+            metaData.setMetaDataKind(kind);
+            metaData.setRestriction("TABLE_CATALOG", "my_db");
+            metaData.setRestriction("TABLE_NAME", table);
+            metaData.setRestriction(other, value);
+            metaData.open();
+            return runner.calls().last().params;
+        };
+        QCOMPARE(open("Tables", "a_b%c\\d", "TABLE_SCHEMA", "s_1"),
+                 QVariantList({"my\\_db", "s\\_1", "a\\_b\\%c\\\\d", ""}));
+        QCOMPARE(open("Columns", "a_b", "COLUMN_NAME", "100%"),
+                 QVariantList({"my_db", "", "a\\_b", "100\\%"}));
     }
 
     void unknownKindOrRestrictionIsRefused()
