@@ -6,6 +6,7 @@
 
 #include "platform/crypto.h"
 #include "platform/xmlcheck.h"
+#include "quickxmlreader.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -369,11 +370,103 @@ bool ProjectWriter::write(const FENProject& project, QByteArray* out, QString* e
 // ---------------------------------------------------------------------------------------------------
 // Reading
 
+// The reader below takes its elements from one of two sources: the quick reader of the subset of
+// XML the writer produces, tried first, or the general XML reader, which reads any file the quick
+// reader declined (and every file that fails) again from the start, so that its answers and
+// messages stand.
+class ElementSource
+{
+public:
+    virtual ~ElementSource() = default;
+    virtual bool readNextStartElement() = 0;
+    virtual bool hasError() const = 0;
+    virtual QString errorString() const = 0;
+    virtual qint64 lineNumber() const = 0;
+    virtual qint64 columnNumber() const = 0;
+    virtual QStringView name() const = 0;
+    virtual qsizetype attributeCount() const = 0;
+    virtual QStringView attributeName(qsizetype i) const = 0;
+    virtual QStringView attributeValue(qsizetype i) const = 0;
+    // The value of the attribute of that qualified name, empty when there is none.
+    virtual QStringView attributeValue(const QString& qualifiedName) const = 0;
+    // After the root element: reads what follows it.
+    virtual void readToEnd() = 0;
+};
+
+class StreamSource : public ElementSource
+{
+public:
+    explicit StreamSource(const QByteArray& data) : m_reader(data) {}
+    bool readNextStartElement() override
+    {
+        if (!m_reader.readNextStartElement())
+            return false;
+        m_attributes = m_reader.attributes();
+        return true;
+    }
+    bool hasError() const override { return m_reader.hasError(); }
+    QString errorString() const override { return m_reader.errorString(); }
+    qint64 lineNumber() const override { return m_reader.lineNumber(); }
+    qint64 columnNumber() const override { return m_reader.columnNumber(); }
+    QStringView name() const override { return m_reader.name(); }
+    qsizetype attributeCount() const override { return m_attributes.size(); }
+    QStringView attributeName(qsizetype i) const override { return m_attributes[i].name(); }
+    QStringView attributeValue(qsizetype i) const override { return m_attributes[i].value(); }
+    QStringView attributeValue(const QString& qualifiedName) const override
+    {
+        return m_attributes.value(qualifiedName);
+    }
+    void readToEnd() override
+    {
+        while (!m_reader.atEnd())
+            m_reader.readNext();
+    }
+
+private:
+    QXmlStreamReader m_reader;
+    QXmlStreamAttributes m_attributes;
+};
+
+// Positions are never reported from here: a file the quick reader fails on is read again.
+class QuickSource : public ElementSource
+{
+public:
+    explicit QuickSource(const QByteArray& data) : m_reader(data) {}
+    bool readNextStartElement() override { return m_reader.readNextStartElement(); }
+    bool hasError() const override { return m_reader.declined(); }
+    QString errorString() const override { return QStringLiteral("declined by the quick reader"); }
+    qint64 lineNumber() const override { return 0; }
+    qint64 columnNumber() const override { return 0; }
+    QStringView name() const override { return m_reader.name(); }
+    qsizetype attributeCount() const override { return m_reader.attributeCount(); }
+    QStringView attributeName(qsizetype i) const override { return m_reader.attributeName(i); }
+    QStringView attributeValue(qsizetype i) const override { return m_reader.attributeValue(i); }
+    QStringView attributeValue(const QString& qualifiedName) const override
+    {
+        for (qsizetype i = 0; i < m_reader.attributeCount(); ++i) {
+            if (m_reader.attributeName(i) == qualifiedName)
+                return m_reader.attributeValue(i);
+        }
+        return {};
+    }
+    void readToEnd() override { m_reader.readToEnd(); }
+
+private:
+    QuickXmlReader m_reader;
+};
+
+struct AttributeText
+{
+    QStringView name;
+    QStringView value;
+};
+
 class ProjectReader
 {
 public:
-    ProjectReader(const QByteArray& data, SecretKeyProvider& keys, QString projectFile)
-        : m_reader(data), m_keys(keys), m_projectFile(std::move(projectFile))
+    ProjectReader(ElementSource& source, SecretKeyProvider& keys, QString projectFile,
+                  std::optional<std::vector<SecretKey>>& openingKeys)
+        : m_reader(source), m_keys(keys), m_projectFile(std::move(projectFile)), m_openingKeys(openingKeys)
     {
     }
 
@@ -381,8 +474,9 @@ public:
 
 private:
     bool fail(const QString& reason);
-    // name -> value of the element's attributes, ".b64" forms decoded; repeated names are refused.
-    bool attributes(QList<QPair<QString, QString>>* result);
+    // The element's attributes in their order, ".b64" forms decoded; repeated names are refused.
+    // The texts stay valid until the next element is read.
+    bool attributes(std::vector<AttributeText>* result);
     bool readValues(FENObject& object, const QStringList& skipped = {});
     bool plainAttributes(const QStringList& allowed, QHash<QString, QString>* values);
     bool expectNoChildren();
@@ -394,10 +488,12 @@ private:
     bool readRootChild();
     QString elementName() const { return m_reader.name().toString(); }
 
-    QXmlStreamReader m_reader;
+    ElementSource& m_reader;
     SecretKeyProvider& m_keys;
     QString m_projectFile;
-    std::optional<std::vector<SecretKey>> m_openingKeys;
+    std::optional<std::vector<SecretKey>>& m_openingKeys; // fetched once for both readings
+    std::vector<AttributeText> m_attributes;
+    std::vector<QString> m_decoded; // the ".b64" values of the current element
     std::shared_ptr<FENProject> m_project;
     QStringList m_unopened;
     QString m_error;
@@ -414,36 +510,38 @@ bool ProjectReader::fail(const QString& reason)
     return false;
 }
 
-bool ProjectReader::attributes(QList<QPair<QString, QString>>* result)
+bool ProjectReader::attributes(std::vector<AttributeText>* result)
 {
-    const QXmlStreamAttributes all = m_reader.attributes();
-    result->reserve(all.size());
+    const qsizetype count = m_reader.attributeCount();
+    result->clear();
+    result->reserve(std::size_t(count));
+    m_decoded.clear();
     // Elements hold a few dozen attributes at most: comparing with the ones before is cheaper than
     // hashing every name, and a set takes over only for an element with very many.
     constexpr qsizetype linearLimit = 32;
     QSet<QStringView> seen;
-    for (const QXmlStreamAttribute& attribute : all) {
-        QStringView name = attribute.name();
-        QString value;
+    for (qsizetype i = 0; i < count; ++i) {
+        QStringView name = m_reader.attributeName(i);
+        QStringView value = m_reader.attributeValue(i);
         if (name.endsWith(b64Suffix)) {
             name.chop(b64Suffix.size());
-            const auto decoded = QByteArray::fromBase64Encoding(attribute.value().toLatin1(),
-                                                                QByteArray::AbortOnBase64DecodingErrors);
+            const auto decoded =
+                QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 return fail(QStringLiteral("attribute %1 of element %2 is not valid base64")
                                 .arg(name, elementName()));
-            const auto text = textFromBytes(*decoded);
+            auto text = textFromBytes(*decoded);
             if (!text)
                 return fail(QStringLiteral("attribute %1 of element %2 does not hold UTF-8 text")
                                 .arg(name, elementName()));
-            value = *text;
-        } else {
-            value = attribute.value().toString();
+            // Moving a string keeps its characters where they are, so the view stays valid.
+            m_decoded.push_back(std::move(*text));
+            value = m_decoded.back();
         }
         bool repeated = false;
-        if (all.size() <= linearLimit) {
-            for (const auto& earlier : std::as_const(*result)) {
-                if (earlier.first == name) {
+        if (count <= linearLimit) {
+            for (const AttributeText& earlier : std::as_const(*result)) {
+                if (earlier.name == name) {
                     repeated = true;
                     break;
                 }
@@ -454,18 +552,17 @@ bool ProjectReader::attributes(QList<QPair<QString, QString>>* result)
         }
         if (repeated)
             return fail(QStringLiteral("attribute %1 appears twice on element %2").arg(name, elementName()));
-        result->append({name.toString(), std::move(value)});
+        result->push_back({name, value});
     }
     return true;
 }
 
 bool ProjectReader::readValues(FENObject& object, const QStringList& skipped)
 {
-    QList<QPair<QString, QString>> list;
-    if (!attributes(&list))
+    if (!attributes(&m_attributes))
         return false;
     const PropertyCatalogue& catalogue = PropertyCatalogue::instance();
-    for (const auto& [name, text] : list) {
+    for (const auto& [name, text] : m_attributes) {
         if (skipped.contains(name))
             continue;
         const PropDef* def = catalogue.findExact(object.kind(), name);
@@ -474,38 +571,38 @@ bool ProjectReader::readValues(FENObject& object, const QStringList& skipped)
         if (!def->isStored())
             return fail(QStringLiteral("attribute %1 on element %2 is not kept in project files")
                             .arg(name, elementName()));
-        if (def->is(PropFlag::Secret) && SecretCipher::isSealed(text)) {
+        if (def->is(PropFlag::Secret) && SecretCipher::isSealed(text.toString())) {
+            const QString sealed = text.toString();
             if (!m_openingKeys)
                 m_openingKeys = m_keys.openingKeys(m_projectFile);
             QString reason;
-            const auto plain = SecretCipher::open(text, *m_openingKeys, def->name, &reason);
+            const auto plain = SecretCipher::open(sealed, *m_openingKeys, def->name, &reason);
             if (plain) {
                 object.bag().setValue(def->index, PropValue(*plain));
-                object.bag().setSealedSecret(def->index, SealedSecret{*plain, text, true});
+                object.bag().setSealedSecret(def->index, SealedSecret{*plain, sealed, true});
             } else {
-                object.bag().setSealedSecret(def->index, SealedSecret{QString(), text, false});
+                object.bag().setSealedSecret(def->index, SealedSecret{QString(), sealed, false});
                 m_unopened.append(QStringLiteral("%1 (%2)").arg(def->name, reason));
             }
             continue;
         }
-        const auto value = valueFromText(def->type, text);
+        auto value = valueFromText(def->type, text);
         if (!value)
             return fail(QStringLiteral("attribute %1 on element %2: '%3' is not a valid %4 value")
                             .arg(name, elementName(), text, PropertyCatalogue::typeName(def->type)));
-        object.bag().setValue(def->index, *value);
+        object.bag().setValue(def->index, std::move(*value));
     }
     return true;
 }
 
 bool ProjectReader::plainAttributes(const QStringList& allowed, QHash<QString, QString>* values)
 {
-    QList<QPair<QString, QString>> list;
-    if (!attributes(&list))
+    if (!attributes(&m_attributes))
         return false;
-    for (const auto& [name, value] : list) {
+    for (const auto& [name, value] : m_attributes) {
         if (!allowed.contains(name))
             return fail(QStringLiteral("unknown attribute %1 on element %2").arg(name, elementName()));
-        values->insert(name, value);
+        values->insert(name.toString(), value.toString());
     }
     return true;
 }
@@ -519,7 +616,7 @@ bool ProjectReader::expectNoChildren()
 
 bool ProjectReader::readSettings(FENObject& object, const QString& element, const QString& valueName)
 {
-    if (elementName() != element)
+    if (m_reader.name() != element)
         return fail(QStringLiteral("unexpected element %1").arg(elementName()));
     QHash<QString, QString> values;
     if (!plainAttributes({QStringLiteral("Name"), valueName}, &values))
@@ -546,7 +643,8 @@ bool ProjectReader::readVariables()
 
 bool ProjectReader::readTableChild(FENTable& table)
 {
-    const QString name = elementName();
+    // Read before anything moves the reader on.
+    const QStringView name = m_reader.name();
     if (name == u"Setting")
         return readSettings(table, QStringLiteral("Setting"), QStringLiteral("Value"));
     if (name == u"Field") {
@@ -598,7 +696,7 @@ bool ProjectReader::readTableChild(FENTable& table)
 
 bool ProjectReader::readTable(FENDatabase& database)
 {
-    if (elementName() != u"Table")
+    if (m_reader.name() != u"Table")
         return fail(QStringLiteral("unexpected element %1").arg(elementName()));
     auto table = FENTable::create(m_project->context());
     if (!readValues(*table))
@@ -635,7 +733,8 @@ bool ProjectReader::readDatabase(FENDatabase& database)
 
 bool ProjectReader::readRootChild()
 {
-    const QString name = elementName();
+    // Read before anything moves the reader on.
+    const QStringView name = m_reader.name();
     if (name == u"ProjectVariables") {
         if (m_variablesRead)
             return fail(QStringLiteral("the project variables appear twice"));
@@ -666,7 +765,7 @@ bool ProjectReader::readRootChild()
             return fail(QStringLiteral("relationship %1 - %2 appears twice")
                             .arg(relationship->MasterTable(), relationship->DetailTable()));
         while (m_reader.readNextStartElement()) {
-            if (elementName() != u"FieldPair")
+            if (m_reader.name() != u"FieldPair")
                 return fail(QStringLiteral("unexpected element %1").arg(elementName()));
             QHash<QString, QString> values;
             if (!plainAttributes({QStringLiteral("Master"), QStringLiteral("Detail")}, &values))
@@ -778,7 +877,7 @@ LumReadResult ProjectReader::read()
     } else if (m_reader.name() != u"Project") {
         fail(QStringLiteral("the file is not a project file (its root element is %1)").arg(elementName()));
     } else {
-        const QString version = m_reader.attributes().value(QStringLiteral("FormatVersion")).toString();
+        const QString version = m_reader.attributeValue(QStringLiteral("FormatVersion")).toString();
         bool numeric = false;
         const int number = version.toInt(&numeric);
         if (!numeric || number < 1)
@@ -795,8 +894,7 @@ LumReadResult ProjectReader::read()
             if (ok && m_reader.hasError())
                 ok = fail(m_reader.errorString());
             if (ok) {
-                while (!m_reader.atEnd())
-                    m_reader.readNext();
+                m_reader.readToEnd();
                 if (m_reader.hasError())
                     ok = fail(m_reader.errorString());
             }
@@ -885,7 +983,21 @@ bool write(const FENProject& project, SecretKeyProvider& keys, const QString& pr
     return writer.write(project, out, error);
 }
 
-LumReadResult read(const QByteArray& data, SecretKeyProvider& keys, const QString& projectFile)
+std::optional<LumReadResult> readQuick(const QByteArray& data, SecretKeyProvider& keys,
+                                       const QString& projectFile,
+                                       std::optional<std::vector<SecretKey>>* openingKeys)
+{
+    std::optional<std::vector<SecretKey>> ownKeys;
+    QuickSource source(data);
+    ProjectReader reader(source, keys, projectFile, openingKeys ? *openingKeys : ownKeys);
+    LumReadResult result = reader.read();
+    if (!result.project)
+        return std::nullopt;
+    return result;
+}
+
+LumReadResult readFull(const QByteArray& data, SecretKeyProvider& keys, const QString& projectFile,
+                       std::optional<std::vector<SecretKey>>* openingKeys)
 {
     // A project file nests a few levels (project, database, table, field, setting).
     const auto refusal = [&data]() -> std::optional<LumReadResult> {
@@ -907,13 +1019,24 @@ LumReadResult read(const QByteArray& data, SecretKeyProvider& keys, const QStrin
         if (auto refused = refusal())
             return *refused;
     }
-    ProjectReader reader(data, keys, projectFile);
+    std::optional<std::vector<SecretKey>> ownKeys;
+    StreamSource source(data);
+    ProjectReader reader(source, keys, projectFile, openingKeys ? *openingKeys : ownKeys);
     LumReadResult result = reader.read();
     if (!result.project) {
         if (auto refused = refusal())
             return *refused;
     }
     return result;
+}
+
+LumReadResult read(const QByteArray& data, SecretKeyProvider& keys, const QString& projectFile)
+{
+    // The keys that open the project's secrets are looked up once, should the file be read twice.
+    std::optional<std::vector<SecretKey>> openingKeys;
+    if (auto quick = readQuick(data, keys, projectFile, &openingKeys))
+        return std::move(*quick);
+    return readFull(data, keys, projectFile, &openingKeys);
 }
 
 } // namespace LumFormat

@@ -27,12 +27,16 @@
 // a value that does not suit its property's type or a repeated name is an error, reported with its
 // line and column, and nothing of the file is taken.
 
+#include "secretcipher.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamWriter>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace qelvo {
 
@@ -78,6 +82,17 @@ namespace LumFormat {
 bool write(const FENProject& project, SecretKeyProvider& keys, const QString& projectFile, bool settingsOnly,
            QByteArray* out, QString* error);
 LumReadResult read(const QByteArray& data, SecretKeyProvider& keys, const QString& projectFile);
+
+// The two ways read() takes, apart, so that tests can hold them side by side. readQuick uses the
+// quick reader of the subset of XML the writer produces and gives no result for a file it declines
+// or that fails; readFull uses the general XML reader and gives every refusal with its message.
+// read() is readQuick, else readFull. openingKeys, when given, keeps the keys that open the
+// project's secrets from the first reading for the second.
+std::optional<LumReadResult> readQuick(const QByteArray& data, SecretKeyProvider& keys,
+                                       const QString& projectFile,
+                                       std::optional<std::vector<SecretKey>>* openingKeys = nullptr);
+LumReadResult readFull(const QByteArray& data, SecretKeyProvider& keys, const QString& projectFile,
+                       std::optional<std::vector<SecretKey>>* openingKeys = nullptr);
 
 } // namespace LumFormat
 

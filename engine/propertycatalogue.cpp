@@ -175,9 +175,9 @@ const PropDef* PropertyCatalogue::find(ObjectKind kind, QStringView name) const
     return index < 0 ? nullptr : &m_impl->defs[int(kind)][std::size_t(index)];
 }
 
-const PropDef* PropertyCatalogue::findExact(ObjectKind kind, const QString& name) const
+const PropDef* PropertyCatalogue::findExact(ObjectKind kind, QStringView name) const
 {
-    const int index = m_impl->byExactName[int(kind)].value(name, -1);
+    const int index = m_impl->byExactName[int(kind)].value(QString::fromRawData(name.data(), name.size()), -1);
     return index < 0 ? nullptr : &m_impl->defs[int(kind)][std::size_t(index)];
 }
 

@@ -98,7 +98,7 @@ public:
     const PropDef* find(ObjectKind kind, QStringView name) const;
     int indexOf(ObjectKind kind, QStringView name) const;
     // Spelled exactly as in the catalogue (the project file's attribute names).
-    const PropDef* findExact(ObjectKind kind, const QString& name) const;
+    const PropDef* findExact(ObjectKind kind, QStringView name) const;
 
     static QString kindName(ObjectKind kind);
     static QString typeName(PropType type);

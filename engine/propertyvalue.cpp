@@ -131,11 +131,11 @@ std::optional<PropValue> valueFromVariant(PropType type, const QVariant& value)
     return std::nullopt;
 }
 
-std::optional<PropValue> valueFromText(PropType type, const QString& text)
+std::optional<PropValue> valueFromText(PropType type, QStringView text)
 {
     switch (type) {
     case PropType::String:
-        return PropValue(text);
+        return PropValue(text.toString());
     case PropType::Boolean:
         if (text.isEmpty())
             return PropValue();

@@ -28,7 +28,7 @@ inline QString boolToText(bool value)
 
 std::optional<PropValue> valueFromVariant(PropType type, const QVariant& value);
 // Strict reading of a project file attribute; no value when the text does not suit the type.
-std::optional<PropValue> valueFromText(PropType type, const QString& text);
+std::optional<PropValue> valueFromText(PropType type, QStringView text);
 
 QString valueToText(const PropValue& value);
 QVariant valueToVariant(PropType type, const PropValue& value);

@@ -1,8 +1,9 @@
 // Saves and loads a project of 1,000 tables with 20 fields each and prints the times and the file
 // size, for comparison between versions, and beside the load the time xmllint takes only to parse
-// the same file (when xmllint is installed). Figures only; it never fails on a time.
+// the same file (when xmllint is installed). Load and xmllint run [repetitions] times each, taking
+// turns, and the medians are compared (the machine is shared). Figures only; it never fails on a time.
 //
-//     bench_enginefile [tables] [fields] [folder]
+//     bench_enginefile [tables] [fields] [folder] [repetitions]
 
 #include "fixturebuilder.h"
 
@@ -15,7 +16,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace qelvo;
 
@@ -47,6 +51,13 @@ double ms(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1.0e6;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,7 +67,8 @@ int main(int argc, char** argv)
     const int tables = args.size() > 1 ? args[1].toInt() : 1000;
     const int fields = args.size() > 2 ? args[2].toInt() : 20;
     QTemporaryDir temporary;
-    const QString folder = args.size() > 3 ? args[3] : temporary.path();
+    const QString folder = args.size() > 3 && !args[3].isEmpty() ? args[3] : temporary.path();
+    const int repetitions = args.size() > 4 ? qMax(1, args[4].toInt()) : 1;
     const auto secrets = platform::SecretStore::openFileStore(folder + QStringLiteral("/keys"));
     const auto keys = std::make_shared<DefaultSecretKeyProvider>(secrets.get());
 
@@ -75,41 +87,55 @@ int main(int argc, char** argv)
     }
     const double saveMs = ms(timer);
 
-    FEN loader;
-    loader.setSecretKeyProvider(keys);
-    timer.restart();
-    if (!loader.Load(file, false)) {
-        std::fprintf(stderr, "load failed: %s\n", qPrintable(loader.ProjErr()));
-        return 1;
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    std::vector<double> loads;
+    std::vector<double> parses;
+    int parseExit = 0;
+    std::unique_ptr<FEN> loader;
+    for (int run = 0; run < repetitions; ++run) {
+        // Each load into a fresh engine, so that no run pays for freeing the project before it.
+        loader.reset();
+        loader = std::make_unique<FEN>();
+        loader->setSecretKeyProvider(keys);
+        timer.restart();
+        if (!loader->Load(file, false)) {
+            std::fprintf(stderr, "load failed: %s\n", qPrintable(loader->ProjErr()));
+            return 1;
+        }
+        loads.push_back(ms(timer));
+        if (xmllint.isEmpty())
+            continue;
+        QProcess parse;
+        parse.setStandardInputFile(QProcess::nullDevice());
+        timer.restart();
+        parse.start(xmllint, {QStringLiteral("--noout"), file});
+        parse.waitForFinished(-1);
+        parses.push_back(ms(timer));
+        parseExit = parse.exitCode();
     }
-    const double loadMs = ms(timer);
+    const double loadMs = median(loads);
 
     timer.restart();
-    if (!loader.Save(file)) {
-        std::fprintf(stderr, "second save failed: %s\n", qPrintable(loader.ProjErr()));
+    if (!loader->Save(file)) {
+        std::fprintf(stderr, "second save failed: %s\n", qPrintable(loader->ProjErr()));
         return 1;
     }
     const double resaveMs = ms(timer);
 
-    std::printf("engine project file: %d tables x %d fields\n", tables, fields);
+    std::printf("engine project file: %d tables x %d fields (load: median of %d)\n", tables, fields,
+                repetitions);
     std::printf("  build   %10.1f ms\n", buildMs);
     std::printf("  save    %10.1f ms\n", saveMs);
     std::printf("  load    %10.1f ms\n", loadMs);
     std::printf("  resave  %10.1f ms\n", resaveMs);
     std::printf("  size    %10lld bytes\n", static_cast<long long>(QFileInfo(file).size()));
 
-    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     if (xmllint.isEmpty()) {
         std::printf("  xmllint --noout: not measured (xmllint not found)\n");
         return 0;
     }
-    QProcess parse;
-    parse.setStandardInputFile(QProcess::nullDevice());
-    timer.restart();
-    parse.start(xmllint, {QStringLiteral("--noout"), file});
-    parse.waitForFinished(-1);
-    const double parseMs = ms(timer);
-    std::printf("  xmllint --noout %10.1f ms (exit %d); load / xmllint %.2f\n", parseMs, parse.exitCode(),
+    const double parseMs = median(parses);
+    std::printf("  xmllint --noout %10.1f ms (exit %d); load / xmllint %.2f\n", parseMs, parseExit,
                 loadMs / qMax(parseMs, 0.001));
     return 0;
 }
