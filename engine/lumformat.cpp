@@ -10,9 +10,11 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <array>
 #include <functional>
 
 namespace qelvo {
@@ -478,6 +480,7 @@ private:
     // The texts stay valid until the next element is read.
     bool attributes(std::vector<AttributeText>* result);
     bool readValues(FENObject& object, const QStringList& skipped = {});
+    const PropDef* findProperty(ObjectKind kind, QStringView name);
     bool plainAttributes(const QStringList& allowed, QHash<QString, QString>* values);
     bool expectNoChildren();
     bool readSettings(FENObject& object, const QString& element, const QString& valueName);
@@ -494,6 +497,11 @@ private:
     std::optional<std::vector<SecretKey>>& m_openingKeys; // fetched once for both readings
     std::vector<AttributeText> m_attributes;
     std::vector<QString> m_decoded; // the ".b64" values of the current element
+    // The properties of the last element of each kind in the order met, and where the current
+    // element stands in them: elements of one kind mostly carry the same attributes.
+    std::array<std::vector<const PropDef*>, objectKindCount> m_lastProperties;
+    std::vector<const PropDef*> m_properties;
+    std::size_t m_expected = 0;
     std::shared_ptr<FENProject> m_project;
     QStringList m_unopened;
     QString m_error;
@@ -523,7 +531,7 @@ bool ProjectReader::attributes(std::vector<AttributeText>* result)
     for (qsizetype i = 0; i < count; ++i) {
         QStringView name = m_reader.attributeName(i);
         QStringView value = m_reader.attributeValue(i);
-        if (name.endsWith(b64Suffix)) {
+        if (name.size() >= 4 && name.back() == u'4' && name.endsWith(b64Suffix)) {
             name.chop(b64Suffix.size());
             const auto decoded =
                 QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -557,17 +565,38 @@ bool ProjectReader::attributes(std::vector<AttributeText>* result)
     return true;
 }
 
+const PropDef* ProjectReader::findProperty(ObjectKind kind, QStringView name)
+{
+    // The attribute the last element of the kind had next is compared first; a look-up by name
+    // takes over for others, and the next expected attribute moves on past the one found.
+    const std::vector<const PropDef*>& last = m_lastProperties[std::size_t(kind)];
+    if (m_expected < last.size() && last[m_expected]->name == name)
+        return last[m_expected++];
+    const PropDef* def = PropertyCatalogue::instance().findExact(kind, name);
+    for (std::size_t i = m_expected; def && i < last.size() && i < m_expected + 4; ++i) {
+        if (last[i] == def) {
+            m_expected = i + 1;
+            break;
+        }
+    }
+    return def;
+}
+
 bool ProjectReader::readValues(FENObject& object, const QStringList& skipped)
 {
     if (!attributes(&m_attributes))
         return false;
-    const PropertyCatalogue& catalogue = PropertyCatalogue::instance();
+    m_properties.clear();
+    m_expected = 0;
+    const auto remember =
+        qScopeGuard([&] { m_lastProperties[std::size_t(object.kind())].swap(m_properties); });
     for (const auto& [name, text] : m_attributes) {
-        if (skipped.contains(name))
+        if (!skipped.isEmpty() && skipped.contains(name))
             continue;
-        const PropDef* def = catalogue.findExact(object.kind(), name);
+        const PropDef* def = findProperty(object.kind(), name);
         if (!def)
             return fail(QStringLiteral("unknown attribute %1 on element %2").arg(name, elementName()));
+        m_properties.push_back(def);
         if (!def->isStored())
             return fail(QStringLiteral("attribute %1 on element %2 is not kept in project files")
                             .arg(name, elementName()));

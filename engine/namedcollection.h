@@ -14,6 +14,26 @@
 
 namespace qelvo {
 
+// QString::toCaseFolded, without its general tables for the ASCII names nearly every object has.
+inline QString foldedName(const QString& name)
+{
+    const auto* text = reinterpret_cast<const char16_t*>(name.constData());
+    const qsizetype size = name.size();
+    bool upper = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (text[i] >= 0x80)
+            return name.toCaseFolded();
+        upper = upper || (text[i] >= u'A' && text[i] <= u'Z');
+    }
+    if (!upper)
+        return name;
+    QString folded(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = text[i] >= u'A' && text[i] <= u'Z' ? char16_t(text[i] + (u'a' - u'A')) : text[i];
+    return folded;
+}
+
 template <typename T> class NamedCollection : public MemberOwner
 {
 public:
@@ -36,7 +56,7 @@ public:
             return nullptr;
         return m_items[std::size_t(position - 1)];
     }
-    Ptr find(const QString& name) const { return m_byName.value(name.toCaseFolded()); }
+    Ptr find(const QString& name) const { return m_byName.value(foldedName(name)); }
     // A number is a position, anything else a name.
     Ptr item(const QVariant& key) const
     {
@@ -63,11 +83,11 @@ public:
             return nullptr;
         }
     }
-    bool contains(const QString& name) const { return m_byName.contains(name.toCaseFolded()); }
+    bool contains(const QString& name) const { return m_byName.contains(foldedName(name)); }
     // 1-based position, 0 when absent.
     int positionOf(const QString& name) const
     {
-        const Ptr member = m_byName.value(name.toCaseFolded());
+        const Ptr member = m_byName.value(foldedName(name));
         for (std::size_t i = 0; member && i < m_items.size(); ++i) {
             if (m_items[i] == member)
                 return int(i) + 1;
@@ -109,9 +129,12 @@ public:
     {
         if (m_orderIndex < 0)
             return;
-        std::stable_sort(m_items.begin(), m_items.end(), [this](const Ptr& a, const Ptr& b) {
+        const auto before = [this](const Ptr& a, const Ptr& b) {
             return a->number(m_orderIndex) < b->number(m_orderIndex);
-        });
+        };
+        // Members read from a file nearly always come in order already.
+        if (!std::is_sorted(m_items.begin(), m_items.end(), before))
+            std::stable_sort(m_items.begin(), m_items.end(), before);
     }
 
     Ptr take(const QString& name)
@@ -120,7 +143,7 @@ public:
         if (!member)
             return nullptr;
         m_items.erase(std::find(m_items.begin(), m_items.end(), member));
-        m_byName.remove(member->keyText().toCaseFolded());
+        m_byName.remove(foldedName(member->keyText()));
         member->setOwner(nullptr, -1);
         if (m_currentName.compare(member->keyText(), Qt::CaseInsensitive) == 0)
             m_currentName.clear();
@@ -144,13 +167,13 @@ public:
             return true;
         if (newName.trimmed().isEmpty())
             return false;
-        const Ptr holder = m_byName.value(newName.toCaseFolded());
+        const Ptr holder = m_byName.value(foldedName(newName));
         if (holder && holder.get() != &member)
             return false;
-        const Ptr self = m_byName.take(oldName.toCaseFolded());
+        const Ptr self = m_byName.take(foldedName(oldName));
         member.storeKey(newName);
         if (self)
-            m_byName.insert(newName.toCaseFolded(), self);
+            m_byName.insert(foldedName(newName), self);
         if (m_currentName.compare(oldName, Qt::CaseInsensitive) == 0)
             m_currentName = newName;
         renamed(oldName, newName);
@@ -171,7 +194,7 @@ private:
     {
         member->setOwner(this, m_orderIndex);
         m_items.push_back(member);
-        m_byName.insert(member->keyText().toCaseFolded(), member);
+        m_byName.insert(foldedName(member->keyText()), member);
     }
 
     int m_orderIndex;

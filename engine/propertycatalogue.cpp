@@ -177,7 +177,8 @@ const PropDef* PropertyCatalogue::find(ObjectKind kind, QStringView name) const
 
 const PropDef* PropertyCatalogue::findExact(ObjectKind kind, QStringView name) const
 {
-    const int index = m_impl->byExactName[int(kind)].value(QString::fromRawData(name.data(), name.size()), -1);
+    const int index =
+        m_impl->byExactName[int(kind)].value(QString::fromRawData(name.data(), name.size()), -1);
     return index < 0 ? nullptr : &m_impl->defs[int(kind)][std::size_t(index)];
 }
 
@@ -185,7 +186,8 @@ int PropertyCatalogue::indexOf(ObjectKind kind, QStringView name) const
 {
     // Callers nearly always spell a name as the catalogue does: that look-up needs neither a copy of
     // the name nor case folding, which cost more than the rest of reading a value.
-    const int exact = m_impl->byExactName[int(kind)].value(QString::fromRawData(name.data(), name.size()), -1);
+    const int exact =
+        m_impl->byExactName[int(kind)].value(QString::fromRawData(name.data(), name.size()), -1);
     if (exact >= 0)
         return exact;
     return m_impl->byName[int(kind)].value(name.toString().toCaseFolded(), -1);

@@ -131,6 +131,28 @@ std::optional<PropValue> valueFromVariant(PropType type, const QVariant& value)
     return std::nullopt;
 }
 
+namespace {
+
+// What QStringView::toLongLong reads from plain digits with an optional minus, without its general
+// number parsing; nothing for any other text.
+std::optional<qint64> plainInteger(QStringView text)
+{
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype size = text.size();
+    if (size == i || size - i > 18)
+        return std::nullopt;
+    qint64 number = 0;
+    for (; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        number = number * 10 + (c - u'0');
+    }
+    return text.startsWith(u'-') ? -number : number;
+}
+
+} // namespace
+
 std::optional<PropValue> valueFromText(PropType type, QStringView text)
 {
     switch (type) {
@@ -139,6 +161,11 @@ std::optional<PropValue> valueFromText(PropType type, QStringView text)
     case PropType::Boolean:
         if (text.isEmpty())
             return PropValue();
+        // As the writer spells them.
+        if (text == u"True")
+            return PropValue(true);
+        if (text == u"False")
+            return PropValue(false);
         if (const auto flag = textToBool(text))
             return PropValue(*flag);
         return std::nullopt;
@@ -147,8 +174,9 @@ std::optional<PropValue> valueFromText(PropType type, QStringView text)
         if (text.isEmpty())
             return PropValue();
         bool ok = false;
-        const qint64 number = text.toLongLong(&ok);
-        if (!ok)
+        const auto plain = plainInteger(text);
+        const qint64 number = plain ? *plain : text.toLongLong(&ok);
+        if (!plain && !ok)
             return std::nullopt;
         if (type == PropType::Integer &&
             (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max()))

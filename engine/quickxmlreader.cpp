@@ -1,6 +1,7 @@
 #include "quickxmlreader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace qelvo {
@@ -16,14 +17,30 @@ bool isBlank(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+// Names of ASCII letters, digits, '_', '.' and '-', starting with a letter or '_'.
+enum : unsigned char
+{
+    NameStart = 1,
+    NameChar = 2
+};
+constexpr auto nameClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool inner = start || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        classes[std::size_t(c)] = (start ? NameStart : 0) | (inner ? NameChar : 0);
+    }
+    return classes;
+}();
+
 bool isNameStart(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return nameClasses[static_cast<unsigned char>(c)] & NameStart;
 }
 
 bool isNameChar(char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    return nameClasses[static_cast<unsigned char>(c)] & NameChar;
 }
 
 bool isXmlChar(char32_t c)

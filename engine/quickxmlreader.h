@@ -68,7 +68,7 @@ private:
     bool m_declined = false;
     bool m_started = false;
     bool m_rootEnded = false;
-    bool m_emptyPending = false; // the element just read was <x/>: its end comes next
+    bool m_emptyPending = false;  // the element just read was <x/>: its end comes next
     std::vector<char16_t> m_text; // the current element's name, attribute names and values
     qsizetype m_used = 0;         // of m_text
     Span m_name;

@@ -109,6 +109,9 @@ private slots:
     void teamKeyFingerprintNeedsTheSlowDerivation();
     void malformedFileLeavesProjectAlone_data();
     void malformedFileLeavesProjectAlone();
+    void quickReaderAgreesWithTheFullReader_data();
+    void quickReaderAgreesWithTheFullReader();
+    void quickReaderTakesWhatTheWriterWrites();
     void saveIntoFolderThatCannotBeCreated();
     void failedWriteLeavesOldFileIntact();
     void saveIntoReadOnlyFolderKeepsTheOldFile();
@@ -537,6 +540,183 @@ void tst_LumFormat::malformedFileLeavesProjectAlone()
 
     QVERIFY(!fen.Load(m_folder + QStringLiteral("/missing.lum"), false));
     QVERIFY(fen.Project() == before);
+}
+
+namespace {
+
+enum class Reading
+{
+    Quick,    // both readers take it, alike
+    FullOnly, // well-formed beyond what the quick reader handles: it declines, the full reader takes it
+    Refused,  // the full reader refuses it: the quick reader must decline
+};
+
+// Both readings of one file hold the same project, or the quick one declined and read() gave the
+// full reader's answer.
+QString readingsDiffer(const QByteArray& content, SecretKeyProvider& keys, const QString& file,
+                       bool* quickRead)
+{
+    const LumReadResult full = LumFormat::readFull(content, keys, file);
+    const auto quick = LumFormat::readQuick(content, keys, file);
+    const LumReadResult either = LumFormat::read(content, keys, file);
+    *quickRead = quick.has_value();
+    if (bool(either.project) != bool(full.project) || either.error != full.error)
+        return QStringLiteral("read() answers '%1', the full reader '%2'").arg(either.error, full.error);
+    if (!quick)
+        return {};
+    if (!full.project)
+        return QStringLiteral("the quick reader took a file the full reader refuses: ") + full.error;
+    if (quick->unopenedSecrets != full.unopenedSecrets)
+        return QStringLiteral("the unopened secrets differ");
+    const QString difference = projectDifference(*quick->project, *full.project);
+    if (!difference.isEmpty())
+        return difference;
+    QByteArray a;
+    QByteArray b;
+    QString error;
+    if (!LumFormat::write(*quick->project, keys, file, false, &a, &error) ||
+        !LumFormat::write(*full.project, keys, file, false, &b, &error))
+        return error;
+    return a == b ? QString() : QStringLiteral("the projects are saved differently");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reading)
+
+void tst_LumFormat::quickReaderAgreesWithTheFullReader_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<Reading>("reading");
+
+    const QByteArray good = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<Project FormatVersion=\"1\" ProjName=\"Good\">\n"
+                            " <Database DBName=\"d\">\n"
+                            "  <Table TblName=\"T\" TblSeq=\"1\" TblFilter=\"x\"><Field FldName=\"F\" "
+                            "FldSeq=\"1\"/></Table>\n"
+                            " </Database>\n"
+                            "</Project>\n";
+    const auto with = [&good](const QByteArray& from, const QByteArray& to) {
+        Q_ASSERT(good.contains(from));
+        return QByteArray(good).replace(from, to);
+    };
+    const auto filter = [&with](const QByteArray& value) {
+        return with("TblFilter=\"x\"", "TblFilter=\"" + value + "\"");
+    };
+
+    QTest::newRow("as written") << good << Reading::Quick;
+    QTest::newRow("predefined entities")
+        << filter("&lt;a&gt; &amp; &quot;b&quot; &apos;c&apos;") << Reading::Quick;
+    QTest::newRow("character references")
+        << filter("&#9;&#10;&#13;&#65;&#x41;&#x4a;&#x4A;&#0065;&#xFFFD;&#x1F600;&#x10FFFF;&#x7F;&#x85;")
+        << Reading::Quick;
+    QTest::newRow("UTF-8 text") << filter("Gr\xc3\xbc\xc3\x9f"
+                                          "e \xe6\x9d\xb1 \xf0\x9f\x98\x80 \xc2\x85 \xef\xb7\x90 \x7f >")
+                                << Reading::Quick;
+    QTest::newRow("single quotes") << with("TblFilter=\"x\"", "TblFilter='say \"x\"'") << Reading::Quick;
+    QTest::newRow("blanks around = and before the tag ends")
+        << with("TblFilter=\"x\">", "TblFilter \r\n=\t'x'  >").replace("</Table>", "</Table \n>")
+        << Reading::Quick;
+    QTest::newRow("CR LF line ends") << QByteArray(good).replace("\n", "\r\n") << Reading::Quick;
+    QTest::newRow("no declaration") << good.mid(good.indexOf('\n') + 1) << Reading::Quick;
+    QTest::newRow("comments") << with("<Project", "<!-- before - the root -->\n<Project")
+                                     .replace("<Field", "<!----><!-- a > b --><Field")
+                                     .append("<!-- after -->\n")
+                              << Reading::Quick;
+    QTest::newRow("text inside elements")
+        << with("<Field", "text &amp; &#x41; > more<Field") << Reading::Quick;
+    QTest::newRow("empty root") << QByteArray("<Project FormatVersion=\"1\"/>") << Reading::Quick;
+
+    QTest::newRow("DOCTYPE") << with("<Project", "<!DOCTYPE Project>\n<Project") << Reading::FullOnly;
+    QTest::newRow("CDATA") << with("<Field", "<![CDATA[x]]><Field") << Reading::FullOnly;
+    QTest::newRow("processing instruction") << with("<Field", "<?tool x?><Field") << Reading::FullOnly;
+    QTest::newRow("tab and line break as such") << filter("a\tb\nc") << Reading::FullOnly;
+    QTest::newRow("another declaration")
+        << QByteArray(good).replace("encoding=\"UTF-8\"", "encoding=\"utf-8\" standalone=\"yes\"")
+        << Reading::FullOnly;
+    QTest::newRow("byte-order mark") << "\xef\xbb\xbf" + good << Reading::FullOnly;
+    QTest::newRow("namespace declaration")
+        << with("<Project", "<Project xmlns=\"urn:x\"") << Reading::FullOnly;
+    QTest::newRow("uppercase X in a reference") << filter("&#X41;") << Reading::Refused;
+
+    QTest::newRow("mismatched end tag") << with("</Table>", "</Tables>") << Reading::Refused;
+    QTest::newRow("end tag of another element") << with("</Table>", "</Database>") << Reading::Refused;
+    QTest::newRow("repeated attribute")
+        << with("TblSeq=\"1\"", "TblSeq=\"1\" TblSeq=\"1\"") << Reading::Refused;
+    QTest::newRow("control character in a value") << filter("a\x01") << Reading::Refused;
+    QTest::newRow("control character in text") << with("<Field", "\x02<Field") << Reading::Refused;
+    QTest::newRow("NUL in a value") << filter(QByteArray("a\0b", 3)) << Reading::Refused;
+    QTest::newRow("< in a value") << filter("a<b") << Reading::Refused;
+    QTest::newRow("undeclared entity") << filter("&nbsp;") << Reading::Refused;
+    QTest::newRow("undeclared entity in text") << with("<Field", "&x;<Field") << Reading::Refused;
+    QTest::newRow("reference without ;") << filter("&amp b") << Reading::Refused;
+    QTest::newRow("bare &") << filter("a & b") << Reading::Refused;
+    QTest::newRow("reference to NUL") << filter("&#0;") << Reading::Refused;
+    QTest::newRow("reference to a control character") << filter("&#x1;") << Reading::Refused;
+    QTest::newRow("reference to a surrogate") << filter("&#xD800;") << Reading::Refused;
+    QTest::newRow("reference to U+FFFE") << filter("&#xFFFE;") << Reading::Refused;
+    QTest::newRow("reference beyond Unicode") << filter("&#x110000;") << Reading::Refused;
+    QTest::newRow("empty reference") << filter("&#;") << Reading::Refused;
+    QTest::newRow("text before the root") << with("<Project", "x<Project") << Reading::Refused;
+    QTest::newRow("text after the root") << good + "x" << Reading::Refused;
+    QTest::newRow("element after the root") << good + "<Project/>" << Reading::Refused;
+    QTest::newRow("]]> in text") << with("<Field", "]]><Field") << Reading::Refused;
+    QTest::newRow("unterminated value") << good.left(good.indexOf("TblFilter=\"x") + 12) << Reading::Refused;
+    QTest::newRow("unterminated comment") << good + "<!-- open" << Reading::Refused;
+    QTest::newRow("-- in a comment") << with("<Field", "<!-- a -- b --><Field") << Reading::Refused;
+    QTest::newRow("comment ending in --->") << with("<Field", "<!-- a ---><Field") << Reading::Refused;
+    QTest::newRow("unclosed root") << good.left(good.indexOf("</Project>")) << Reading::Refused;
+    QTest::newRow("cut inside a tag") << good.left(good.indexOf("FldSeq")) << Reading::Refused;
+    QTest::newRow("name starting with a digit") << with("<Field", "<1Field/><Field") << Reading::Refused;
+    QTest::newRow("attribute name starting with a dot") << with("TblSeq", ".TblSeq") << Reading::Refused;
+    QTest::newRow("attributes not set apart") << with("\" TblSeq", "\"TblSeq") << Reading::Refused;
+    QTest::newRow("attribute without a value") << with("TblSeq=\"1\"", "TblSeq") << Reading::Refused;
+    QTest::newRow("value without quotes") << with("TblSeq=\"1\"", "TblSeq=1") << Reading::Refused;
+    QTest::newRow("mixed quotes") << with("TblSeq=\"1\"", "TblSeq=\"1'") << Reading::Refused;
+    QTest::newRow("/ not closing a tag") << with("FldSeq=\"1\"/>", "FldSeq=\"1\"/ >") << Reading::Refused;
+    QTest::newRow("undeclared prefix") << with("<Field", "<x:Field/><Field") << Reading::Refused;
+    QTest::newRow("declaration not first") << " " + good << Reading::Refused;
+    QTest::newRow("invalid UTF-8") << filter("\xff") << Reading::Refused;
+    QTest::newRow("overlong UTF-8") << filter("\xc0\xaf") << Reading::Refused;
+    QTest::newRow("UTF-8 surrogate") << filter("\xed\xa0\x80") << Reading::Refused;
+    QTest::newRow("cut UTF-8 sequence") << filter("\xe6\x9d") << Reading::Refused;
+    QTest::newRow("UTF-8 U+FFFF") << filter("\xef\xbf\xbf") << Reading::Refused;
+    QTest::newRow("empty file") << QByteArray() << Reading::Refused;
+    QTest::newRow("declaration only") << good.left(good.indexOf('\n') + 1) << Reading::Refused;
+    // Well-formed but not a valid project: the quick reading fails and the full one gives the message.
+    QTest::newRow("unknown attribute") << with("TblSeq=\"1\"", "TblColour=\"red\"") << Reading::Refused;
+    QTest::newRow("bad integer") << with("TblSeq=\"1\"", "TblSeq=\"&#x31;x\"") << Reading::Refused;
+    QTest::newRow("two tables of one name")
+        << with("</Database>", "<Table TblName=\"t\"/></Database>") << Reading::Refused;
+}
+
+void tst_LumFormat::quickReaderAgreesWithTheFullReader()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(Reading, reading);
+    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
+    const QString file = m_folder + QStringLiteral("/project.lum");
+    bool quickRead = false;
+    const QString difference = readingsDiffer(content, *keys.provider, file, &quickRead);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(quickRead, reading == Reading::Quick);
+    QCOMPARE(bool(LumFormat::readFull(content, *keys.provider, file).project), reading != Reading::Refused);
+}
+
+void tst_LumFormat::quickReaderTakesWhatTheWriterWrites()
+{
+    enginetest::KeyRing keys(m_folder + QStringLiteral("/keys"));
+    FEN fen;
+    fen.setSecretKeyProvider(keys.provider);
+    buildRichProject(fen);
+    // Values the writer gives as references or in base64.
+    fen.Project()->table(QStringLiteral("Orders"))->setTblCaption(QStringLiteral("a\tb\r\nc\x01 \U0001F600"));
+    const QString file = m_folder + QStringLiteral("/rich.lum");
+    QVERIFY2(fen.Save(file), qPrintable(fen.ProjErr()));
+    bool quickRead = false;
+    const QString difference = readingsDiffer(readAll(file), *keys.provider, file, &quickRead);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(quickRead);
 }
 
 void tst_LumFormat::saveIntoFolderThatCannotBeCreated()

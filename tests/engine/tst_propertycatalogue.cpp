@@ -3,6 +3,8 @@
 
 #include "enginetestsupport.h"
 #include "fenproject.h"
+#include "namedcollection.h"
+#include "propertyvalue.h"
 
 #include <QtTest>
 
@@ -62,6 +64,8 @@ private slots:
     void unknownNames();
     void computedPropertiesAreDerived();
     void lookupIgnoresCase();
+    void fileTextsReadAsTheGeneralConversions_data();
+    void fileTextsReadAsTheGeneralConversions();
 };
 
 void tst_PropertyCatalogue::everyPropertyRoundTrips_data()
@@ -244,6 +248,68 @@ void tst_PropertyCatalogue::lookupIgnoresCase()
     QVERIFY(field->SetV(QStringLiteral("fldcaption"), QStringLiteral("Name")));
     QCOMPARE(field->FldCaption(), QStringLiteral("Name"));
     QCOMPARE(field->GetV(QStringLiteral("FLDCAPTION")).toString(), QStringLiteral("Name"));
+}
+
+void tst_PropertyCatalogue::fileTextsReadAsTheGeneralConversions_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"0",
+                             "-0",
+                             "7",
+                             "007",
+                             "-12",
+                             "2147483647",
+                             "2147483648",
+                             "-2147483648",
+                             "-2147483649",
+                             "999999999999999999",
+                             "-999999999999999999",
+                             "9223372036854775807",
+                             "9223372036854775808",
+                             "-9223372036854775808",
+                             " 5",
+                             "5 ",
+                             "+5",
+                             "1e3",
+                             "0x10",
+                             "-",
+                             "--1",
+                             "",
+                             "True",
+                             "False",
+                             "true",
+                             "FALSE",
+                             " True ",
+                             "1",
+                             "x",
+                             "12a"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+    // A name with a letter outside ASCII is folded by the general tables.
+    QTest::newRow("non-ASCII") << QStringLiteral("\u00C4rger\u0130X");
+}
+
+// Integers and Booleans of a project file, and names in collections, take quicker paths for the
+// usual texts; they must read every text as the general conversions do.
+void tst_PropertyCatalogue::fileTextsReadAsTheGeneralConversions()
+{
+    QFETCH(QString, text);
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    const auto integer = valueFromText(PropType::Int64, text);
+    if (text.isEmpty())
+        QCOMPARE(integer, std::optional<PropValue>(PropValue()));
+    else
+        QCOMPARE(integer, ok ? std::optional<PropValue>(PropValue(number)) : std::nullopt);
+    const auto int32 = valueFromText(PropType::Integer, text);
+    if (!text.isEmpty())
+        QCOMPARE(int32.has_value(), ok && number >= INT_MIN && number <= INT_MAX);
+    const auto flag = textToBool(text);
+    const auto boolean = valueFromText(PropType::Boolean, text);
+    if (text.isEmpty())
+        QCOMPARE(boolean, std::optional<PropValue>(PropValue()));
+    else
+        QCOMPARE(boolean, flag ? std::optional<PropValue>(PropValue(*flag)) : std::nullopt);
+    QCOMPARE(foldedName(text), text.toCaseFolded());
 }
 
 QTEST_GUILESS_MAIN(tst_PropertyCatalogue)
