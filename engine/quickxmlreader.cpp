@@ -129,6 +129,7 @@ bool QuickXmlReader::readComment()
         for (; p < dash; ++p) {
             const char c = *p;
             if (static_cast<unsigned char>(c) >= 0x80) {
+                // No byte of a multi-byte character is a '-', so this stops before the dash.
                 char32_t character;
                 const int length = utf8Sequence(p, m_end, &character);
                 if (!length)
@@ -138,8 +139,6 @@ bool QuickXmlReader::readComment()
                 return decline();
             }
         }
-        if (p > dash) // a multi-byte character ran past the dash: cannot be, but stay safe
-            return decline();
         if (m_end - dash >= 2 && dash[1] == '-') {
             if (m_end - dash < 3 || dash[2] != '>')
                 return decline();
@@ -372,7 +371,7 @@ bool QuickXmlReader::readEndTag()
     return true;
 }
 
-bool QuickXmlReader::readProlog()
+bool QuickXmlReader::readDeclaration()
 {
     constexpr qsizetype declarationLength = sizeof(declaration) - 1;
     if (m_end - m_p >= 5 && std::memcmp(m_p, "<?xml", 5) == 0) {
@@ -380,13 +379,7 @@ bool QuickXmlReader::readProlog()
             return decline();
         m_p += declarationLength;
     }
-    if (!skipToMarkup())
-        return false;
-    // At the root's '<'.
-    if (m_end - m_p < 2 || !isNameStart(m_p[1]))
-        return decline();
-    ++m_p;
-    return readStartTag();
+    return true;
 }
 
 bool QuickXmlReader::readNextStartElement()
@@ -399,17 +392,19 @@ bool QuickXmlReader::readNextStartElement()
             m_rootEnded = true;
         return false;
     }
-    if (!m_started) {
-        m_started = true;
-        return readProlog();
-    }
     if (m_rootEnded) {
         readToEnd();
         return false;
     }
+    if (!m_started) {
+        m_started = true;
+        if (!readDeclaration())
+            return false;
+    }
     if (!skipToMarkup())
         return false;
-    if (m_end - m_p >= 2 && m_p[1] == '/') {
+    // At a '<' that begins no comment; before the root element nothing can end.
+    if (!m_open.empty() && m_end - m_p >= 2 && m_p[1] == '/') {
         m_p += 2;
         readEndTag();
         return false;

@@ -51,7 +51,7 @@ private:
 
     QStringView view(Span span) const { return QStringView(m_text.data() + span.offset, span.size); }
     bool decline();
-    bool readProlog();
+    bool readDeclaration();
     // Skips blanks, comments and (inside the root) text up to the next '<' that is not a comment.
     bool skipToMarkup();
     bool readComment();
