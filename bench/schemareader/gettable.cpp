@@ -6,13 +6,16 @@
 // project engine's LoadDB of the same database with its statements, beside one
 // query of every column from the server's own catalogue.
 //
-//   bench_gettable [--tables 1000] [--columns 20] [--kinds sqlite,mariadb,postgresql,odbc]
+//   bench_gettable [--tables 1000,5000] [--columns 20] [--views 50] [--repeat 3]
+//                  [--skip-dump] [--kinds sqlite,mariadb,postgresql,odbc]
 //
 // SQLite always runs (a file in a temporary folder), and "odbc" reads such a file
 // through unixODBC and its SQLite3 driver; MariaDB and PostgreSQL run
 // when the test servers' variables are set (TAVRIN_TEST_MYSQL_*,
-// TAVRIN_TEST_PG_*, as scripts/test.sh exports them). Each run creates its own
-// database and drops it afterwards. The library is registered in a registry
+// TAVRIN_TEST_PG_*, as scripts/test.sh exports them). Each size creates its own
+// database and drops it afterwards. The engine's LoadDB and the catalogue query
+// are each run --repeat times and their medians printed, and for every kind
+// the growth of both from the first size to each further one. The library is registered in a registry
 // store of the run's own unless TAVRIN_REGISTRY_DIR names one. Figures only:
 // nothing here passes or fails.
 //
@@ -45,6 +48,9 @@
 #include <QTextStream>
 
 #include <dlfcn.h>
+
+#include <algorithm>
+#include <ctime>
 
 #include <atomic>
 #include <optional>
@@ -247,7 +253,18 @@ QString createTable(data::DbKind kind, int table, int columns)
         .arg(definitions.join(QLatin1String(", ")));
 }
 
-void createSchema(data::Connection& connection, data::DbKind kind, int tables, int columns)
+// Views over the first tables, each joining two of them.
+QString createView(int view, int tables)
+{
+    const int first = view % tables;
+    const int second = (view + 1) % tables;
+    return QStringLiteral("CREATE VIEW v%1 AS SELECT a.id, a.code, b.c2 FROM t%2 a JOIN t%3 b ON b.id = a.id")
+        .arg(view, 4, 10, QLatin1Char('0'))
+        .arg(first, 4, 10, QLatin1Char('0'))
+        .arg(second, 4, 10, QLatin1Char('0'));
+}
+
+void createSchema(data::Connection& connection, data::DbKind kind, int tables, int columns, int views)
 {
     // MariaDB commits each CREATE TABLE on its own anyway.
     const bool transaction = kind != data::DbKind::MySQL;
@@ -255,9 +272,20 @@ void createSchema(data::Connection& connection, data::DbKind kind, int tables, i
         connection.beginTransaction();
     for (int table = 0; table < tables; ++table)
         connection.execute(createTable(kind, table, columns));
+    for (int view = 0; view < views; ++view)
+        connection.execute(createView(view, tables));
     if (transaction)
         connection.commit();
 }
+
+struct Options
+{
+    int tables = 1000;
+    int columns = 20;
+    int views = 50;
+    int repeat = 3;
+    bool dump = true;
+};
 
 struct Load
 {
@@ -352,7 +380,17 @@ struct EngineFigures
     int odbcCalls = 0;
     qint64 queryMilliseconds = 0;
     int queryRows = 0;
+    // This process's processor time during the load: what the client spends, the rest is waiting
+    // for the server.
+    qint64 clientMilliseconds = 0;
 };
+
+qint64 processorMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 struct EngineLoad
 {
@@ -380,43 +418,59 @@ QString allColumnsQuery(data::DbKind kind)
     }
 }
 
-EngineFigures loadThroughEngine(const EngineLoad& load, const data::ConnectionSettings& catalogue)
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// Query and load alternate, so both see the server in the same state.
+EngineFigures loadThroughEngine(const EngineLoad& load, const data::ConnectionSettings& catalogue, int repeat)
 {
     EngineFigures figures;
-    {
-        data::Connection connection;
-        connection.open(catalogue);
+    QList<qint64> queries, loads, client;
+    for (int round = 0; round < repeat && figures.error.isEmpty(); ++round) {
+        {
+            data::Connection connection;
+            connection.open(catalogue);
+            QElapsedTimer timer;
+            timer.start();
+            // Through ODBC: one SQLColumns call over every table.
+            const data::QueryResult rows = catalogue.kind == data::DbKind::Odbc
+                                               ? connection.catalogue(data::CatalogueCall::Columns, {})
+                                               : connection.query(allColumnsQuery(catalogue.kind));
+            queries << timer.elapsed();
+            figures.queryRows = int(rows.rows.size());
+        }
+        qelvo::FEN fen;
         QElapsedTimer timer;
+        statementsSent = 0;
+        odbcCallsSent = 0;
+        countingOn = true;
+        const qint64 processorStart = processorMilliseconds();
         timer.start();
-        // Through ODBC: one SQLColumns call over every table.
-        const data::QueryResult rows = catalogue.kind == data::DbKind::Odbc
-                                           ? connection.catalogue(data::CatalogueCall::Columns, {})
-                                           : connection.query(allColumnsQuery(catalogue.kind));
-        figures.queryMilliseconds = timer.elapsed();
-        figures.queryRows = int(rows.rows.size());
+        const bool loaded = fen.LoadDB(load.dbName, load.dbType, {}, load.phyPath, false, load.connStr, {},
+                                       load.host, load.port, load.uid, load.pwd, {},
+                                       load.host.isEmpty() ? QString() : QStringLiteral("DIRECT"), {}, {},
+                                       load.sslCaCert, {}, {}, {}, load.sslMode);
+        loads << timer.elapsed();
+        client << processorMilliseconds() - processorStart;
+        countingOn = false;
+        figures.statements = statementsSent.exchange(0);
+        figures.odbcCalls = odbcCallsSent.exchange(0);
+        if (!loaded)
+            figures.error = fen.ProjErr();
     }
-    qelvo::FEN fen;
-    QElapsedTimer timer;
-    statementsSent = 0;
-    odbcCallsSent = 0;
-    countingOn = true;
-    timer.start();
-    const bool loaded =
-        fen.LoadDB(load.dbName, load.dbType, {}, load.phyPath, false, load.connStr, {}, load.host, load.port,
-                   load.uid, load.pwd, {}, load.host.isEmpty() ? QString() : QStringLiteral("DIRECT"), {}, {},
-                   load.sslCaCert, {}, {}, {}, load.sslMode);
-    figures.loadMilliseconds = timer.elapsed();
-    countingOn = false;
-    figures.statements = statementsSent.exchange(0);
-    figures.odbcCalls = odbcCallsSent.exchange(0);
-    if (!loaded)
-        figures.error = fen.ProjErr();
+    figures.queryMilliseconds = median(queries);
+    figures.loadMilliseconds = median(loads);
+    figures.clientMilliseconds = median(client);
     return figures;
 }
 
-void printEngineFigures(QTextStream& out, const EngineFigures& figures)
+void printEngineFigures(QTextStream& out, const EngineFigures& figures, int repeat)
 {
-    out << "  engine LoadDB: " << figures.loadMilliseconds << " ms, " << figures.statements << " statements";
+    out << "  engine LoadDB (median of " << repeat << "): " << figures.loadMilliseconds << " ms, "
+        << figures.statements << " statements, client processor " << figures.clientMilliseconds << " ms";
     if (figures.odbcCalls > 0)
         out << ", " << figures.odbcCalls << " ODBC catalogue calls and statements";
     if (!figures.error.isEmpty())
@@ -429,12 +483,12 @@ void printEngineFigures(QTextStream& out, const EngineFigures& figures)
     out.flush();
 }
 
-void printFigures(QTextStream& out, const QString& kind, int tables, int columns, qint64 createMilliseconds,
+void printFigures(QTextStream& out, const QString& kind, const Options& options, qint64 createMilliseconds,
                   const Figures& figures, const std::optional<qint64>& dumpMilliseconds,
                   const QString& problem)
 {
-    out << kind << ": " << tables << " tables x " << columns << " columns (created in " << createMilliseconds
-        << " ms)\n";
+    out << kind << ": " << options.tables << " tables x " << options.columns << " columns, " << options.views
+        << " views (created in " << createMilliseconds << " ms)\n";
     out << "  LoadDb through COM: " << figures.loadMilliseconds << " ms, " << figures.loadStatements
         << " catalogue queries\n";
     out << "  GetTable (every table) through COM: " << figures.readMilliseconds << " ms, "
@@ -450,14 +504,14 @@ void printFigures(QTextStream& out, const QString& kind, int tables, int columns
             << QString::number(double(figures.readMilliseconds) / double(qMax<qint64>(*dumpMilliseconds, 1)),
                                'f', 1)
             << '\n';
-    } else {
+    } else if (!problem.isEmpty()) {
         out << "  client's schema dump: not measured (" << problem << ")\n";
     }
     out.flush();
 }
 
 // throughOdbc: the same file read through unixODBC and its SQLite3 driver.
-void benchSqlite(QTextStream& out, int tables, int columns, bool throughOdbc = false)
+EngineFigures benchSqlite(QTextStream& out, const Options& options, bool throughOdbc = false)
 {
     const QString kindName = throughOdbc ? QStringLiteral("ODBC (SQLite3 driver)") : QStringLiteral("SQLite");
     QTemporaryDir folder;
@@ -465,7 +519,7 @@ void benchSqlite(QTextStream& out, int tables, int columns, bool throughOdbc = f
     QFile created(file);
     if (!created.open(QIODevice::WriteOnly)) {
         out << kindName << ": cannot create " << file << '\n';
-        return;
+        return {.error = QStringLiteral("cannot create ") + file};
     }
     created.close();
     QElapsedTimer timer;
@@ -476,7 +530,7 @@ void benchSqlite(QTextStream& out, int tables, int columns, bool throughOdbc = f
         settings.database = file;
         data::Connection connection;
         connection.open(settings);
-        createSchema(connection, data::DbKind::SQLite, tables, columns);
+        createSchema(connection, data::DbKind::SQLite, options.tables, options.columns, options.views);
     }
     const qint64 createdMilliseconds = timer.elapsed();
     const QString odbcString =
@@ -486,23 +540,27 @@ void benchSqlite(QTextStream& out, int tables, int columns, bool throughOdbc = f
             ? readThroughCom({.serverType = QStringLiteral("ODBC"), .host = odbcString, .database = file})
             : readThroughCom({.serverType = QStringLiteral("SQLite"), .host = file});
     QString problem;
-    const auto dump = timeDump(QStringLiteral("sqlite3"), {file, QStringLiteral(".schema")},
-                               QProcessEnvironment::systemEnvironment(), problem);
-    printFigures(out, kindName, tables, columns, createdMilliseconds, figures, dump, problem);
+    std::optional<qint64> dump;
+    if (options.dump)
+        dump = timeDump(QStringLiteral("sqlite3"), {file, QStringLiteral(".schema")},
+                        QProcessEnvironment::systemEnvironment(), problem);
+    printFigures(out, kindName, options, createdMilliseconds, figures, dump, problem);
     data::ConnectionSettings catalogue;
     catalogue.kind = throughOdbc ? data::DbKind::Odbc : data::DbKind::SQLite;
     catalogue.database = file;
     catalogue.odbcConnectionString = QStringLiteral("DRIVER={SQLite3};Database=%1").arg(file);
-    printEngineFigures(out, loadThroughEngine(throughOdbc ? EngineLoad{.dbName = QStringLiteral("BENCH"),
-                                                                       .dbType = QStringLiteral("ODBC"),
-                                                                       .connStr = odbcString}
-                                                          : EngineLoad{.dbName = QStringLiteral("BENCH.DB"),
-                                                                       .dbType = QStringLiteral("SQLITE"),
-                                                                       .phyPath = file},
-                                              catalogue));
+    const EngineFigures engine = loadThroughEngine(throughOdbc ? EngineLoad{.dbName = QStringLiteral("BENCH"),
+                                                                            .dbType = QStringLiteral("ODBC"),
+                                                                            .connStr = odbcString}
+                                                               : EngineLoad{.dbName = QStringLiteral("BENCH.DB"),
+                                                                            .dbType = QStringLiteral("SQLITE"),
+                                                                            .phyPath = file},
+                                                   catalogue, options.repeat);
+    printEngineFigures(out, engine, options.repeat);
+    return engine;
 }
 
-void benchServer(QTextStream& out, data::DbKind kind, const Server& server, int tables, int columns)
+EngineFigures benchServer(QTextStream& out, data::DbKind kind, const Server& server, const Options& options)
 {
     const bool mariaDb = kind == data::DbKind::MySQL;
     const QString kindName = mariaDb ? QStringLiteral("MariaDB") : QStringLiteral("PostgreSQL");
@@ -519,13 +577,14 @@ void benchServer(QTextStream& out, data::DbKind kind, const Server& server, int 
             statement += QStringLiteral(" WITH (FORCE)");
         administration.execute(statement);
     };
+    EngineFigures engine;
     try {
         QElapsedTimer timer;
         timer.start();
         {
             data::Connection connection;
             connection.open(settingsFor(kind, server, database));
-            createSchema(connection, kind, tables, columns);
+            createSchema(connection, kind, options.tables, options.columns, options.views);
         }
         const qint64 createdMilliseconds = timer.elapsed();
         const Figures figures =
@@ -538,11 +597,11 @@ void benchServer(QTextStream& out, data::DbKind kind, const Server& server, int 
                             .sslCa = server.sslCa});
 
         QString problem;
-        const auto dump = timeServerDump(kind, server, database, problem);
-        printFigures(out, kindName, tables, columns, createdMilliseconds, figures, dump, problem);
-        printEngineFigures(
-            out, loadThroughEngine(
-                     {.dbName = database,
+        std::optional<qint64> dump;
+        if (options.dump)
+            dump = timeServerDump(kind, server, database, problem);
+        printFigures(out, kindName, options, createdMilliseconds, figures, dump, problem);
+        engine = loadThroughEngine({.dbName = database,
                       .dbType = mariaDb ? QStringLiteral("MySQL") : QStringLiteral("PostgreSQL"),
                       .host = server.host,
                       .port = QString::number(server.port),
@@ -550,11 +609,34 @@ void benchServer(QTextStream& out, data::DbKind kind, const Server& server, int 
                       .pwd = server.password,
                       .sslCaCert = server.sslCa,
                       .sslMode = server.sslCa.isEmpty() || mariaDb ? QString() : QStringLiteral("Require")},
-                     settingsFor(kind, server, database)));
+                     settingsFor(kind, server, database), options.repeat);
+        printEngineFigures(out, engine, options.repeat);
     } catch (const data::DataError& error) {
         out << kindName << ": " << error.message() << '\n';
+        engine.error = error.message();
     }
     drop();
+    return engine;
+}
+
+// LoadDB and the catalogue query at each size beside the first size.
+void printGrowth(QTextStream& out, const QString& kind, const QList<int>& sizes,
+                 const QList<EngineFigures>& figures)
+{
+    if (figures.size() < 2 || !figures.first().error.isEmpty())
+        return;
+    const auto ratio = [](qint64 a, qint64 b) {
+        return QString::number(double(a) / double(qMax<qint64>(b, 1)), 'f', 1);
+    };
+    for (qsizetype i = 1; i < figures.size(); ++i) {
+        if (!figures.at(i).error.isEmpty())
+            continue;
+        out << kind << ": from " << sizes.first() << " to " << sizes.at(i) << " tables LoadDB grows "
+            << ratio(figures.at(i).loadMilliseconds, figures.first().loadMilliseconds)
+            << " times, the catalogue query "
+            << ratio(figures.at(i).queryMilliseconds, figures.first().queryMilliseconds) << " times\n";
+    }
+    out.flush();
 }
 
 // Registers the library beside this program in the registry store in use.
@@ -589,19 +671,34 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(
         QStringLiteral("Times GetTable of every table through the schema reader library."));
     parser.addHelpOption();
-    const QCommandLineOption tablesOption(QStringLiteral("tables"),
-                                          QStringLiteral("Number of tables (1000)."), QStringLiteral("n"),
-                                          QStringLiteral("1000"));
+    const QCommandLineOption tablesOption(
+        QStringLiteral("tables"), QStringLiteral("Numbers of tables, comma-separated (1000,5000)."),
+        QStringLiteral("list"), QStringLiteral("1000,5000"));
     const QCommandLineOption columnsOption(QStringLiteral("columns"),
                                            QStringLiteral("Columns per table, at least 2 (20)."),
                                            QStringLiteral("n"), QStringLiteral("20"));
+    const QCommandLineOption viewsOption(QStringLiteral("views"), QStringLiteral("Views (50)."),
+                                         QStringLiteral("n"), QStringLiteral("50"));
+    const QCommandLineOption repeatOption(QStringLiteral("repeat"),
+                                          QStringLiteral("Engine loads and catalogue queries per size (3)."),
+                                          QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption skipDumpOption(QStringLiteral("skip-dump"),
+                                            QStringLiteral("Do not time the servers' own schema dumps."));
     const QCommandLineOption kindsOption(QStringLiteral("kinds"),
                                          QStringLiteral("Kinds to run (sqlite,mariadb,postgresql,odbc)."),
                                          QStringLiteral("list"), QStringLiteral("sqlite,mariadb,postgresql"));
-    parser.addOptions({tablesOption, columnsOption, kindsOption});
+    parser.addOptions({tablesOption, columnsOption, viewsOption, repeatOption, skipDumpOption, kindsOption});
     parser.process(app);
-    const int tables = qMax(1, parser.value(tablesOption).toInt());
-    const int columns = qMax(2, parser.value(columnsOption).toInt());
+    QList<int> sizes;
+    for (const QString& size : parser.value(tablesOption).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        sizes << qMax(1, size.trimmed().toInt());
+    if (sizes.isEmpty())
+        sizes << 1000;
+    Options options;
+    options.columns = qMax(2, parser.value(columnsOption).toInt());
+    options.views = qMax(0, parser.value(viewsOption).toInt());
+    options.repeat = qMax(1, parser.value(repeatOption).toInt());
+    options.dump = !parser.isSet(skipDumpOption);
     const QStringList kinds = parser.value(kindsOption).toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
 
     QTextStream out(stdout);
@@ -612,19 +709,26 @@ int main(int argc, char* argv[])
         out << "cannot initialise COM\n";
         return 1;
     }
-    if (kinds.contains(QLatin1String("sqlite"))) {
-        try {
-            benchSqlite(out, tables, columns);
-        } catch (const data::DataError& error) {
-            out << "SQLite: " << error.message() << '\n';
+    const auto forEachSize = [&](const QString& kind, const auto& run) {
+        QList<EngineFigures> figures;
+        for (const int size : sizes) {
+            Options sized = options;
+            sized.tables = size;
+            sized.views = qMin(options.views, size);
+            try {
+                figures << run(sized);
+            } catch (const data::DataError& error) {
+                out << kind << ": " << error.message() << '\n';
+                figures << EngineFigures{.error = error.message()};
+            }
         }
-    }
+        printGrowth(out, kind, sizes, figures);
+    };
+    if (kinds.contains(QLatin1String("sqlite")))
+        forEachSize(QStringLiteral("SQLite"), [&](const Options& sized) { return benchSqlite(out, sized); });
     if (kinds.contains(QLatin1String("odbc"))) {
-        try {
-            benchSqlite(out, tables, columns, true);
-        } catch (const data::DataError& error) {
-            out << "ODBC: " << error.message() << '\n';
-        }
+        forEachSize(QStringLiteral("ODBC (SQLite3 driver)"),
+                    [&](const Options& sized) { return benchSqlite(out, sized, true); });
     }
     const struct
     {
@@ -642,11 +746,9 @@ int main(int argc, char* argv[])
             out << entry.name << ": skipped (" << entry.prefix << "* not set)\n";
             continue;
         }
-        try {
-            benchServer(out, entry.kind, *server, tables, columns);
-        } catch (const data::DataError& error) {
-            out << entry.name << ": " << error.message() << '\n';
-        }
+        forEachSize(QString::fromLatin1(entry.name), [&](const Options& sized) {
+            return benchServer(out, entry.kind, *server, sized);
+        });
     }
     return 0;
 }
