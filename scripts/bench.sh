@@ -14,7 +14,8 @@
 #                     and a 1,000-table project, beside a bare Qt main window
 #
 # Figures only: nothing here passes or fails. Run as root (the servers need a
-# system user). Arguments are passed to bench_gettable (e.g. --kinds sqlite).
+# system user). Arguments are passed to bench_gettable (e.g. --kinds sqlite,
+# --tables 1000, --repeat 5).
 set -euo pipefail
 TAVRIN_SCRIPT_NAME=bench.sh
 # shellcheck source=scripts/common.sh
@@ -40,10 +41,10 @@ startTestServers
 echo "== $(nproc) cores, $(uname -m), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 bin=$BUILD_DIR/bin
 echo "== schema loads"
-"$bin/bench_gettable" --skip-dump "$@"
+"$bin/bench_gettable" --skip-dump --kinds sqlite,mariadb,postgresql,odbc "$@"
 echo "== .lum open"
 for tables in 1000 5000; do
-    "$bin/bench_enginefile" "$tables"
+    "$bin/bench_enginefile" "$tables" 20 "" 5
 done
 export QT_QPA_PLATFORM=offscreen TAVRIN_BIN_DIR=$bin
 echo "== project display"
