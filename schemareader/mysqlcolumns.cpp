@@ -30,6 +30,9 @@ using ShowColumns = QList<ShowColumnsEntry>;
 // "DEFAULT_GENERATED" of a column whose default is an expression.
 bool isGeneratedExtra(const QString& extra)
 {
+    // Most columns say nothing of the kind; the pattern is matched only where it can.
+    if (!extra.contains(QLatin1String("GENERATED"), Qt::CaseInsensitive))
+        return false;
     static const QRegularExpression generatedColumn(
         QStringLiteral("\\b(VIRTUAL|STORED|PERSISTENT) GENERATED\\b"),
         QRegularExpression::CaseInsensitiveOption);

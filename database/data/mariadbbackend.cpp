@@ -160,7 +160,19 @@ QString typeNameOf(const MYSQL_FIELD& field)
     }
 }
 
-ColumnInfo columnOf(const MYSQL_FIELD& field)
+// A name with the same bytes as the previous column's shares that column's text rather than being
+// converted again: the columns of a result come table by table, each repeating its database and table.
+QString nameOf(const char* text, unsigned length, const char* previousText, unsigned previousLength,
+               const QString& previous)
+{
+    if (previousText && length == previousLength && std::memcmp(text, previousText, length) == 0)
+        return previous;
+    return QString::fromUtf8(text, int(length));
+}
+
+// previous: the column before this one in the same result, with its field.
+ColumnInfo columnOf(const MYSQL_FIELD& field, const MYSQL_FIELD* previousField = nullptr,
+                    const ColumnInfo* previous = nullptr)
 {
     ColumnInfo column;
     column.name = QString::fromUtf8(field.name, int(field.name_length));
@@ -170,8 +182,15 @@ ColumnInfo columnOf(const MYSQL_FIELD& field)
     column.length = qint64(field.length);
     column.charsetNumber = int(field.charsetnr);
     column.mysqlFlags = field.flags;
-    column.catalog = QString::fromUtf8(field.db, int(field.db_length));
-    column.baseTable = QString::fromUtf8(field.org_table, int(field.org_table_length));
+    if (previous) {
+        column.catalog = nameOf(field.db, field.db_length, previousField->db, previousField->db_length,
+                                previous->catalog);
+        column.baseTable = nameOf(field.org_table, field.org_table_length, previousField->org_table,
+                                  previousField->org_table_length, previous->baseTable);
+    } else {
+        column.catalog = QString::fromUtf8(field.db, int(field.db_length));
+        column.baseTable = QString::fromUtf8(field.org_table, int(field.org_table_length));
+    }
     column.baseColumn = QString::fromUtf8(field.org_name, int(field.org_name_length));
     column.nullability = (field.flags & NOT_NULL_FLAG) ? Nullability::NotNull : Nullability::Nullable;
     column.primaryKey = field.flags & PRI_KEY_FLAG;
@@ -362,8 +381,9 @@ public:
         if (MYSQL_RES* metadata = mysql_stmt_result_metadata(statement.handle)) {
             const unsigned count = mysql_num_fields(metadata);
             const MYSQL_FIELD* fields = mysql_fetch_fields(metadata);
+            columns.reserve(count);
             for (unsigned i = 0; i < count; ++i)
-                columns << columnOf(fields[i]);
+                columns << (i ? columnOf(fields[i], &fields[i - 1], &columns.constLast()) : columnOf(fields[i]));
             mysql_free_result(metadata);
         }
         return columns;
