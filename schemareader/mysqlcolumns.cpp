@@ -209,6 +209,28 @@ ColumnDescription describeColumn(const data::ColumnInfo& column, const std::opti
     return field;
 }
 
+// Whether the rows (table name first, column position last) hold each table's columns in rising
+// position; tables may come in any order, even interleaved.
+bool columnsInOrder(const QList<QVariantList>& rows)
+{
+    QHash<QString, qlonglong> lastPosition;
+    QString table;
+    qlonglong* position = nullptr;
+    for (const QVariantList& row : rows) {
+        const QString name = detail::catalogueText(row.constFirst());
+        const qlonglong next = row.constLast().toLongLong();
+        if (!position || name != table) {
+            table = name;
+            const auto found = lastPosition.find(name);
+            position = found == lastPosition.end() ? &*lastPosition.insert(name, 0) : &*found;
+        }
+        if (next <= *position)
+            return false;
+        *position = next;
+    }
+    return true;
+}
+
 } // namespace
 
 ColumnReadResult ReadMySqlColumns(data::QueryRunner& runner, const QString& name, const QString& customSql,
@@ -284,9 +306,14 @@ MySqlCatalogue ReadMySqlCatalogue(data::QueryRunner& runner, const QStringList& 
     if (!runner.serverVersion().contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) ||
         detail::serverVersionOf(runner, settings) < 100207)
         return catalogue;
-    const data::QueryResult result = runner.query(QStringLiteral(
-        "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, COLUMN_DEFAULT, EXTRA FROM information_schema.COLUMNS "
-        "WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION"));
+    // Each table's columns come in their order, as the server reads them; should it answer
+    // otherwise, they are asked for sorted (the sort costs more than this check).
+    const QString columnsStatement = QStringLiteral(
+        "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, COLUMN_DEFAULT, EXTRA, ORDINAL_POSITION "
+        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()");
+    data::QueryResult result = runner.query(columnsStatement);
+    if (!columnsInOrder(result.rows))
+        result = runner.query(columnsStatement + QStringLiteral(" ORDER BY TABLE_NAME, ORDINAL_POSITION"));
     // The columns SELECT * gives of each table, in order: all but the invisible ones.
     QHash<QString, QStringList> selected;
     const QSet<QString> wanted(tables.begin(), tables.end());

@@ -6,8 +6,11 @@
 
 #include "database/data/recordingqueryrunner.h"
 
+#include <algorithm>
+
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using data::RecordingQueryRunner;
@@ -102,6 +105,8 @@ private slots:
     void mySqlNamesAreQuotedOnce_data();
     void mySqlNamesAreQuotedOnce();
     void mySqlCustomStatementReadsEachBaseTableOnce();
+    void mySqlCatalogueKeepsColumnOrder_data();
+    void mySqlCatalogueKeepsColumnOrder();
 
     void customStatementIsOnlyDescribed_data();
     void customStatementIsOnlyDescribed();
@@ -513,4 +518,64 @@ void TestColumnReaders::failuresComeBackAsErrorText()
 }
 
 QTEST_GUILESS_MAIN(TestColumnReaders)
+// The whole-schema read takes the catalogue's columns unsorted when each table's come in order, and
+// asks for them sorted otherwise; either way each table keeps its column order.
+void TestColumnReaders::mySqlCatalogueKeepsColumnOrder_data()
+{
+    QTest::addColumn<QList<QVariantList>>("rows");
+    QTest::addColumn<bool>("sortedAsked");
+    const auto row = [](const char* table, const char* column, int position) {
+        return QVariantList{QString::fromLatin1(table), QString::fromLatin1(column), QStringLiteral("int(11)"),
+                            QVariant(), QString(), position};
+    };
+    QTest::newRow("table by table") << QList<QVariantList>{row("a", "x", 1), row("a", "y", 2),
+                                                           row("b", "z", 1), row("b", "w", 2)}
+                                    << false;
+    QTest::newRow("tables interleaved") << QList<QVariantList>{row("a", "x", 1), row("b", "z", 1),
+                                                               row("a", "y", 2), row("b", "w", 2)}
+                                        << false;
+    QTest::newRow("positions falling") << QList<QVariantList>{row("a", "y", 2), row("a", "x", 1),
+                                                              row("b", "z", 1), row("b", "w", 2)}
+                                       << true;
+}
+
+void TestColumnReaders::mySqlCatalogueKeepsColumnOrder()
+{
+    QFETCH(QList<QVariantList>, rows);
+    QFETCH(bool, sortedAsked);
+
+    QList<QVariantList> sorted = rows;
+    std::sort(sorted.begin(), sorted.end(), [](const QVariantList& left, const QVariantList& right) {
+        return std::pair(left.at(0).toString(), left.at(5).toInt()) <
+               std::pair(right.at(0).toString(), right.at(5).toInt());
+    });
+    const QStringList header{"TABLE_NAME", "COLUMN_NAME", "COLUMN_TYPE", "COLUMN_DEFAULT", "EXTRA",
+                             "ORDINAL_POSITION"};
+    RecordingQueryRunner runner(data::DbKind::MySQL, QStringLiteral("10.11.6-MariaDB"));
+    runner.answer(QStringLiteral("ORDER BY TABLE_NAME, ORDINAL_POSITION"),
+                  data::QueryResult::fromRows(header, sorted));
+    runner.answer(QStringLiteral("FROM information_schema.COLUMNS"), data::QueryResult::fromRows(header, rows));
+    const QList<data::ColumnInfo> a{mySqlColumn(QStringLiteral("x"), QStringLiteral("d"), QStringLiteral("a"), 3),
+                                    mySqlColumn(QStringLiteral("y"), QStringLiteral("d"), QStringLiteral("a"), 3)};
+    const QList<data::ColumnInfo> b{mySqlColumn(QStringLiteral("z"), QStringLiteral("d"), QStringLiteral("b"), 3),
+                                    mySqlColumn(QStringLiteral("w"), QStringLiteral("d"), QStringLiteral("b"), 3)};
+    runner.answerDescribe(QStringLiteral("SELECT * FROM `a`, `b`"), a + b);
+    runner.answerDescribe(QStringLiteral("SELECT * FROM `b`, `a`"), b + a);
+
+    const orlenta::MySqlCatalogue catalogue =
+        orlenta::ReadMySqlCatalogue(runner, {QStringLiteral("a"), QStringLiteral("b")}, {});
+
+    const auto names = [&](const QString& table) {
+        QStringList shown, described;
+        for (const orlenta::MySqlShowColumn& column : catalogue.value(table).showColumns)
+            shown << column.field;
+        for (const data::ColumnInfo& column : catalogue.value(table).columns)
+            described << column.name;
+        return QStringList{shown.join(QLatin1Char(',')), described.join(QLatin1Char(','))};
+    };
+    QCOMPARE(names(QStringLiteral("a")), (QStringList{"x,y", "x,y"}));
+    QCOMPARE(names(QStringLiteral("b")), (QStringList{"z,w", "z,w"}));
+    QCOMPARE(runner.statements().filter(QStringLiteral("ORDER BY")).size(), sortedAsked ? 1 : 0);
+}
+
 #include "tst_columnreaders.moc"
