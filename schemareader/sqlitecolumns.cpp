@@ -4,11 +4,14 @@
 
 #include "schemareader/columnreaders.h"
 #include "schemareader/columnreadersupport.h"
+#include "schemareader/core/sqlitecreatestatement.h"
 #include "schemareader/core/typemapping.h"
 
 #include "database/data/queryrunner.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <exception>
@@ -148,16 +151,61 @@ bool tableByTable(const QList<QVariantList>& rows)
     return true;
 }
 
+// The statements of sqlite_master, read for what the pragmas would report of each table.
+SqliteSchemaStatements readSchemaStatements(data::QueryRunner& runner)
+{
+    QList<SqliteSchemaObject> objects;
+    const data::QueryResult result =
+        runner.query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"));
+    objects.reserve(result.rows.size());
+    for (const QVariantList& row : result.rows) {
+        SqliteSchemaObject object{detail::catalogueText(row.at(0)), detail::catalogueText(row.at(1)),
+                                  detail::catalogueText(row.at(2)), std::nullopt};
+        if (!row.at(3).isNull())
+            object.sql = detail::catalogueText(row.at(3));
+        objects.append(std::move(object));
+    }
+    return ReadSqliteSchemaStatements(objects, ReadsSqliteStatements(runner.serverVersion()));
+}
+
+// A table read from its statement as the columns statement's rows would give it.
+void appendStatementRows(QList<QVariantList>& rows, const QString& table, const SqliteCreateTable& read)
+{
+    for (qsizetype cid = 0; cid < read.columns.size(); ++cid) {
+        const SqliteStatementColumn& column = read.columns.at(cid);
+        rows.append(QVariantList{
+            table, column.name, column.type, column.defaultText ? QVariant(*column.defaultText) : QVariant(),
+            qlonglong(column.hidden == 2 || column.hidden == 3), qlonglong(column.hidden),
+            qlonglong(column.notNull), qlonglong(column.keyPosition), qlonglong(1),
+            cid == 0 ? QVariant(read.sql) : QVariant(), qlonglong(cid)});
+    }
+}
+
 } // namespace
 
 SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner)
 {
+    // Most tables are read from their statements in sqlite_master, which is what the library
+    // builds its own schema from; the pragmas, which make the library prepare statements of its own
+    // for each table, are asked only of the rest (views, virtual tables, statements not read).
+    const SqliteSchemaStatements statements = readSchemaStatements(runner);
+    const QStringList pragmaObjects = statements.otherTables + statements.otherObjects;
+    const auto namesParameter = [](const QStringList& names) {
+        return QVariantList{QString::fromUtf8(
+            QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact))};
+    };
     // The unique indexes come from sqlite_master, one index look-up each, rather than an index list
     // per table: a constraint's index (no statement of its own) is unique, as is one made by CREATE
     // UNIQUE INDEX. A WITHOUT ROWID table's key index is not listed there; its key columns are.
-    const data::QueryResult unique = runner.query(QStringLiteral(
-        "SELECT m.tbl_name, m.name, ii.name FROM sqlite_master AS m, pragma_index_info(m.name) AS ii "
-        "WHERE m.type = 'index' AND (m.sql IS NULL OR m.sql LIKE 'CREATE UNIQUE INDEX%')"));
+    const data::QueryResult unique =
+        statements.otherTables.isEmpty()
+            ? data::QueryResult()
+            : runner.query(
+                  QStringLiteral("SELECT m.tbl_name, m.name, ii.name FROM sqlite_master AS m, "
+                                 "pragma_index_info(m.name) AS ii "
+                                 "WHERE m.type = 'index' AND (m.sql IS NULL OR m.sql LIKE 'CREATE UNIQUE "
+                                 "INDEX%') AND m.tbl_name IN (SELECT value FROM json_each(?1))"),
+                  namesParameter(statements.otherTables));
     QHash<std::pair<QString, QString>, QStringList> uniqueIndexColumns;
     for (const QVariantList& row : unique.rows) {
         uniqueIndexColumns[{detail::catalogueText(row.value(0)), detail::catalogueText(row.value(1))}]
@@ -169,10 +217,13 @@ SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner)
             uniqueAlone.insert({it.key().first, it->constFirst()});
     }
     QSet<QString> withoutRowid;
-    for (const QVariantList& row :
-         runner.query(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND wr = 1"))
-             .rows)
-        withoutRowid.insert(detail::catalogueText(row.value(0)));
+    if (!statements.otherTables.isEmpty()) {
+        for (const QVariantList& row :
+             runner
+                 .query(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND wr = 1"))
+                 .rows)
+            withoutRowid.insert(detail::catalogueText(row.value(0)));
+    }
     // Each object's columns come together and in their order, as the join reads them; should the
     // database answer otherwise, they are asked for sorted (a sort of every row costs more than
     // this check).
@@ -181,10 +232,14 @@ SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner)
                        "ti.\"notnull\", ti.pk, m.type = 'table' AND m.sql LIKE 'CREATE TABLE%', "
                        "CASE WHEN ti.cid = 0 THEN m.sql END, ti.cid "
                        "FROM sqlite_master AS m, pragma_table_xinfo(m.name) AS ti "
-                       "WHERE m.type IN ('table', 'view')");
-    data::QueryResult columns = runner.query(columnsStatement);
-    if (!tableByTable(columns.rows))
-        columns = runner.query(columnsStatement + QStringLiteral(" ORDER BY m.name, ti.cid"));
+                       "WHERE m.type IN ('table', 'view') AND m.name IN (SELECT value FROM json_each(?1))");
+    data::QueryResult columns;
+    if (!pragmaObjects.isEmpty()) {
+        const QVariantList names = namesParameter(pragmaObjects);
+        columns = runner.query(columnsStatement, names);
+        if (!tableByTable(columns.rows))
+            columns = runner.query(columnsStatement + QStringLiteral(" ORDER BY m.name, ti.cid"), names);
+    }
     // The key columns of each WITHOUT ROWID table: alone, the key is a unique index over one column.
     if (!withoutRowid.isEmpty()) {
         QHash<QString, QStringList> rowidlessKeys;
@@ -199,6 +254,11 @@ SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner)
             if (it->size() == 1)
                 uniqueAlone.insert({it.key(), it->constFirst()});
         }
+    }
+    for (auto read = statements.tables.constBegin(); read != statements.tables.constEnd(); ++read) {
+        for (const QString& column : read->uniqueAlone)
+            uniqueAlone.insert({read.key(), column});
+        appendStatementRows(columns.rows, read.key(), *read);
     }
     // The few declared types a schema uses are described once each.
     SqliteCatalogue catalogue;

@@ -420,7 +420,16 @@ void TestColumnDump::wholeSchemaReadsAsEachTable_data()
            << QStringLiteral("CREATE UNIQUE INDEX indexed_zw ON indexed (z, w)")
            << QStringLiteral("CREATE UNIQUE INDEX indexed_expr ON indexed (lower(w))")
            << QStringLiteral("CREATE TABLE rowless_pair (a INT, b INT, c INT UNIQUE, PRIMARY KEY (a, b)) "
-                             "WITHOUT ROWID");
+                             "WITHOUT ROWID")
+           // Statements read as the library reads them, and one (a keyword for a name) left to it.
+           << QStringLiteral(
+                  "CREATE TABLE [odd types] (\"k\" \"INTEGER\" PRIMARY KEY DESC, v 'varchar' (10), "
+                  "w unsigned  big /* c */ int DEFAULT -  1, x int GENERATED ALWAYS AS (k + 1), "
+                  "y TEXT DEFAULT (datetime('now')) NOT NULL, 'z''q' [double], u /* c */ UNIQUE)")
+           << QStringLiteral("ALTER TABLE [odd types] ADD COLUMN added REAL DEFAULT 1.5  ")
+           << QStringLiteral("CREATE UNIQUE INDEX odd_w ON [odd types] (W COLLATE nocase)")
+           << QStringLiteral("CREATE TABLE strict_one (a INT PRIMARY KEY, b ANY) STRICT")
+           << QStringLiteral("CREATE TABLE keyword (key TEXT UNIQUE, action INT)");
     QTest::newRow("SQLite") << "SQLite" << sqlite << QString() << QString();
     // A view whose table is gone cannot be described at all: the rest is read all the same.
     QTest::newRow("SQLite with a broken view")
