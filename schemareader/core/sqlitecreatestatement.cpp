@@ -1,174 +1,166 @@
 #include "schemareader/core/sqlitecreatestatement.h"
 
-#include <QSet>
 #include <QVersionNumber>
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace orlenta {
 
 namespace {
 
-// The library's keywords: a bare word among them may be a name to the library's grammar or not,
-// so a statement naming anything with one is left to the library.
-const QSet<QString>& keywords()
-{
-    static const QSet<QString> words = [] {
-        const char* const list[] = {"ABORT",
-                                    "ACTION",
-                                    "ADD",
-                                    "AFTER",
-                                    "ALL",
-                                    "ALTER",
-                                    "ALWAYS",
-                                    "ANALYZE",
-                                    "AND",
-                                    "AS",
-                                    "ASC",
-                                    "ATTACH",
-                                    "AUTOINCREMENT",
-                                    "BEFORE",
-                                    "BEGIN",
-                                    "BETWEEN",
-                                    "BY",
-                                    "CASCADE",
-                                    "CASE",
-                                    "CAST",
-                                    "CHECK",
-                                    "COLLATE",
-                                    "COLUMN",
-                                    "COMMIT",
-                                    "CONFLICT",
-                                    "CONSTRAINT",
-                                    "CREATE",
-                                    "CROSS",
-                                    "CURRENT",
-                                    "CURRENT_DATE",
-                                    "CURRENT_TIME",
-                                    "CURRENT_TIMESTAMP",
-                                    "DATABASE",
-                                    "DEFAULT",
-                                    "DEFERRABLE",
-                                    "DEFERRED",
-                                    "DELETE",
-                                    "DESC",
-                                    "DETACH",
-                                    "DISTINCT",
-                                    "DO",
-                                    "DROP",
-                                    "EACH",
-                                    "ELSE",
-                                    "END",
-                                    "ESCAPE",
-                                    "EXCEPT",
-                                    "EXCLUDE",
-                                    "EXCLUSIVE",
-                                    "EXISTS",
-                                    "EXPLAIN",
-                                    "FAIL",
-                                    "FILTER",
-                                    "FIRST",
-                                    "FOLLOWING",
-                                    "FOR",
-                                    "FOREIGN",
-                                    "FROM",
-                                    "FULL",
-                                    "GENERATED",
-                                    "GLOB",
-                                    "GROUP",
-                                    "GROUPS",
-                                    "HAVING",
-                                    "IF",
-                                    "IGNORE",
-                                    "IMMEDIATE",
-                                    "IN",
-                                    "INDEX",
-                                    "INDEXED",
-                                    "INITIALLY",
-                                    "INNER",
-                                    "INSERT",
-                                    "INSTEAD",
-                                    "INTERSECT",
-                                    "INTO",
-                                    "IS",
-                                    "ISNULL",
-                                    "JOIN",
-                                    "KEY",
-                                    "LAST",
-                                    "LEFT",
-                                    "LIKE",
-                                    "LIMIT",
-                                    "MATCH",
-                                    "MATERIALIZED",
-                                    "NATURAL",
-                                    "NO",
-                                    "NOT",
-                                    "NOTHING",
-                                    "NOTNULL",
-                                    "NULL",
-                                    "NULLS",
-                                    "OF",
-                                    "OFFSET",
-                                    "ON",
-                                    "OR",
-                                    "ORDER",
-                                    "OTHERS",
-                                    "OUTER",
-                                    "OVER",
-                                    "PARTITION",
-                                    "PLAN",
-                                    "PRAGMA",
-                                    "PRECEDING",
-                                    "PRIMARY",
-                                    "QUERY",
-                                    "RAISE",
-                                    "RANGE",
-                                    "RECURSIVE",
-                                    "REFERENCES",
-                                    "REGEXP",
-                                    "REINDEX",
-                                    "RELEASE",
-                                    "RENAME",
-                                    "REPLACE",
-                                    "RESTRICT",
-                                    "RETURNING",
-                                    "RIGHT",
-                                    "ROLLBACK",
-                                    "ROW",
-                                    "ROWS",
-                                    "SAVEPOINT",
-                                    "SELECT",
-                                    "SET",
-                                    "TABLE",
-                                    "TEMP",
-                                    "TEMPORARY",
-                                    "THEN",
-                                    "TIES",
-                                    "TO",
-                                    "TRANSACTION",
-                                    "TRIGGER",
-                                    "UNBOUNDED",
-                                    "UNION",
-                                    "UNIQUE",
-                                    "UPDATE",
-                                    "USING",
-                                    "VACUUM",
-                                    "VALUES",
-                                    "VIEW",
-                                    "VIRTUAL",
-                                    "WHEN",
-                                    "WHERE",
-                                    "WINDOW",
-                                    "WITH",
-                                    "WITHOUT"};
-        QSet<QString> set;
-        for (const char* word : list)
-            set.insert(QString::fromLatin1(word));
-        return set;
-    }();
-    return words;
-}
+// The library's keywords (sorted): a bare word among them may be a name to the library's grammar
+// or not, so a statement naming anything with one is left to the library.
+constexpr std::array<std::string_view, 147> keywordList{
+    "ABORT",
+    "ACTION",
+    "ADD",
+    "AFTER",
+    "ALL",
+    "ALTER",
+    "ALWAYS",
+    "ANALYZE",
+    "AND",
+    "AS",
+    "ASC",
+    "ATTACH",
+    "AUTOINCREMENT",
+    "BEFORE",
+    "BEGIN",
+    "BETWEEN",
+    "BY",
+    "CASCADE",
+    "CASE",
+    "CAST",
+    "CHECK",
+    "COLLATE",
+    "COLUMN",
+    "COMMIT",
+    "CONFLICT",
+    "CONSTRAINT",
+    "CREATE",
+    "CROSS",
+    "CURRENT",
+    "CURRENT_DATE",
+    "CURRENT_TIME",
+    "CURRENT_TIMESTAMP",
+    "DATABASE",
+    "DEFAULT",
+    "DEFERRABLE",
+    "DEFERRED",
+    "DELETE",
+    "DESC",
+    "DETACH",
+    "DISTINCT",
+    "DO",
+    "DROP",
+    "EACH",
+    "ELSE",
+    "END",
+    "ESCAPE",
+    "EXCEPT",
+    "EXCLUDE",
+    "EXCLUSIVE",
+    "EXISTS",
+    "EXPLAIN",
+    "FAIL",
+    "FILTER",
+    "FIRST",
+    "FOLLOWING",
+    "FOR",
+    "FOREIGN",
+    "FROM",
+    "FULL",
+    "GENERATED",
+    "GLOB",
+    "GROUP",
+    "GROUPS",
+    "HAVING",
+    "IF",
+    "IGNORE",
+    "IMMEDIATE",
+    "IN",
+    "INDEX",
+    "INDEXED",
+    "INITIALLY",
+    "INNER",
+    "INSERT",
+    "INSTEAD",
+    "INTERSECT",
+    "INTO",
+    "IS",
+    "ISNULL",
+    "JOIN",
+    "KEY",
+    "LAST",
+    "LEFT",
+    "LIKE",
+    "LIMIT",
+    "MATCH",
+    "MATERIALIZED",
+    "NATURAL",
+    "NO",
+    "NOT",
+    "NOTHING",
+    "NOTNULL",
+    "NULL",
+    "NULLS",
+    "OF",
+    "OFFSET",
+    "ON",
+    "OR",
+    "ORDER",
+    "OTHERS",
+    "OUTER",
+    "OVER",
+    "PARTITION",
+    "PLAN",
+    "PRAGMA",
+    "PRECEDING",
+    "PRIMARY",
+    "QUERY",
+    "RAISE",
+    "RANGE",
+    "RECURSIVE",
+    "REFERENCES",
+    "REGEXP",
+    "REINDEX",
+    "RELEASE",
+    "RENAME",
+    "REPLACE",
+    "RESTRICT",
+    "RETURNING",
+    "RIGHT",
+    "ROLLBACK",
+    "ROW",
+    "ROWS",
+    "SAVEPOINT",
+    "SELECT",
+    "SET",
+    "TABLE",
+    "TEMP",
+    "TEMPORARY",
+    "THEN",
+    "TIES",
+    "TO",
+    "TRANSACTION",
+    "TRIGGER",
+    "UNBOUNDED",
+    "UNION",
+    "UNIQUE",
+    "UPDATE",
+    "USING",
+    "VACUUM",
+    "VALUES",
+    "VIEW",
+    "VIRTUAL",
+    "WHEN",
+    "WHERE",
+    "WINDOW",
+    "WITH",
+    "WITHOUT",
+};
 
 // The library's own notions of a blank, a quote and a letter: ASCII only, every other character a
 // letter of a name.
@@ -215,6 +207,32 @@ bool sameNameAscii(QStringView a, QStringView b)
     return true;
 }
 
+bool sameWord(QStringView text, std::string_view word)
+{
+    if (text.size() != qsizetype(word.size()))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (upperAscii(text.at(i).unicode()) != char16_t(word[size_t(i)]))
+            return false;
+    }
+    return true;
+}
+
+bool isKeyword(QStringView word)
+{
+    std::array<char, 18> upper{};
+    if (word.size() < 2 || word.size() > qsizetype(upper.size()))
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t u = upperAscii(word.at(i).unicode());
+        if (!((u >= u'A' && u <= u'Z') || u == u'_'))
+            return false;
+        upper[size_t(i)] = char(u);
+    }
+    return std::binary_search(keywordList.begin(), keywordList.end(),
+                              std::string_view(upper.data(), size_t(word.size())));
+}
+
 struct Token
 {
     enum Kind
@@ -231,7 +249,6 @@ struct Token
     Kind kind = End;
     qsizetype start = 0;
     qsizetype end = 0;
-    QString upper; // a bare word upper-cased (ASCII)
 };
 
 class Tokens
@@ -262,7 +279,7 @@ public:
     bool atWord(const char* word, qsizetype ahead = 0) const
     {
         const Token& token = peek(ahead);
-        return token.kind == Token::Word && token.upper == QLatin1String(word);
+        return token.kind == Token::Word && sameWord(text(token), word);
     }
     bool takeWord(const char* word)
     {
@@ -296,7 +313,7 @@ public:
     std::optional<QString> takeName()
     {
         const Token& token = peek();
-        if (token.kind == Token::Word && !keywords().contains(token.upper)) {
+        if (token.kind == Token::Word && !isKeyword(text(token))) {
             next();
             return text(token).toString();
         }
@@ -400,11 +417,7 @@ private:
             qsizetype j = i + 1;
             while (j < size && continuesName(m_text.at(j)))
                 ++j;
-            Token word = token(Token::Word, i, j);
-            word.upper.reserve(j - i);
-            for (qsizetype k = i; k < j; ++k)
-                word.upper += QChar(upperAscii(m_text.at(k).unicode()));
-            return word;
+            return token(Token::Word, i, j);
         }
         if (isDigit(c) || (c == u'.' && i + 1 < size && isDigit(m_text.at(i + 1)))) {
             // Decimal numbers only; a letter straight after one is no token to the library.
@@ -467,14 +480,15 @@ std::optional<DeclaredType> declaredType(QStringView span)
             return std::nullopt; // the library measures the text in bytes
     }
     qsizetype n = span.size();
-    const auto endsWith = [&](QLatin1StringView word) {
-        return n >= word.size() && sameNameAscii(span.mid(n - word.size(), word.size()), QString(word));
+    const auto endsWith = [&](std::string_view word) {
+        return n >= qsizetype(word.size()) &&
+               sameWord(span.mid(n - qsizetype(word.size()), qsizetype(word.size())), word);
     };
-    if (n >= 16 && endsWith(QLatin1StringView("always"))) {
+    if (n >= 16 && endsWith("ALWAYS")) {
         n -= 6;
         while (n > 0 && isBlank(span.at(n - 1)))
             --n;
-        if (n >= 9 && endsWith(QLatin1StringView("generated"))) {
+        if (n >= 9 && endsWith("GENERATED")) {
             n -= 9;
             while (n > 0 && isBlank(span.at(n - 1)))
                 --n;
@@ -489,11 +503,12 @@ std::optional<DeclaredType> declaredType(QStringView span)
             if (!inner)
                 type = type.mid(1, n - 2);
         }
-        static const std::array<const char*, 6> standard{"INT", "INTEGER", "REAL", "TEXT", "BLOB", "ANY"};
-        for (const char* name : standard) {
-            const QString upper = QString::fromLatin1(name);
-            if (sameNameAscii(type, upper))
-                return DeclaredType{upper, upper == QLatin1String("INTEGER")};
+        static constexpr std::array<std::string_view, 6> standard{"INT",  "INTEGER", "REAL",
+                                                                  "TEXT", "BLOB",    "ANY"};
+        for (const std::string_view name : standard) {
+            if (sameWord(type, name))
+                return DeclaredType{QString::fromLatin1(name.data(), qsizetype(name.size())),
+                                    name == "INTEGER"};
         }
     }
     return DeclaredType{Tokens::unquoted(type), false};
@@ -551,7 +566,7 @@ private:
     bool column()
     {
         const std::optional<QString> name = m_tokens.takeName();
-        if (!name || columnIndex(*name) >= 0)
+        if (!name)
             return false;
         SqliteStatementColumn column;
         column.name = *name;
@@ -563,11 +578,11 @@ private:
         for (;;) {
             const Token& token = m_tokens.peek();
             const bool word =
-                (token.kind == Token::Word && (!keywords().contains(token.upper) ||
-                                               token.upper == u"GENERATED" || token.upper == u"ALWAYS")) ||
+                (token.kind == Token::Word && (!isKeyword(m_tokens.text(token)) ||
+                                               m_tokens.atWord("GENERATED") || m_tokens.atWord("ALWAYS"))) ||
                 token.kind == Token::QuotedName || token.kind == Token::String;
             // Builds of the library that hide columns hide those whose type says HIDDEN.
-            if (!word || token.upper == u"HIDDEN")
+            if (!word || m_tokens.atWord("HIDDEN"))
                 break;
             typeEnd = m_tokens.next().end;
             typed = true;
@@ -688,11 +703,11 @@ private:
         const bool literal =
             value.kind == Token::Number || value.kind == Token::String || value.kind == Token::Blob ||
             (value.kind == Token::Word &&
-             (value.upper == QLatin1String("NULL") || value.upper == QLatin1String("CURRENT_TIME") ||
-              value.upper == QLatin1String("CURRENT_DATE") ||
-              value.upper == QLatin1String("CURRENT_TIMESTAMP")));
+             (sameWord(m_tokens.text(value), "NULL") || sameWord(m_tokens.text(value), "CURRENT_TIME") ||
+              sameWord(m_tokens.text(value), "CURRENT_DATE") ||
+              sameWord(m_tokens.text(value), "CURRENT_TIMESTAMP")));
         const bool name =
-            !signedValue && ((value.kind == Token::Word && !keywords().contains(value.upper)) ||
+            !signedValue && ((value.kind == Token::Word && !isKeyword(m_tokens.text(value))) ||
                              (value.kind == Token::QuotedName && m_tokens.text(value).front() == u'"'));
         if (!literal && !name)
             return false;
@@ -957,10 +972,9 @@ SqliteSchemaStatements ReadSqliteSchemaStatements(const QList<SqliteSchemaObject
                                                   bool readStatements)
 {
     SqliteSchemaStatements read;
-    const auto startsWith = [](const std::optional<QString>& sql, const char* words) {
-        const QLatin1StringView start(words);
-        return sql && sql->size() >= start.size() &&
-               sameNameAscii(QStringView(*sql).first(start.size()), QString(start));
+    const auto startsWith = [](const std::optional<QString>& sql, std::string_view words) {
+        return sql && sql->size() >= qsizetype(words.size()) &&
+               sameWord(QStringView(*sql).first(qsizetype(words.size())), words);
     };
     for (const SqliteSchemaObject& object : objects) {
         if (object.type == u"view") {
