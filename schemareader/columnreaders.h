@@ -136,9 +136,11 @@ ColumnReadResult ReadPostgreSqlColumns(data::QueryRunner& runner, const QString&
 ColumnReadResult ReadSqliteColumns(data::QueryRunner& runner, const QString& name, const QString& customSql,
                                    const ColumnReaderSettings& settings = {});
 
-// The declared columns of every table and view of an SQLite database in one
-// statement, as ReadSqliteColumns reads them table by table. Throws the
-// database's error (a view whose tables are gone cannot be described).
+// The declared columns of every table and view of an SQLite database, as
+// ReadSqliteColumns reads them table by table: tables from their statements in
+// sqlite_master, views, virtual tables and statements not read there in one
+// statement of pragmas. Throws the database's error (a view whose tables are
+// gone cannot be described).
 SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner);
 
 // The catalogue rows of every table and view of the schemas in one statement,

@@ -129,6 +129,12 @@ void TestSqliteCreateStatement::readsAsThePragmasReport_data()
                                       "STRICT, WITHOUT ROWID"),
                        QStringLiteral("CREATE TABLE strict_only (a int, b text, c any) strict"),
                        QStringLiteral("CREATE TABLE strict_int (a INT PRIMARY KEY, b ANY) STRICT"),
+                       QStringLiteral(
+                           "CREATE TABLE collated_key (a integer, b, primary key(a collate nocase))"),
+                       QStringLiteral("CREATE TABLE collated_alias (a integer primary key collate nocase)"),
+                       QStringLiteral("CREATE TABLE named_key (a integer, primary key(\"A\"))"),
+                       QStringLiteral("CREATE TABLE named_desc (a integer constraint x primary key desc on "
+                                      "conflict ignore)"),
                        QStringLiteral("CREATE TABLE strict_rowid (a INTEGER PRIMARY KEY, b ANY) STRICT"),
                        QStringLiteral("CREATE TABLE strict_desc (a INTEGER PRIMARY KEY DESC) STRICT"),
                        QStringLiteral(
