@@ -274,10 +274,22 @@ ColumnReadResult ReadMySqlColumns(data::QueryRunner& runner, const QString& name
         TableDescription table;
         table.name = name;
         table.tableType = isTable ? QStringLiteral("TABLE") : QStringLiteral("CUSTOMVIEW");
+        // A table's columns come in the order SHOW COLUMNS lists them, only the invisible ones left
+        // out, so each is looked for from where the previous one was found. Column names are unique
+        // in a table: the one found is the first of its name.
+        const ShowColumns tableEntries = isTable ? information.value(key({}, tableName)) : ShowColumns();
+        qsizetype nextEntry = 0;
         for (const data::ColumnInfo& column : columns) {
             std::optional<ShowColumnsEntry> entry;
             if (isTable) {
-                entry = findEntry(information.value(key({}, tableName)), column.name);
+                for (qsizetype i = 0; i < tableEntries.size(); ++i) {
+                    const qsizetype at = (nextEntry + i) % tableEntries.size();
+                    if (tableEntries.at(at).field == column.name) {
+                        entry = tableEntries.at(at);
+                        nextEntry = at + 1;
+                        break;
+                    }
+                }
             } else if (!column.baseTable.isEmpty()) {
                 const QString tableKey = key(column.catalog, column.baseTable);
                 if (!information.contains(tableKey)) {
