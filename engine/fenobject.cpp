@@ -93,7 +93,7 @@ bool FENObject::setValue(int index, PropValue newValue)
         return false;
     if (index == m_keyIndex && m_owner)
         return m_owner->renameMember(*this, valueToText(newValue));
-    if (!m_bag.setValue(index, std::move(newValue)))
+    if (!m_bag.setValue(def, std::move(newValue)))
         return false;
     if (def.isStored())
         markChanged();

@@ -77,11 +77,14 @@ bool FENTable::DeleteDashboard(int position)
 
 std::shared_ptr<FENField> FENTable::addField(const QString& name)
 {
-    if (name.trimmed().isEmpty() || m_fields->contains(name))
+    if (name.trimmed().isEmpty())
+        return nullptr;
+    const QString folded = foldedName(name);
+    if (m_fields->containsFolded(folded))
         return nullptr;
     auto field = std::make_shared<FENField>(context());
     field->bag().setValue(FieldProp::FldName, PropValue(name));
-    m_fields->append(field);
+    m_fields->append(field, folded);
     markChanged();
     return field;
 }

@@ -83,7 +83,9 @@ public:
             return nullptr;
         }
     }
-    bool contains(const QString& name) const { return m_byName.contains(foldedName(name)); }
+    bool contains(const QString& name) const { return containsFolded(foldedName(name)); }
+    // For a name already folded (foldedName).
+    bool containsFolded(const QString& folded) const { return m_byName.contains(folded); }
     // 1-based position, 0 when absent.
     int positionOf(const QString& name) const
     {
@@ -106,10 +108,12 @@ public:
     void clearCurrent() { m_currentName.clear(); }
 
     // Appends a new member; it gets the next ordering number when it has none yet.
-    void append(const Ptr& member)
+    void append(const Ptr& member) { append(member, foldedName(member->keyText())); }
+    // The same for a member whose folded name (foldedName) the caller has at hand.
+    void append(const Ptr& member, const QString& folded)
     {
         if (m_orderIndex < 0) {
-            adopt(member);
+            adopt(member, folded);
             return;
         }
         // Members are kept in ascending order, so the last one holds the highest number.
@@ -117,13 +121,13 @@ public:
         if (member->number(m_orderIndex) <= 0)
             member->bag().setValue(m_orderIndex, PropValue(highest + 1));
         const bool staysSorted = member->number(m_orderIndex) >= highest;
-        adopt(member);
+        adopt(member, folded);
         if (!staysSorted)
             sortByOrder();
     }
     // Appends a member as read from a project file: its ordering number is kept and the collection
     // is sorted once by the caller when all are read.
-    void appendUnsorted(const Ptr& member) { adopt(member); }
+    void appendUnsorted(const Ptr& member) { adopt(member, foldedName(member->keyText())); }
 
     void sortByOrder()
     {
@@ -190,11 +194,11 @@ protected:
     }
 
 private:
-    void adopt(const Ptr& member)
+    void adopt(const Ptr& member, const QString& folded)
     {
         member->setOwner(this, m_orderIndex);
         m_items.push_back(member);
-        m_byName.insert(foldedName(member->keyText()), member);
+        m_byName.insert(folded, member);
     }
 
     int m_orderIndex;

@@ -1,7 +1,9 @@
 #include "orlentaschemasource.h"
 
 #include "platform/com/variant.h"
+#include "schemareader/core/mysqltypes.h"
 #include "schemareader/orlenta_tlb.h"
+#include "schemareader/tablehandover.h"
 
 #include <algorithm>
 
@@ -93,9 +95,47 @@ std::optional<SchemaTable> tableOf(IDispatch* object)
     return result;
 }
 
+// A text as it comes back from a BSTR: never null.
+QString throughBstr(const QString& text)
+{
+    static const QString empty = QString::fromUtf16(u"", 0);
+    return text.isNull() ? empty : text;
+}
+
+// What tableOf reads from the objects the library would make of the description.
+SchemaTable tableFrom(const orlenta::TableDescription& table)
+{
+    SchemaTable result;
+    result.name = throughBstr(table.name);
+    result.type = table.tableType.toUpper() == u"VIEW" ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
+    result.schema = throughBstr(table.schema);
+    result.fields.reserve(std::size_t(table.fields.size()));
+    for (const orlenta::ColumnDescription& column : table.fields) {
+        SchemaField& field = result.fields.emplace_back();
+        field.name = throughBstr(column.name);
+        field.adoType = column.adoDataType;
+        field.nativeType = column.nativeDataType;
+        field.typeName = throughBstr(column.dataTypeName);
+        field.size = column.size;
+        field.adoAttributes = column.adoAttributes;
+        field.required = column.required;
+        field.unique = column.unique;
+        field.autoIncrement = column.autoIncrement;
+        field.primaryKey = column.isPrimaryKey;
+        field.readOnly = column.readOnly;
+        field.isEnum = column.nativeDataType == orlenta::MySqlEnum;
+        field.isSet = column.nativeDataType == orlenta::MySqlSet;
+        // A default never read is VT_EMPTY, which reads as a null text.
+        if (column.defaultValue.isValid())
+            field.defaultValue = throughBstr(column.defaultValue.toString());
+        field.tagValues = throughBstr(column.fieldTagValues);
+    }
+    return result;
+}
+
 } // namespace
 
-OrlentaSchemaSource::OrlentaSchemaSource() = default;
+OrlentaSchemaSource::OrlentaSchemaSource(TableHandOver handOver) : m_handOver(handOver) {}
 
 OrlentaSchemaSource::~OrlentaSchemaSource()
 {
@@ -184,6 +224,18 @@ std::optional<std::vector<SchemaTable>> OrlentaSchemaSource::read(const QString&
             return std::nullopt;
         }
         std::vector<SchemaTable> read;
+        // The tables as read, without one object per table and column, where the library hands
+        // them over.
+        if (m_handOver == TableHandOver::Described) {
+            const QList<orlenta::TableDescription>* described = nullptr;
+            if (const auto handOver = tables.as<IvySQLTableHandOver>();
+                handOver && handOver->DescribedTables(&described) == S_OK && described) {
+                read.reserve(std::size_t(described->size()));
+                for (const orlenta::TableDescription& table : *described)
+                    read.push_back(tableFrom(table));
+                return read;
+            }
+        }
         const std::int32_t count = numberOf(tables.get(), &IvySQLTables::get_Count);
         read.reserve(std::size_t(std::max(count, 0)));
         for (std::int32_t i = 0; i < count; ++i) {

@@ -15,7 +15,16 @@ namespace qelvo {
 class OrlentaSchemaSource : public SchemaSource
 {
 public:
-    OrlentaSchemaSource();
+    // How a whole read's tables come from the library: as the readers described them where the
+    // library hands them over (what the engine uses), or always read from the library's objects, as
+    // any other client reads them (to show that both give the same).
+    enum class TableHandOver
+    {
+        Described,
+        Objects,
+    };
+
+    explicit OrlentaSchemaSource(TableHandOver handOver = TableHandOver::Described);
     ~OrlentaSchemaSource() override;
 
     bool open(const ReaderArguments& arguments, qint32 appHandle) override;
@@ -33,6 +42,7 @@ public:
 private:
     // The reader's own error text, or the reason the reader could not be reached.
     QString m_failure;
+    TableHandOver m_handOver;
     com::ComPtr<IvySQL> m_reader;
     QList<SchemaEntry> m_tables;
     QStringList m_databaseNames;

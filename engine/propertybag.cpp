@@ -39,9 +39,25 @@ bool PropertyBag::hasOwnValue(int index) const
 
 bool PropertyBag::setValue(int index, PropValue value)
 {
-    const PropDef& d = def(index);
+    return setValue(def(index), std::move(value));
+}
+
+bool PropertyBag::setValue(const PropDef& d, PropValue&& value)
+{
     if (d.type == PropType::String && !std::holds_alternative<QString>(value))
         value = QString();
+    const int index = d.index;
+    // Values are mostly set in catalogue order: the new one then belongs at the end.
+    if (m_values.empty() || m_values.back().first < index) {
+        if (value == d.defaultValue)
+            return false;
+        // An object that gets one value gets several (a new field about twenty): one allocation
+        // serves them rather than a doubling for each.
+        if (m_values.empty())
+            m_values.reserve(16);
+        m_values.emplace_back(index, std::move(value));
+        return true;
+    }
     const auto it = std::lower_bound(m_values.begin(), m_values.end(), index, IndexLess());
     const bool present = it != m_values.end() && it->first == index;
     const PropValue& old = present ? it->second : d.defaultValue;
@@ -51,12 +67,7 @@ bool PropertyBag::setValue(int index, PropValue value)
         m_values.erase(it);
     else if (present)
         it->second = std::move(value);
-    else if (m_values.empty()) {
-        // An object that gets one value gets several (a new field about twenty): one allocation
-        // serves them rather than a doubling for each.
-        m_values.reserve(16);
-        m_values.push_back({index, std::move(value)});
-    } else
+    else
         m_values.insert(it, {index, std::move(value)});
     return true;
 }

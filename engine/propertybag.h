@@ -37,6 +37,8 @@ public:
     bool hasOwnValue(int index) const;
     // True when the value really changed.
     bool setValue(int index, PropValue value);
+    // The same, for the property `def` of this bag's kind (found by the caller).
+    bool setValue(const PropDef& def, PropValue&& value);
 
     // Free texts under names outside the catalogue, found without regard to case, kept in the
     // order they were first set.

@@ -124,41 +124,44 @@ std::shared_ptr<FENField> SchemaLoader::addField(FENTable& table, const SchemaFi
     auto field = table.addField(read.name);
     if (!field)
         return nullptr;
-    applyStructure(*field, read);
-    field->setFldCaption(read.name);
-    field->setFldDefault(read.defaultValue);
-    field->setFldTagValues(read.tagValues);
-
     const int type = read.adoType;
     const bool canWrite = updatable(read);
-    field->setFldAdd(canWrite);
-    field->setFldEdit(canWrite);
-    // An unticked check box is a value too: a Boolean column needs no "required" check.
-    field->setFldRequired(read.required && canWrite && type != 11);
-    field->setFldCheckDuplicate(read.unique && canWrite);
 
     // The edit tag follows the kind of value: lists for ENUM and SET columns, a check box for
     // Booleans, a text area for long texts, an upload for binary data, a text box for the rest.
+    QString htmlTag = QStringLiteral("TEXT");
+    QString viewTag;
     if (read.isEnum) {
-        field->setFldHtmlTag(QStringLiteral("SELECT"));
+        htmlTag = QStringLiteral("SELECT");
     } else if (read.isSet || type == 11) {
-        field->setFldHtmlTag(QStringLiteral("CHECKBOX"));
+        htmlTag = QStringLiteral("CHECKBOX");
     } else if (AdoType::isMemo(type)) {
-        field->setFldHtmlTag(QStringLiteral("TEXTAREA"));
+        htmlTag = QStringLiteral("TEXTAREA");
     } else if (AdoType::isBinary(type)) {
-        field->setFldHtmlTag(QStringLiteral("FILE"));
-        field->setFldViewTag(QStringLiteral("IMAGE"));
-    } else {
-        field->setFldHtmlTag(QStringLiteral("TEXT"));
+        htmlTag = QStringLiteral("FILE");
+        viewTag = QStringLiteral("IMAGE");
     }
 
+    // Set in catalogue order, so that each value a new field keeps is added after the others.
+    applyStructure(*field, read);
+    field->setFldCaption(read.name);
+    field->setFldDefault(read.defaultValue);
     // Quick search looks through texts; long texts, binary data and XML cannot be sorted by every
     // database; dates get the calendar picker; a text box takes no more than the column holds.
-    field->setFldBasicSearch(AdoType::isString(type));
     field->setFldSort(!AdoType::isMemo(type) && !AdoType::isBinary(type) && type != 141);
-    field->setFldPopCalendar(type == 7 || type == 133 || type == 135 || type == 146);
+    field->setFldBasicSearch(AdoType::isString(type));
+    if (!viewTag.isEmpty())
+        field->setFldViewTag(viewTag);
+    field->setFldEdit(canWrite);
+    field->setFldHtmlTag(htmlTag);
+    field->setFldAdd(canWrite);
     if (AdoType::isString(type) && !AdoType::isMemo(type) && read.size > 0)
         field->setFldTagMaxLength(read.size);
+    field->setFldCheckDuplicate(read.unique && canWrite);
+    field->setFldPopCalendar(type == 7 || type == 133 || type == 135 || type == 146);
+    // An unticked check box is a value too: a Boolean column needs no "required" check.
+    field->setFldRequired(read.required && canWrite && type != 11);
+    field->setFldTagValues(read.tagValues);
     return field;
 }
 
@@ -168,12 +171,12 @@ void SchemaLoader::applyStructure(FENField& field, const SchemaField& read)
     field.setFldTypeName(read.typeName);
     field.setNativeDataType(read.nativeType);
     field.setFldSize(read.size);
+    field.setFldSupport(AdoType::isSupported(read.adoType));
     field.setFldIsPrimaryKey(read.primaryKey);
     field.setFldAutoIncrement(read.autoIncrement);
     field.setFldAttribute(read.adoAttributes);
     field.setFldReq(read.required);
     field.setFldUnique(read.unique);
-    field.setFldSupport(AdoType::isSupported(read.adoType));
 }
 
 QStringList SchemaLoader::structureChanges(const FENField& field, const SchemaField& read)

@@ -107,6 +107,8 @@ struct SchemaField
     bool isSet = false;
     QString defaultValue;
     QString tagValues;
+
+    bool operator==(const SchemaField&) const = default;
 };
 
 // One table or view with its columns.
@@ -116,6 +118,8 @@ struct SchemaTable
     QString type; // "TABLE" or "VIEW"
     QString schema;
     std::vector<SchemaField> fields;
+
+    bool operator==(const SchemaTable&) const = default;
 };
 
 // One entry of the table list.

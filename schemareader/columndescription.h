@@ -59,3 +59,6 @@ struct ColumnReadResult
 };
 
 } // namespace orlenta
+
+// Lists of columns grow by moving their memory, not column by column.
+Q_DECLARE_TYPEINFO(orlenta::ColumnDescription, Q_RELOCATABLE_TYPE);

@@ -53,11 +53,9 @@ struct SqliteTableCatalogue
     // A view or a virtual table: its declared columns by name, for the columns
     // it is described with alone.
     SqliteDeclaredColumns declared;
-    // What SELECT * describes of a plain table, in order, and what the table
-    // declares of each of these columns (same order); nullopt for a view or a
-    // virtual table.
-    std::optional<QList<data::ColumnInfo>> selected;
-    QList<SqliteDeclaredColumn> selectedDeclared;
+    // A plain table: its columns as SELECT * describes them, completed by what
+    // the table declares of each; nullopt for a view or a virtual table.
+    std::optional<QList<ColumnDescription>> fields;
 };
 // By table name as the database lists it.
 using SqliteCatalogue = QHash<QString, SqliteTableCatalogue>;
@@ -141,7 +139,8 @@ ColumnReadResult ReadSqliteColumns(data::QueryRunner& runner, const QString& nam
 // sqlite_master, views, virtual tables and statements not read there in one
 // statement of pragmas. Throws the database's error (a view whose tables are
 // gone cannot be described).
-SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner);
+SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner,
+                                    DefaultDialect dialect = DefaultDialect::Unchanged);
 
 // The catalogue rows of every table and view of the schemas in one statement,
 // as ReadPostgreSqlColumns reads them table by table. Throws the database's

@@ -659,7 +659,7 @@ bool SchemaReader::readTablesDirect(const QString& ATableName, const TableSink& 
     if (allTables && !entries.isEmpty() && !superseded()) {
         try {
             if (IsSqlite) {
-                sqliteCatalogue = ReadSqliteCatalogue(m_dataModule.runner());
+                sqliteCatalogue = ReadSqliteCatalogue(m_dataModule.runner(), defaultDialectFor(FServerType));
             } else if (IsPostgreSql) {
                 QStringList schemas;
                 for (const TableListEntry& entry : entries) {

@@ -71,6 +71,20 @@ ColumnDescription describeColumn(const data::ColumnInfo& column, DefaultDialect 
     return field;
 }
 
+// A column as the library describes it, completed by what its table declares of it.
+ColumnDescription declaredField(const data::ColumnInfo& column, const SqliteDeclaredColumn& facts,
+                                DefaultDialect dialect)
+{
+    ColumnDescription field = describeColumn(column, dialect);
+    field.dataTypeName = facts.type;
+    field.defaultValue = QVariant(QString(NormalizeDefault(facts.defaultText, field.adoDataType, dialect)));
+    field.unique = facts.uniqueAlone;
+    field.isPrimaryKey = column.primaryKey;
+    if (facts.generated)
+        detail::markGenerated(field);
+    return field;
+}
+
 } // namespace
 
 namespace {
@@ -168,22 +182,87 @@ SqliteSchemaStatements readSchemaStatements(data::QueryRunner& runner)
     return ReadSqliteSchemaStatements(objects, ReadsSqliteStatements(runner.serverVersion()));
 }
 
-// A table read from its statement as the columns statement's rows would give it.
-void appendStatementRows(QList<QVariantList>& rows, const QString& table, const SqliteCreateTable& read)
+// The catalogue, object by object: a plain table's columns as SELECT * describes them, hidden ones
+// left out, completed by what the table declares of each; a view or a virtual table is described
+// alone, its declared columns looked up by name (the first of a name counts).
+class CatalogueBuilder
 {
-    for (qsizetype cid = 0; cid < read.columns.size(); ++cid) {
-        const SqliteStatementColumn& column = read.columns.at(cid);
-        rows.append(QVariantList{
-            table, column.name, column.type, column.defaultText ? QVariant(*column.defaultText) : QVariant(),
-            qlonglong(column.hidden == 2 || column.hidden == 3), qlonglong(column.hidden),
-            qlonglong(column.notNull), qlonglong(column.keyPosition), qlonglong(1),
-            cid == 0 ? QVariant(read.sql) : QVariant(), qlonglong(cid)});
+public:
+    CatalogueBuilder(SqliteCatalogue& catalogue, DefaultDialect dialect)
+        : m_catalogue(catalogue), m_dialect(dialect)
+    {
     }
-}
+
+    void startTable(const QString& table, bool plainTable, bool autoIncrement)
+    {
+        m_table = table;
+        m_entry = &m_catalogue[table];
+        m_plainTable = plainTable;
+        m_autoIncrement = autoIncrement;
+    }
+
+    void addColumn(const QString& name, SqliteDeclaredColumn&& declared, qlonglong hidden, bool notNull,
+                   bool primaryKey)
+    {
+        if (!m_plainTable) {
+            if (!m_entry->declared.contains(name))
+                m_entry->declared.insert(name, std::move(declared));
+            return;
+        }
+        if (hidden == 1)
+            return;
+        // The few declared types a schema uses are described once each.
+        auto type = m_typed.constFind(declared.type);
+        if (type == m_typed.constEnd()) {
+            data::ColumnInfo described;
+            data::describeSqliteDeclaredType(declared.type, described);
+            described.schema = QStringLiteral("main");
+            type = m_typed.insert(declared.type, described);
+        }
+        data::ColumnInfo column = *type;
+        column.name = name;
+        column.baseTable = m_table;
+        column.baseColumn = name;
+        column.nullability = notNull ? data::Nullability::NotNull : data::Nullability::Nullable;
+        column.primaryKey = primaryKey;
+        // Only an INTEGER PRIMARY KEY may carry the keyword, so it marks the table's one key column.
+        column.autoIncrement = column.primaryKey && m_autoIncrement;
+        if (!m_entry->fields)
+            m_entry->fields.emplace();
+        m_entry->fields->append(declaredField(column, declared, m_dialect));
+    }
+
+    // A table read from its statement, as the columns statement's rows would give it.
+    void addStatement(const QString& table, const SqliteCreateTable& read,
+                      const QSet<std::pair<QString, QString>>& uniqueAlone)
+    {
+        // The rows would name no table without columns.
+        if (read.columns.isEmpty())
+            return;
+        startTable(table, true, declaresAutoIncrement(read.sql));
+        for (const SqliteStatementColumn& column : read.columns) {
+            const bool unique = read.uniqueAlone.contains(column.name) ||
+                                (!uniqueAlone.isEmpty() && uniqueAlone.contains({table, column.name}));
+            addColumn(column.name,
+                      {column.type, column.defaultText.value_or(QString()), unique,
+                       column.hidden == 2 || column.hidden == 3},
+                      column.hidden, column.notNull, column.keyPosition != 0);
+        }
+    }
+
+private:
+    SqliteCatalogue& m_catalogue;
+    DefaultDialect m_dialect;
+    QHash<QString, data::ColumnInfo> m_typed;
+    SqliteTableCatalogue* m_entry = nullptr;
+    QString m_table;
+    bool m_plainTable = false;
+    bool m_autoIncrement = false;
+};
 
 } // namespace
 
-SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner)
+SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner, DefaultDialect dialect)
 {
     // Most tables are read from their statements in sqlite_master, which is what the library
     // builds its own schema from; the pragmas, which make the library prepare statements of its own
@@ -255,62 +334,29 @@ SqliteCatalogue ReadSqliteCatalogue(data::QueryRunner& runner)
                 uniqueAlone.insert({it.key(), it->constFirst()});
         }
     }
-    for (auto read = statements.tables.constBegin(); read != statements.tables.constEnd(); ++read) {
-        for (const QString& column : read->uniqueAlone)
-            uniqueAlone.insert({read.key(), column});
-        appendStatementRows(columns.rows, read.key(), *read);
-    }
-    // The few declared types a schema uses are described once each.
     SqliteCatalogue catalogue;
-    catalogue.reserve(columns.rows.size() / 8 + 1);
-    QHash<QString, data::ColumnInfo> typed;
-    SqliteTableCatalogue* entry = nullptr;
+    catalogue.reserve(statements.tables.size() + pragmaObjects.size());
+    CatalogueBuilder builder(catalogue, dialect);
     QString table;
-    bool plainTable = false;
-    bool autoIncrement = false;
+    bool started = false;
     for (const QVariantList& row : columns.rows) {
-        if (entry == nullptr || !sameText(row.at(0), table)) {
+        if (!started || !sameText(row.at(0), table)) {
             table = detail::catalogueText(row.at(0));
-            entry = &catalogue[table];
-            plainTable = row.at(8).toLongLong() != 0;
-            autoIncrement = plainTable && declaresAutoIncrement(detail::catalogueText(row.at(9)));
+            const bool plainTable = row.at(8).toLongLong() != 0;
+            builder.startTable(table, plainTable,
+                               plainTable && declaresAutoIncrement(detail::catalogueText(row.at(9))));
+            started = true;
         }
         const QString name = detail::catalogueText(row.at(1));
-        const QString declaredType = detail::catalogueText(row.at(2));
-        SqliteDeclaredColumn declared{declaredType, detail::catalogueText(row.at(3)),
-                                      !uniqueAlone.isEmpty() && uniqueAlone.contains({table, name}),
-                                      row.at(4).toLongLong() != 0};
-        // A plain table's columns (never two of one name) are described here as SELECT * would
-        // describe them, hidden ones left out; a view or a virtual table is described alone, its
-        // declared columns looked up by name (the first of a name counts).
-        if (!plainTable) {
-            if (!entry->declared.contains(name))
-                entry->declared.insert(name, std::move(declared));
-            continue;
-        }
-        if (row.at(5).toLongLong() == 1)
-            continue;
-        auto type = typed.constFind(declaredType);
-        if (type == typed.constEnd()) {
-            data::ColumnInfo described;
-            data::describeSqliteDeclaredType(declaredType, described);
-            described.schema = QStringLiteral("main");
-            type = typed.insert(declaredType, described);
-        }
-        data::ColumnInfo column = *type;
-        column.name = name;
-        column.baseTable = table;
-        column.baseColumn = name;
-        column.nullability =
-            row.at(6).toLongLong() != 0 ? data::Nullability::NotNull : data::Nullability::Nullable;
-        column.primaryKey = row.at(7).toLongLong() != 0;
-        // Only an INTEGER PRIMARY KEY may carry the keyword, so it marks the table's one key column.
-        column.autoIncrement = column.primaryKey && autoIncrement;
-        if (!entry->selected)
-            entry->selected.emplace();
-        entry->selected->append(std::move(column));
-        entry->selectedDeclared.append(std::move(declared));
+        builder.addColumn(name,
+                          {detail::catalogueText(row.at(2)), detail::catalogueText(row.at(3)),
+                           !uniqueAlone.isEmpty() && uniqueAlone.contains({table, name}),
+                           row.at(4).toLongLong() != 0},
+                          row.at(5).toLongLong(), row.at(6).toLongLong() != 0, row.at(7).toLongLong() != 0);
     }
+    // Tables read from their statements go straight into the catalogue.
+    for (auto read = statements.tables.constBegin(); read != statements.tables.constEnd(); ++read)
+        builder.addStatement(read.key(), *read, uniqueAlone);
     return catalogue;
 }
 
@@ -331,21 +377,8 @@ ColumnReadResult ReadSqliteColumns(data::QueryRunner& runner, const QString& nam
                 if (found != settings.sqliteCatalogue->constEnd())
                     known = &*found;
             }
-            const auto addField = [&](const data::ColumnInfo& column, const SqliteDeclaredColumn& facts) {
-                ColumnDescription field = describeColumn(column, dialect);
-                field.dataTypeName = facts.type;
-                field.defaultValue =
-                    QVariant(QString(NormalizeDefault(facts.defaultText, field.adoDataType, dialect)));
-                field.unique = facts.uniqueAlone;
-                field.isPrimaryKey = column.primaryKey;
-                if (facts.generated)
-                    detail::markGenerated(field);
-                table.fields.append(std::move(field));
-            };
-            if (known && known->selected) {
-                table.fields.reserve(known->selected->size());
-                for (qsizetype i = 0; i < known->selected->size(); ++i)
-                    addField(known->selected->at(i), known->selectedDeclared.at(i));
+            if (known && known->fields) {
+                table.fields = *known->fields;
             } else {
                 const SqliteDeclaredColumns declared =
                     known ? known->declared : readDeclaredColumns(runner, tableName);
@@ -356,7 +389,7 @@ ColumnReadResult ReadSqliteColumns(data::QueryRunner& runner, const QString& nam
                                QStringLiteral(" LIMIT 0"))
                         .columns;
                 for (const data::ColumnInfo& column : selected)
-                    addField(column, declared.value(column.name));
+                    table.fields.append(declaredField(column, declared.value(column.name), dialect));
             }
             table.pkField = detail::keyList(table.fields);
         } else {

@@ -1,5 +1,7 @@
 #include "vysql.h"
 
+#include "vysqlcollection.h"
+
 namespace orlenta {
 
 namespace {
@@ -114,17 +116,26 @@ HRESULT TvySQL::GetTable(BSTR ATableName, IDispatch** value)
 {
     return call([&] {
         com::outParam(value) = nullptr;
-        std::optional<ResultClasses> classes;
+        std::shared_ptr<const ResultClasses> classes;
         com::ComPtr<IvySQLTables> tables;
         try {
-            classes.emplace();
+            classes = std::make_shared<const ResultClasses>();
             tables = classes->makeTables();
         } catch (const com::ComError& error) {
             m_reader->setError(error.message());
             return;
         }
+        // The library's own collection makes its objects when they are first asked for; one of
+        // another library registered in its place gets them made here.
+        auto* const own = dynamic_cast<TvySQLTables*>(tables.get());
+        const auto make = [classes](const TableDescription& table) -> com::ComPtr<IDispatch> {
+            return classes->makeTable(table);
+        };
         const bool collection = m_reader->GetTable(com::toQString(ATableName), [&](TableDescription&& table) {
-            com::check(tables->Append(classes->makeTable(table).get()));
+            if (own)
+                own->appendDescribed(std::move(table), make);
+            else
+                com::check(tables->Append(classes->makeTable(table).get()));
         });
         if (collection)
             com::setResult(value, tables);

@@ -7,6 +7,7 @@
 
 #include "fen.h"
 #include "fixturebuilder.h"
+#include "orlentaschemasource.h"
 #include "platform/com/runtime.h"
 
 #include <QtTest>
@@ -57,6 +58,42 @@ QString addColumnStatement(Kind kind)
 {
     return kind == Kind::SQLite ? QStringLiteral("ALTER TABLE customers ADD COLUMN phone VARCHAR(30)")
                                 : QStringLiteral("ALTER TABLE customers ADD phone VARCHAR(30)");
+}
+
+ConnectionValues connectionValues(const schematest::Values& v)
+{
+    return {v.dbName,    v.dbType,  v.path,          v.phyPath, v.useServerMapPath,
+            v.connStr,   v.schema,  v.host,          v.port,    v.uid,
+            v.pwd,       v.sid,     v.method,        v.url,     v.encoding,
+            v.sslCaCert, v.sslCert, v.sslCipherList, v.sslKey,  v.sslMode};
+}
+
+// Columns of many kinds beside the shop's: defaults that need quoting, empty and computed ones, value
+// lists, keys of several columns, and views.
+QStringList variedStatements(Kind kind)
+{
+    switch (kind) {
+    case Kind::SQLite:
+        return {
+            QStringLiteral("CREATE TABLE varied (k TEXT PRIMARY KEY, q TEXT DEFAULT 'it''s', e TEXT "
+                           "NOT NULL DEFAULT '', n INT UNIQUE, b BLOB, g INT GENERATED ALWAYS AS (n * 2)) "
+                           "WITHOUT ROWID"),
+            QStringLiteral("CREATE TABLE pairs (a TEXT, b INT, PRIMARY KEY (a, b))"),
+            QStringLiteral("CREATE VIEW joined AS SELECT c.name, o.total FROM customers c JOIN orders o "
+                           "ON o.customer_id = c.id")};
+    case Kind::MariaDB:
+        return {
+            QStringLiteral("CREATE TABLE varied (k VARCHAR(10) PRIMARY KEY, q VARCHAR(20) DEFAULT 'it''s', "
+                           "e VARCHAR(5) NOT NULL DEFAULT '', s ENUM('a','b''c') DEFAULT 'a', "
+                           "t SET('x','y'), b BLOB, f BIT(1), g INT AS (LENGTH(k)) VIRTUAL)"),
+            QStringLiteral("CREATE TABLE pairs (a VARCHAR(5), b INT, PRIMARY KEY (a, b))")};
+    case Kind::PostgreSQL:
+        break;
+    }
+    return {QStringLiteral("CREATE TABLE varied (k VARCHAR(10) PRIMARY KEY, q VARCHAR(20) DEFAULT 'it''s', "
+                           "e TEXT NOT NULL DEFAULT '', b BYTEA, f BOOLEAN, u UUID, "
+                           "g INT GENERATED ALWAYS AS (LENGTH(k)) STORED)"),
+            QStringLiteral("CREATE TABLE pairs (a VARCHAR(5), b INT, PRIMARY KEY (a, b))")};
 }
 
 } // namespace
@@ -444,6 +481,51 @@ private slots:
         QVERIFY(!fen.Project()->SyncLog().isEmpty());
         QVERIFY(!fen.SyncTable(QStringLiteral("big_orders")));
         QVERIFY(db->TableItem(QStringLiteral("big_orders")));
+    }
+
+    // The engine takes a whole read's tables as the library described them; any other client reads
+    // the library's objects. Both must give the same, field by field.
+    void handedOverTablesReadAsTheObjects_data() { addKindRows(); }
+    void handedOverTablesReadAsTheObjects()
+    {
+        QFETCH(Kind, kind);
+        const auto database = schematest::openShop(kind);
+        if (!database)
+            return;
+        database->run(variedStatements(kind));
+        const ReaderArguments arguments = readerArguments(connectionValues(database->values()), true);
+        std::optional<std::vector<SchemaTable>> tables[2];
+        const OrlentaSchemaSource::TableHandOver ways[2] = {OrlentaSchemaSource::TableHandOver::Described,
+                                                            OrlentaSchemaSource::TableHandOver::Objects};
+        for (int i = 0; i < 2; ++i) {
+            OrlentaSchemaSource source(ways[i]);
+            QVERIFY2(source.open(arguments, 0), qPrintable(source.error()));
+            tables[i] = source.read(QString());
+            QCOMPARE(source.error(), QString());
+        }
+        QVERIFY(tables[0] && tables[1]);
+        QCOMPARE(tables[0]->size(), tables[1]->size());
+        QVERIFY(tables[0]->size() >= 5);
+        for (std::size_t t = 0; t < tables[0]->size(); ++t) {
+            const SchemaTable& handed = tables[0]->at(t);
+            const SchemaTable& read = tables[1]->at(t);
+            QCOMPARE(handed.name, read.name);
+            QCOMPARE(handed.type, read.type);
+            QCOMPARE(handed.schema, read.schema);
+            QCOMPARE(handed.fields.size(), read.fields.size());
+            for (std::size_t f = 0; f < handed.fields.size(); ++f) {
+                const SchemaField& a = handed.fields[f];
+                const SchemaField& b = read.fields[f];
+                const QByteArray where = (handed.name + u'.' + a.name).toUtf8();
+                QVERIFY2(a == b, where.constData());
+                // Texts come out of the objects never null; handed over, alike.
+                const QString* texts[] = {&a.name, &a.typeName, &a.tagValues};
+                const QString* readTexts[] = {&b.name, &b.typeName, &b.tagValues};
+                for (std::size_t i = 0; i < std::size(texts); ++i)
+                    QVERIFY2(texts[i]->isNull() == readTexts[i]->isNull(), where.constData());
+                QVERIFY2(a.defaultValue.isNull() == b.defaultValue.isNull(), where.constData());
+            }
+        }
     }
 
     void brokenViewIsLeftAsItIs()

@@ -114,6 +114,8 @@ private slots:
     void unusableCustomStatements();
     void failuresComeBackAsErrorText_data();
     void failuresComeBackAsErrorText();
+
+    void sqliteCatalogueRowsOutOfOrderAreAskedForSorted();
 };
 
 void TestColumnReaders::prepareCustomSql_data()
@@ -517,6 +519,56 @@ void TestColumnReaders::failuresComeBackAsErrorText()
     QCOMPARE(result.error, QStringLiteral("server said no"));
 }
 
+// The columns of a whole SQLite read that the pragmas give come object by object from the join;
+// rows that come otherwise are asked for again sorted, and give the same catalogue.
+void TestColumnReaders::sqliteCatalogueRowsOutOfOrderAreAskedForSorted()
+{
+    const QStringList columns{"m.name",     "ti.name", "ti.type", "ti.dflt_value", "generated", "ti.hidden",
+                              "ti.notnull", "ti.pk",   "plain",   "m.sql",         "ti.cid"};
+    const auto row = [](const char* view, const char* column, const char* type, int cid) {
+        return QVariantList{QString::fromLatin1(view),
+                            QString::fromLatin1(column),
+                            QString::fromLatin1(type),
+                            QVariant(),
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            QVariant(),
+                            cid};
+    };
+    const QVariantList ax = row("a", "x", "INT", 0);
+    const QVariantList ay = row("a", "y", "TEXT", 1);
+    const QVariantList bz = row("b", "z", "REAL", 0);
+    const auto read = [&](const QList<QVariantList>& rows) {
+        RecordingQueryRunner runner(data::DbKind::SQLite, QStringLiteral("3.40.1"));
+        runner.answer(
+            QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"),
+            data::QueryResult::fromRows({"type", "name", "tbl_name", "sql"},
+                                        {{"view", "a", "a", "CREATE VIEW a AS SELECT 1 AS x, '' AS y"},
+                                         {"view", "b", "b", "CREATE VIEW b AS SELECT 1.5 AS z"}}));
+        runner.answer(QStringLiteral("ORDER BY m.name, ti.cid"),
+                      data::QueryResult::fromRows(columns, {ax, ay, bz}));
+        runner.answer(QStringLiteral("pragma_table_xinfo(m.name)"),
+                      data::QueryResult::fromRows(columns, rows));
+        const orlenta::SqliteCatalogue catalogue = orlenta::ReadSqliteCatalogue(runner);
+        QStringList described;
+        for (const QString& view : {QStringLiteral("a"), QStringLiteral("b")}) {
+            const orlenta::SqliteDeclaredColumns declared = catalogue.value(view).declared;
+            QStringList names = declared.keys();
+            names.sort();
+            for (const QString& name : names)
+                described << view + u'.' + name + u' ' + declared.value(name).type;
+        }
+        return std::make_pair(described, runner.statements().filter(QStringLiteral("ORDER BY")).size());
+    };
+    const QStringList expected{"a.x INT", "a.y TEXT", "b.z REAL"};
+    QCOMPARE(read({ax, ay, bz}), std::make_pair(expected, qsizetype(0)));
+    QCOMPARE(read({ax, bz, ay}), std::make_pair(expected, qsizetype(1)));
+    QCOMPARE(read({ay, ax, bz}), std::make_pair(expected, qsizetype(1)));
+}
+
 QTEST_GUILESS_MAIN(TestColumnReaders)
 // The whole-schema read takes the catalogue's columns unsorted when each table's come in order, and
 // asks for them sorted otherwise; either way each table keeps its column order.
@@ -525,18 +577,22 @@ void TestColumnReaders::mySqlCatalogueKeepsColumnOrder_data()
     QTest::addColumn<QList<QVariantList>>("rows");
     QTest::addColumn<bool>("sortedAsked");
     const auto row = [](const char* table, const char* column, int position) {
-        return QVariantList{QString::fromLatin1(table), QString::fromLatin1(column), QStringLiteral("int(11)"),
-                            QVariant(), QString(), position};
+        return QVariantList{QString::fromLatin1(table),
+                            QString::fromLatin1(column),
+                            QStringLiteral("int(11)"),
+                            QVariant(),
+                            QString(),
+                            position};
     };
     QTest::newRow("table by table") << QList<QVariantList>{row("a", "x", 1), row("a", "y", 2),
                                                            row("b", "z", 1), row("b", "w", 2)}
                                     << false;
-    QTest::newRow("tables interleaved") << QList<QVariantList>{row("a", "x", 1), row("b", "z", 1),
-                                                               row("a", "y", 2), row("b", "w", 2)}
-                                        << false;
-    QTest::newRow("positions falling") << QList<QVariantList>{row("a", "y", 2), row("a", "x", 1),
-                                                              row("b", "z", 1), row("b", "w", 2)}
-                                       << true;
+    QTest::newRow("tables interleaved")
+        << QList<QVariantList>{row("a", "x", 1), row("b", "z", 1), row("a", "y", 2), row("b", "w", 2)}
+        << false;
+    QTest::newRow("positions falling")
+        << QList<QVariantList>{row("a", "y", 2), row("a", "x", 1), row("b", "z", 1), row("b", "w", 2)}
+        << true;
 }
 
 void TestColumnReaders::mySqlCatalogueKeepsColumnOrder()
@@ -549,16 +605,19 @@ void TestColumnReaders::mySqlCatalogueKeepsColumnOrder()
         return std::pair(left.at(0).toString(), left.at(5).toInt()) <
                std::pair(right.at(0).toString(), right.at(5).toInt());
     });
-    const QStringList header{"TABLE_NAME", "COLUMN_NAME", "COLUMN_TYPE", "COLUMN_DEFAULT", "EXTRA",
-                             "ORDINAL_POSITION"};
+    const QStringList header{"TABLE_NAME",     "COLUMN_NAME", "COLUMN_TYPE",
+                             "COLUMN_DEFAULT", "EXTRA",       "ORDINAL_POSITION"};
     RecordingQueryRunner runner(data::DbKind::MySQL, QStringLiteral("10.11.6-MariaDB"));
     runner.answer(QStringLiteral("ORDER BY TABLE_NAME, ORDINAL_POSITION"),
                   data::QueryResult::fromRows(header, sorted));
-    runner.answer(QStringLiteral("FROM information_schema.COLUMNS"), data::QueryResult::fromRows(header, rows));
-    const QList<data::ColumnInfo> a{mySqlColumn(QStringLiteral("x"), QStringLiteral("d"), QStringLiteral("a"), 3),
-                                    mySqlColumn(QStringLiteral("y"), QStringLiteral("d"), QStringLiteral("a"), 3)};
-    const QList<data::ColumnInfo> b{mySqlColumn(QStringLiteral("z"), QStringLiteral("d"), QStringLiteral("b"), 3),
-                                    mySqlColumn(QStringLiteral("w"), QStringLiteral("d"), QStringLiteral("b"), 3)};
+    runner.answer(QStringLiteral("FROM information_schema.COLUMNS"),
+                  data::QueryResult::fromRows(header, rows));
+    const QList<data::ColumnInfo> a{
+        mySqlColumn(QStringLiteral("x"), QStringLiteral("d"), QStringLiteral("a"), 3),
+        mySqlColumn(QStringLiteral("y"), QStringLiteral("d"), QStringLiteral("a"), 3)};
+    const QList<data::ColumnInfo> b{
+        mySqlColumn(QStringLiteral("z"), QStringLiteral("d"), QStringLiteral("b"), 3),
+        mySqlColumn(QStringLiteral("w"), QStringLiteral("d"), QStringLiteral("b"), 3)};
     runner.answerDescribe(QStringLiteral("SELECT * FROM `a`, `b`"), a + b);
     runner.answerDescribe(QStringLiteral("SELECT * FROM `b`, `a`"), b + a);
 

@@ -11,6 +11,7 @@
 
 #include "platform/com/com.h"
 #include "schemareader/orlenta_tlb.h"
+#include "schemareader/tablehandover.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -242,6 +243,7 @@ private slots:
     void unloadBeforeCustomStatement();
     void noWindowWithoutGui();
     void unregisteredResultClasses();
+    void describedTablesUntilAnItemIsAsked();
 
 private:
     std::optional<com::ApartmentScope> m_apartment;
@@ -580,6 +582,49 @@ void TestGetTable::unregisteredResultClasses()
     QCOMPARE(reader->GetView(com::BStr("customers").get(), nullptr, result.put()), S_OK);
     QVERIFY(!result);
     QVERIFY(textOf(reader.get(), &IvySQL::get_Error).contains(QLatin1String("not registered")));
+}
+
+// A whole read's tables are handed over as described while no client has asked for an item; the
+// first item asked for makes every table an object, once, and ends the hand-over.
+void TestGetTable::describedTablesUntilAnItemIsAsked()
+{
+    LOADED_READER(data::DbKind::SQLite, shopStatements(data::DbKind::SQLite));
+    const auto all = getTable(reader.get(), {});
+    QVERIFY(all);
+    const auto handOver = all.as<IvySQLTableHandOver>();
+    QVERIFY(handOver);
+    const QList<orlenta::TableDescription>* described = nullptr;
+    QCOMPARE(handOver->DescribedTables(&described), S_OK);
+    QVERIFY(described);
+    QCOMPARE(described->size(), 3);
+    QCOMPARE(countOf(all.get()), 3);
+    QStringList names;
+    for (const orlenta::TableDescription& table : *described)
+        names << table.name;
+    QCOMPARE(names, listedNames(reader.get()));
+
+    // Asked for through the enumeration, then by index: the same objects each time.
+    com::ComPtr<IUnknown> enumerator;
+    QCOMPARE(all->get__NewEnum(enumerator.put()), S_OK);
+    com::Variant first;
+    std::uint32_t fetched = 0;
+    QCOMPARE(enumerator.as<IEnumVARIANT>()->Next(1, first.out(), &fetched), S_OK);
+    QCOMPARE(fetched, 1u);
+    QCOMPARE(first.dispatch(), static_cast<IDispatch*>(itemOf(all.get(), 0).get()));
+    QCOMPARE(itemOf(all.get(), 2).get(), itemOf(all.get(), 2).get());
+    QCOMPARE(namesOf(all.get()), names);
+    QCOMPARE(handOver->DescribedTables(&described), S_FALSE);
+    QVERIFY(!described);
+
+    // A collection of one table hands over as well; after an Append, not.
+    const auto one = getTable(reader.get(), QStringLiteral("customers"));
+    QVERIFY(one);
+    QCOMPARE(one.as<IvySQLTableHandOver>()->DescribedTables(&described), S_OK);
+    QCOMPARE(described->size(), 1);
+    QCOMPARE(one->Append(itemOf(all.get(), 0).get()), S_OK);
+    QCOMPARE(countOf(one.get()), 2);
+    QCOMPARE(one.as<IvySQLTableHandOver>()->DescribedTables(&described), S_FALSE);
+    QCOMPARE(summaryOf(itemOf(one.get(), 0).get()), QStringLiteral("customers|TABLE||id|id,name,email"));
 }
 
 QTEST_GUILESS_MAIN(TestGetTable)
