@@ -6,9 +6,9 @@
 #include "schemasync.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
-#include <map>
 #include <optional>
 
 namespace qelvo {
@@ -225,27 +225,31 @@ bool SchemaService::loadDatabase(FENProject& project, const ConnectionValues& va
     database->setDBDBMSName(productNameOf(schemaKindOf(values.dbType)));
     database->setDBDBMSVer(source->serverVersion());
 
-    std::map<QString, const SchemaTable*> readByName;
-    for (const SchemaTable& table : read)
-        readByName.emplace(table.name, &table);
+    // The first table read of each name.
+    QHash<QString, const SchemaTable*> readByName;
+    readByName.reserve(qsizetype(read.size()));
+    for (const SchemaTable& table : read) {
+        if (!readByName.contains(table.name))
+            readByName.insert(table.name, &table);
+    }
     QSet<QString> seen;
     seen.reserve(listed.size());
     QStringList warnings;
     for (const SchemaEntry& entry : listed) {
-        if (seen.contains(entry.name.toCaseFolded())) {
+        const QString folded = foldedName(entry.name);
+        if (seen.contains(folded)) {
             warnings.append(QStringLiteral("The database has more than one table or view named '%1' (in "
                                            "different schemas or letter cases); the project holds the first.")
                                 .arg(entry.name));
             continue;
         }
-        seen.insert(entry.name.toCaseFolded());
+        seen.insert(folded);
         if (dynamic) {
             SchemaLoader::addUnloadedTable(*database, entry);
             continue;
         }
-        const auto found = readByName.find(entry.name);
-        if (found != readByName.end()) {
-            SchemaLoader::addTable(*database, *found->second);
+        if (const SchemaTable* found = readByName.value(entry.name)) {
+            SchemaLoader::addTable(*database, *found);
             continue;
         }
         // Asked for alone, the reader says why this one failed; the object stays unloaded, to be
@@ -829,7 +833,7 @@ std::shared_ptr<FENTable> SchemaService::addView(FENProject& project, const QStr
 }
 
 std::optional<SchemaTable> SchemaService::readStatement(FENProject& project, const QString& name,
-                                                       const QString& sql, QString* error)
+                                                        const QString& sql, QString* error)
 {
     const auto database = project.DB();
     if (!database) {
