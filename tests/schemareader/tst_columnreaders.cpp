@@ -6,8 +6,6 @@
 
 #include "database/data/recordingqueryrunner.h"
 
-#include <algorithm>
-
 #include <QTest>
 
 #include <algorithm>
@@ -569,7 +567,6 @@ void TestColumnReaders::sqliteCatalogueRowsOutOfOrderAreAskedForSorted()
     QCOMPARE(read({ay, ax, bz}), std::make_pair(expected, qsizetype(1)));
 }
 
-QTEST_GUILESS_MAIN(TestColumnReaders)
 // The whole-schema read takes the catalogue's columns unsorted when each table's come in order, and
 // asks for them sorted otherwise; either way each table keeps its column order.
 void TestColumnReaders::mySqlCatalogueKeepsColumnOrder_data()
@@ -637,4 +634,5 @@ void TestColumnReaders::mySqlCatalogueKeepsColumnOrder()
     QCOMPARE(runner.statements().filter(QStringLiteral("ORDER BY")).size(), sortedAsked ? 1 : 0);
 }
 
+QTEST_GUILESS_MAIN(TestColumnReaders)
 #include "tst_columnreaders.moc"
