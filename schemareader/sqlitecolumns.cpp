@@ -90,20 +90,19 @@ ColumnDescription declaredField(const data::ColumnInfo& column, const SqliteDecl
 namespace {
 
 // Whether a table's statement gives its key AUTOINCREMENT: the keyword outside
-// quotes and comments, after the key's own words (a column of that name is
-// never mistaken for it).
+// quotes and comments. The library takes it for a name nowhere, so wherever it
+// stands bare it is the key's, after the key's own words or, in a table's key
+// list, after the column. Words and blanks are the library's: every character
+// outside ASCII belongs to a word.
 bool declaresAutoIncrement(const QString& sql)
 {
-    static const QSet<QString> before{
-        QStringLiteral("KEY"),   QStringLiteral("ASC"),  QStringLiteral("DESC"),   QStringLiteral("ROLLBACK"),
-        QStringLiteral("ABORT"), QStringLiteral("FAIL"), QStringLiteral("IGNORE"), QStringLiteral("REPLACE")};
-    QString previous;
+    const auto inWord = [](QChar c) {
+        return c.unicode() >= 0x80 || c.isLetterOrNumber() || c == u'_' || c == u'$';
+    };
     const qsizetype size = sql.size();
     for (qsizetype i = 0; i < size;) {
         const QChar c = sql.at(i);
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == u'-' && i + 1 < size && sql.at(i + 1) == u'-') {
+        if (c == u'-' && i + 1 < size && sql.at(i + 1) == u'-') {
             while (i < size && sql.at(i) != u'\n')
                 ++i;
         } else if (c == u'/' && i + 1 < size && sql.at(i + 1) == u'*') {
@@ -123,17 +122,15 @@ bool declaresAutoIncrement(const QString& sql)
                 }
                 ++i;
             }
-            previous = QStringLiteral("\"");
-        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
+        } else if (inWord(c)) {
             const qsizetype start = i;
-            while (i < size && (sql.at(i).isLetterOrNumber() || sql.at(i) == u'_' || sql.at(i) == u'$'))
+            while (i < size && inWord(sql.at(i)))
                 ++i;
-            const QString word = sql.mid(start, i - start).toUpper();
-            if (word == QLatin1String("AUTOINCREMENT") && before.contains(previous))
+            if (QStringView(sql)
+                    .mid(start, i - start)
+                    .compare(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive) == 0)
                 return true;
-            previous = word;
         } else {
-            previous = c;
             ++i;
         }
     }

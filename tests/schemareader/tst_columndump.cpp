@@ -413,6 +413,10 @@ void TestColumnDump::wholeSchemaReadsAsEachTable_data()
                   "note TEXT DEFAULT 'AUTOINCREMENT')")
            << QStringLiteral(
                   "CREATE TABLE counted (k INTEGER PRIMARY KEY ASC ON CONFLICT ABORT AUTOINCREMENT)")
+           << QStringLiteral("CREATE TABLE counted_listed (k INTEGER, v TEXT, PRIMARY KEY (k AUTOINCREMENT))")
+           << QStringLiteral(
+                  "CREATE TABLE counted_quoted (k INTEGER, PRIMARY KEY (\"k\" COLLATE nocase AUTOINCREMENT))")
+           << QStringLiteral("CREATE TABLE named_like_it (k€autoincrement INTEGER PRIMARY KEY, v TEXT)")
            << QStringLiteral("CREATE VIRTUAL TABLE docs USING fts5(title, body)")
            << QStringLiteral("CREATE TABLE indexed (x TEXT PRIMARY KEY, y INT, z INT, w INT)")
            << QStringLiteral("CREATE UNIQUE INDEX indexed_y ON indexed (y) WHERE y > 0")
