@@ -66,11 +66,21 @@ ShowColumns ReadShowColumns(data::QueryRunner& runner, const QString& table, con
 // information_schema gives a literal default the way it would be written in a
 // statement ('it''s', 'a\\nb', NULL for none), SHOW COLUMNS the value itself;
 // an expression default reads the same in both. So a quoted literal is
-// unquoted, an unquoted NULL is no default, and anything else stays.
-QString showColumnsDefault(const QString& text)
+// unquoted, an unquoted NULL is no default, and anything else stays. The
+// defaults of BLOB, TEXT (JSON among them) and spatial columns are always kept
+// as expressions, so their quoted literals stay quoted.
+QString showColumnsDefault(const QString& text, const QString& columnType)
 {
     if (text == QLatin1String("NULL"))
         return {};
+    static const QSet<QString> spatial{QStringLiteral("geometry"),     QStringLiteral("point"),
+                                       QStringLiteral("linestring"),   QStringLiteral("polygon"),
+                                       QStringLiteral("multipoint"),   QStringLiteral("multilinestring"),
+                                       QStringLiteral("multipolygon"), QStringLiteral("geometrycollection")};
+    if (columnType.endsWith(QLatin1String("blob"), Qt::CaseInsensitive) ||
+        columnType.endsWith(QLatin1String("text"), Qt::CaseInsensitive) ||
+        spatial.contains(columnType.toLower()))
+        return text;
     if (text.size() < 2 || !text.startsWith(QLatin1Char('\'')) || !text.endsWith(QLatin1Char('\'')))
         return text;
     QString value;
@@ -334,8 +344,9 @@ MySqlCatalogue ReadMySqlCatalogue(data::QueryRunner& runner, const QStringList& 
         if (!wanted.contains(table))
             continue;
         const QString extra = detail::catalogueText(row.value(4));
-        MySqlShowColumn column{detail::catalogueText(row.value(1)), detail::catalogueText(row.value(2)),
-                               showColumnsDefault(detail::catalogueText(row.value(3))),
+        const QString type = detail::catalogueText(row.value(2));
+        MySqlShowColumn column{detail::catalogueText(row.value(1)), type,
+                               showColumnsDefault(detail::catalogueText(row.value(3)), type),
                                isGeneratedExtra(extra)};
         if (!extra.contains(QLatin1String("INVISIBLE"), Qt::CaseInsensitive))
             selected[table] << column.field;

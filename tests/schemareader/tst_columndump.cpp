@@ -442,8 +442,9 @@ void TestColumnDump::wholeSchemaReadsAsEachTable_data()
                                       << QStringLiteral("CREATE VIEW broken AS SELECT x FROM gone")
                                       << QStringLiteral("DROP TABLE gone"))
         << QString() << QString();
-    // More tables than one statement may join, literal defaults that need quoting, an invisible
-    // column, a unique key that stands in for the primary key, views, and a view whose table is gone.
+    // More tables than one statement may join, literal defaults that need quoting or escapes, text
+    // and blob defaults (kept as expressions), an invisible column, a unique key that stands in for the
+    // primary key, views, and a view whose table is gone.
     QStringList mariaDb = mariaDbSchema;
     mariaDb << QStringLiteral(
                    "CREATE TABLE oddities (id INT PRIMARY KEY, newline VARCHAR(20) DEFAULT 'a\\nb', "
@@ -452,6 +453,16 @@ void TestColumnDump::wholeSchemaReadsAsEachTable_data()
                    "joined VARCHAR(20) DEFAULT (concat('x', 'y')), slash VARCHAR(10) DEFAULT 'a\\\\b', "
                    "quoted VARCHAR(10) DEFAULT '''q''', hidden INT INVISIBLE DEFAULT 3, "
                    "unique_id INT NOT NULL, UNIQUE (unique_id)) CHARACTER SET utf8mb4")
+            << QStringLiteral(
+                   "CREATE TABLE escaped_texts (tab VARCHAR(10) DEFAULT 'a\\tb', ctrl_z VARCHAR(10) "
+                   "DEFAULT 'a\\Zb', backspace VARCHAR(10) DEFAULT 'a\\bb', nul VARCHAR(10) DEFAULT "
+                   "'a\\0b', cr VARCHAR(10) DEFAULT 'a\\rb', percent VARCHAR(10) DEFAULT 'a\\%b', "
+                   "dquote VARCHAR(10) DEFAULT 'a\"b', squote VARCHAR(10) DEFAULT 'a\\'b', "
+                   "number VARCHAR(10) DEFAULT 5, bits BIT(4) DEFAULT b'101', "
+                   "stamp TIMESTAMP NULL DEFAULT CURRENT_TIMESTAMP)")
+            << QStringLiteral("CREATE TABLE text_defaults (bl BLOB DEFAULT 'x', tx TEXT DEFAULT ('t'), "
+                              "tq TEXT DEFAULT 'it''s', tb TEXT DEFAULT 'a\\\\b', tn TEXT DEFAULT NULL, "
+                              "js JSON DEFAULT '{}', lt LONGTEXT DEFAULT 'NULL')")
             << QStringLiteral("CREATE TABLE promoted (code INT NOT NULL, other INT NOT NULL, UNIQUE (code), "
                               "UNIQUE (other, code))")
             << QStringLiteral("CREATE VIEW order_totals AS SELECT o.id, o.total * 2 AS doubled, c.name "
