@@ -483,6 +483,8 @@ void TestColumnDump::wholeSchemaReadsAsEachTable_data()
         << "ODBC" << (QStringList(sqliteSchema) << lookalikes) << QString() << "SQLite";
     QTest::newRow("ODBC over MariaDB")
         << "ODBC" << (QStringList(mariaDbSchema) << lookalikes) << QString() << "MariaDB";
+    QTest::newRow("ODBC over PostgreSQL")
+        << "ODBC" << (QStringList(postgresSchema) << lookalikes) << QString() << "PostgreSQL";
 }
 
 void TestColumnDump::wholeSchemaReadsAsEachTable()
@@ -494,7 +496,9 @@ void TestColumnDump::wholeSchemaReadsAsEachTable()
 
     std::optional<TestServer> server = TestServer();
     data::DbKind kind = data::DbKind::SQLite;
-    const OdbcSourceKind odbcKind = odbcOver == u"MariaDB" ? OdbcSourceKind::MariaDb : OdbcSourceKind::Sqlite;
+    const OdbcSourceKind odbcKind = odbcOver == u"MariaDB"      ? OdbcSourceKind::MariaDb
+                                    : odbcOver == u"PostgreSQL" ? OdbcSourceKind::PostgreSql
+                                                                : OdbcSourceKind::Sqlite;
     if (!odbcOver.isEmpty()) {
         REQUIRE_ODBC_SOURCE(odbcKind);
         kind = scratchKind(odbcKind);
