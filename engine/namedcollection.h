@@ -163,6 +163,12 @@ public:
     }
 
     const std::vector<Ptr>& items() const { return m_items; }
+    // Room for this many members in all, for a caller about to add many.
+    void reserve(std::size_t size)
+    {
+        m_items.reserve(size);
+        m_byName.reserve(qsizetype(size));
+    }
 
     bool renameMember(FENObject& member, const QString& newName) override
     {

@@ -101,6 +101,7 @@ std::shared_ptr<FENTable> SchemaLoader::addUnloadedTable(FENDatabase& database, 
 void SchemaLoader::fill(FENTable& table, const SchemaTable& read)
 {
     table.setTblSchema(read.schema);
+    table.Fields()->reserve(table.Fields()->items().size() + read.fields.size());
     for (const SchemaField& field : read.fields)
         addField(table, field);
     table.setTblError(QString());

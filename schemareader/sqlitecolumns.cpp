@@ -190,12 +190,14 @@ public:
     {
     }
 
-    void startTable(const QString& table, bool plainTable, bool autoIncrement)
+    // columns: how many the table declares where known, so that its field list is allocated once.
+    void startTable(const QString& table, bool plainTable, bool autoIncrement, qsizetype columns = 0)
     {
         m_table = table;
         m_entry = &m_catalogue[table];
         m_plainTable = plainTable;
         m_autoIncrement = autoIncrement;
+        m_columns = columns;
     }
 
     void addColumn(const QString& name, SqliteDeclaredColumn&& declared, qlonglong hidden, bool notNull,
@@ -224,8 +226,10 @@ public:
         column.primaryKey = primaryKey;
         // Only an INTEGER PRIMARY KEY may carry the keyword, so it marks the table's one key column.
         column.autoIncrement = column.primaryKey && m_autoIncrement;
-        if (!m_entry->fields)
+        if (!m_entry->fields) {
             m_entry->fields.emplace();
+            m_entry->fields->reserve(m_columns);
+        }
         m_entry->fields->append(declaredField(column, declared, m_dialect));
     }
 
@@ -236,7 +240,7 @@ public:
         // The rows would name no table without columns.
         if (read.columns.isEmpty())
             return;
-        startTable(table, true, declaresAutoIncrement(read.sql));
+        startTable(table, true, declaresAutoIncrement(read.sql), read.columns.size());
         for (const SqliteStatementColumn& column : read.columns) {
             const bool unique = read.uniqueAlone.contains(column.name) ||
                                 (!uniqueAlone.isEmpty() && uniqueAlone.contains({table, column.name}));
@@ -255,6 +259,7 @@ private:
     QString m_table;
     bool m_plainTable = false;
     bool m_autoIncrement = false;
+    qsizetype m_columns = 0;
 };
 
 } // namespace

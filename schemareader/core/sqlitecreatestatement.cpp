@@ -473,7 +473,7 @@ private:
             return false;
         column.type = type->text;
         m_integer.append(type->integer);
-        m_table.columns.append(column);
+        m_table.columns.append(std::move(column));
         const qsizetype index = m_table.columns.size() - 1;
         while (!m_tokens.atPunct(u',') && !m_tokens.atPunct(u')')) {
             if (!columnConstraint(index))
@@ -841,6 +841,9 @@ SqliteSchemaStatements ReadSqliteSchemaStatements(const QList<SqliteSchemaObject
                                                   bool readStatements)
 {
     SqliteSchemaStatements read;
+    read.tables.reserve(std::count_if(objects.cbegin(), objects.cend(), [](const SqliteSchemaObject& object) {
+        return object.type == u"table";
+    }));
     const auto startsWith = [](const std::optional<QString>& sql, std::string_view words) {
         return sql && sql->size() >= qsizetype(words.size()) &&
                sameWord(QStringView(*sql).first(qsizetype(words.size())), words);
