@@ -457,10 +457,38 @@ QTreeWidgetItem* TablesGridArea::addGroupRow(const QString& caption)
 
 QTreeWidgetItem* TablesGridArea::addObjectRow(QTreeWidgetItem* groupRow, const QString& name)
 {
-    auto* row = new QTreeWidgetItem(groupRow);
+    QTreeWidgetItem* row = newObjectRow(name);
+    groupRow->addChild(row);
+    return row;
+}
+
+QTreeWidgetItem* TablesGridArea::newObjectRow(const QString& name) const
+{
+    auto* row = new QTreeWidgetItem;
     BandedTreeGrid::prepareRow(row);
     row->setText(column(TableColumn::colTableName), name);
     return row;
+}
+
+const QStringList& TablesGridArea::rowSettings()
+{
+    static const QStringList settings = [] {
+        // The object's kind facts (objectFacts) come first: every row reads them.
+        QStringList list{QStringLiteral("TblType"), QStringLiteral("TblReportType"),
+                         QStringLiteral("TblCustomError")};
+        for (const TableColumnInfo& info : columns())
+            if (!info.property.isEmpty() && info.rule != RowValueRule::NotWritten &&
+                info.rule != RowValueRule::SortText && !list.contains(info.property))
+                list.append(info.property);
+        return list;
+    }();
+    return settings;
+}
+
+const QStringList& TablesGridArea::sortFieldSettings()
+{
+    static const QStringList settings{QStringLiteral("FldOrderBy"), QStringLiteral("FldOrder")};
+    return settings;
 }
 
 void TablesGridArea::writeObjectRow(QTreeWidgetItem* row, ObjectTreeEngine& engine, const QString& name,
@@ -535,11 +563,20 @@ void TablesGridArea::ShowTableGrid()
             {
                 // Each object is read once per group; nothing runs in between that could change it.
                 const ReadingScope reading(*engine);
+                QStringList names;
+                names.reserve(groupRow->childCount());
+                for (int child = 0; child < groupRow->childCount(); ++child)
+                    if (QString name = groupRow->child(child)->text(column(TableColumn::colTableName));
+                        !name.isEmpty())
+                        names.append(std::move(name));
+                if (!names.isEmpty())
+                    engine->readAhead(names, rowSettings(), sortFieldSettings());
                 for (int child = 0; child < groupRow->childCount(); ++child) {
                     QTreeWidgetItem* row = groupRow->child(child);
                     const QString name = row->text(column(TableColumn::colTableName));
                     if (engine->tableExists(name))
-                        writeObjectRow(row, *engine, name, objectFacts(*engine, name).type != objectType::Report);
+                        writeObjectRow(row, *engine, name,
+                                       objectFacts(*engine, name).type != objectType::Report);
                 }
             }
             // The window repaints between groups of a long refresh.

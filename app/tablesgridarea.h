@@ -162,6 +162,11 @@ public:
     // Rows as the Database pane builds them.
     QTreeWidgetItem* addGroupRow(const QString& caption);
     QTreeWidgetItem* addObjectRow(QTreeWidgetItem* groupRow, const QString& name);
+    // A row not yet in the grid: filled before it is added, it announces no cell one by one.
+    QTreeWidgetItem* newObjectRow(const QString& name) const;
+    // The object and field settings that writeObjectRow reads, for ObjectTreeEngine::readAhead.
+    static const QStringList& rowSettings();
+    static const QStringList& sortFieldSettings();
     // Writes an object's cells; reports (editable false) show "False", empty
     // texts and 0 in their editable and search columns.
     void writeObjectRow(QTreeWidgetItem* row, ObjectTreeEngine& engine, const QString& name, bool editable);

@@ -65,8 +65,111 @@ void ClientObjectTreeEngine::endReading()
         forgetReadings();
 }
 
+void ClientObjectTreeEngine::readAhead(const QStringList& objects, const QStringList& objectSettings,
+                                       const QStringList& fieldSettings)
+{
+    if (m_reading == 0)
+        return;
+    forgetReadAhead();
+    const EngineDatabase db = database();
+    if (!db)
+        return;
+    std::optional<QList<qelvo20::ObjectReading>> read =
+        db.Tables().ReadObjects({objects, objectSettings, fieldSettings});
+    if (!read)
+        return;
+    m_objectsAhead = std::move(*read);
+    m_everyObjectAhead = objects.isEmpty();
+    // Names are found here only as given; another spelling of a name goes to the engine as before.
+    for (qsizetype place = 0; place < m_objectsAhead.size(); ++place) {
+        const qelvo20::ObjectReading& object = m_objectsAhead.at(place);
+        if (m_everyObjectAhead) {
+            if (object.found)
+                m_objectAheadByName.insert(object.name, place);
+        } else if (place < objects.size() && !objects.at(place).isEmpty()) {
+            m_objectAheadByName.insert(objects.at(place), place);
+        }
+    }
+    m_objectSettingsAhead = SettingPlaces(objectSettings);
+    m_fieldSettingsAhead = SettingPlaces(fieldSettings);
+}
+
+ClientObjectTreeEngine::SettingPlaces::SettingPlaces(const QStringList& names) : m_names(names)
+{
+    for (qsizetype place = 0; place < names.size(); ++place)
+        m_places.insert(names.at(place), place);
+}
+
+qsizetype ClientObjectTreeEngine::SettingPlaces::placeOf(const QString& name) const
+{
+    // Settings are mostly asked in the order they were read in.
+    if (m_next < m_names.size() && m_names.at(m_next) == name)
+        return m_next++;
+    const qsizetype place = m_places.value(name, -1);
+    if (place >= 0)
+        m_next = place + 1;
+    return place;
+}
+
+const qelvo20::ObjectReading* ClientObjectTreeEngine::objectRead(const QString& name) const
+{
+    if (m_reading == 0 || m_objectAheadByName.isEmpty())
+        return nullptr;
+    // One object is asked for many values in a row.
+    if (m_lastObjectAhead && name == m_lastObjectAheadName)
+        return m_lastObjectAhead;
+    const auto found = m_objectAheadByName.constFind(name);
+    if (found == m_objectAheadByName.cend())
+        return nullptr;
+    m_lastObjectAheadName = name;
+    m_lastObjectAhead = &m_objectsAhead.at(*found);
+    m_lastFieldPlaces = nullptr;
+    return m_lastObjectAhead;
+}
+
+std::optional<QVariant> ClientObjectTreeEngine::fieldRead(const qelvo20::ObjectReading& object,
+                                                          const QString& field, const QString& property) const
+{
+    const qsizetype setting = m_fieldSettingsAhead.placeOf(property);
+    if (setting < 0)
+        return std::nullopt;
+    const QHash<QString, qsizetype>* places = m_lastObjectAhead == &object ? m_lastFieldPlaces : nullptr;
+    if (!places) {
+        auto known = m_fieldAheadByName.find(object.name);
+        if (known == m_fieldAheadByName.end()) {
+            QHash<QString, qsizetype> byName;
+            byName.reserve(object.fields.size());
+            for (qsizetype place = 0; place < object.fields.size(); ++place)
+                byName.insert(object.fields.at(place).name, place);
+            known = m_fieldAheadByName.insert(object.name, std::move(byName));
+        }
+        places = &*known;
+        if (m_lastObjectAhead == &object)
+            m_lastFieldPlaces = places;
+    }
+    const auto place = places->constFind(field);
+    if (place == places->cend())
+        return std::nullopt;
+    return object.fields.at(*place).values.at(setting);
+}
+
+void ClientObjectTreeEngine::forgetReadAhead()
+{
+    m_objectsAhead.clear();
+    m_objectAheadByName.clear();
+    m_objectSettingsAhead = {};
+    m_fieldSettingsAhead = {};
+    m_fieldAheadByName.clear();
+    m_lastObjectAhead = nullptr;
+    m_lastFieldPlaces = nullptr;
+    m_everyObjectAhead = false;
+}
+
 void ClientObjectTreeEngine::forgetReadings()
 {
+    forgetReadAhead();
+    m_databaseValuesRead.clear();
+    m_databaseCountRead.reset();
     m_databaseRead.reset();
     m_tablesRead.clear();
     m_fieldsRead.clear();
@@ -76,7 +179,11 @@ void ClientObjectTreeEngine::forgetReadings()
 
 int ClientObjectTreeEngine::DBCnt()
 {
-    return m_fen.DBCnt();
+    if (m_reading == 0)
+        return m_fen.DBCnt();
+    if (!m_databaseCountRead)
+        m_databaseCountRead = m_fen.DBCnt();
+    return *m_databaseCountRead;
 }
 
 QVariant ClientObjectTreeEngine::GetV(const QString& name)
@@ -156,18 +263,32 @@ bool ClientObjectTreeEngine::hasDatabase()
 
 QString ClientObjectTreeEngine::databaseValue(const QString& name)
 {
+    if (m_reading > 0) {
+        const auto known = m_databaseValuesRead.constFind(name);
+        if (known != m_databaseValuesRead.cend())
+            return *known;
+    }
     const EngineDatabase db = database();
-    return db ? db.GetV(name).toString() : QString();
+    const QString value = db ? db.GetV(name).toString() : QString();
+    if (m_reading > 0)
+        m_databaseValuesRead.insert(name, value);
+    return value;
 }
 
 int ClientObjectTreeEngine::tableCount()
 {
+    if (m_reading > 0 && m_everyObjectAhead)
+        return int(m_objectsAhead.size());
     const EngineDatabase db = database();
     return db ? db.Tables().Count() : 0;
 }
 
 std::optional<QString> ClientObjectTreeEngine::tableNameAt(int position)
 {
+    if (m_reading > 0 && m_everyObjectAhead && position >= 1 && position <= m_objectsAhead.size()) {
+        const qelvo20::ObjectReading& object = m_objectsAhead.at(position - 1);
+        return object.found ? std::optional<QString>(object.name) : std::nullopt;
+    }
     const EngineDatabase db = database();
     if (!db)
         return std::nullopt;
@@ -179,6 +300,8 @@ std::optional<QString> ClientObjectTreeEngine::tableNameAt(int position)
 
 bool ClientObjectTreeEngine::tableExists(const QString& name)
 {
+    if (const qelvo20::ObjectReading* object = objectRead(name))
+        return object->found;
     return bool(table(name));
 }
 
@@ -209,6 +332,13 @@ void ClientObjectTreeEngine::setCurrentTable(const QString& name)
 
 std::optional<QVariant> ClientObjectTreeEngine::tableValue(const QString& tableName, const QString& property)
 {
+    if (const qelvo20::ObjectReading* object = objectRead(tableName)) {
+        if (!object->found)
+            return std::nullopt;
+        const qsizetype setting = m_objectSettingsAhead.placeOf(property);
+        if (setting >= 0)
+            return object->values.at(setting);
+    }
     const EngineTable object = table(tableName);
     if (!object)
         return std::nullopt;
@@ -225,6 +355,13 @@ bool ClientObjectTreeEngine::setTableValue(const QString& tableName, const QStri
 
 QStringList ClientObjectTreeEngine::fieldNames(const QString& tableName)
 {
+    if (const qelvo20::ObjectReading* object = objectRead(tableName)) {
+        QStringList names;
+        names.reserve(object->fields.size());
+        for (const qelvo20::FieldReading& field : object->fields)
+            names.append(field.name);
+        return names;
+    }
     if (m_reading > 0) {
         const auto known = m_fieldNamesRead.constFind(tableName);
         if (known != m_fieldNamesRead.cend())
@@ -252,6 +389,12 @@ QStringList ClientObjectTreeEngine::fieldNames(const QString& tableName)
 std::optional<QVariant> ClientObjectTreeEngine::fieldValue(const QString& tableName, const QString& fieldName,
                                                            const QString& property)
 {
+    if (const qelvo20::ObjectReading* object = objectRead(tableName)) {
+        if (!object->found)
+            return std::nullopt;
+        if (std::optional<QVariant> value = fieldRead(*object, fieldName, property))
+            return value;
+    }
     // While reading, the fields of a table are listed once and kept by name; each value is then one call.
     if (m_reading > 0) {
         auto known = m_fieldObjectsRead.constFind(tableName);

@@ -73,6 +73,8 @@ public:
 
     void beginReading() override;
     void endReading() override;
+    void readAhead(const QStringList& objects, const QStringList& objectSettings,
+                   const QStringList& fieldSettings) override;
 
     bool LoadCustomField(const QString& table, const QString& field, const QString& sql) override;
     bool ChangeCustomField(const QString& table, const QString& field, const QString& sql) override;
@@ -93,6 +95,11 @@ private:
     qelvo20::client::EngineFields fields(const QString& table) const;
 
     void forgetReadings();
+    void forgetReadAhead();
+    // What readAhead fetched: nullptr when the object (by the name asked) was not read ahead.
+    const qelvo20::ObjectReading* objectRead(const QString& name) const;
+    std::optional<QVariant> fieldRead(const qelvo20::ObjectReading& object, const QString& field,
+                                      const QString& property) const;
 
     qelvo20::client::EngineApp m_fen;
     // Kept only while reading (beginReading to endReading); a change made meanwhile clears them.
@@ -102,6 +109,32 @@ private:
     mutable QHash<QString, qelvo20::client::EngineFields> m_fieldsRead;
     QHash<QString, QStringList> m_fieldNamesRead;
     QHash<QString, QHash<QString, qelvo20::client::EngineField>> m_fieldObjectsRead; // table -> field name -> field
+    // Read ahead in one call: the objects by name, their settings' places, and (when every object was
+    // read) the names by position.
+    QList<qelvo20::ObjectReading> m_objectsAhead;
+    QHash<QString, qsizetype> m_objectAheadByName;
+    // The place of a setting in what was read ahead; -1 when it was not read.
+    class SettingPlaces
+    {
+    public:
+        SettingPlaces() = default;
+        explicit SettingPlaces(const QStringList& names);
+        qsizetype placeOf(const QString& name) const;
+
+    private:
+        QStringList m_names;
+        QHash<QString, qsizetype> m_places;
+        mutable qsizetype m_next = 0;
+    };
+    SettingPlaces m_objectSettingsAhead;
+    SettingPlaces m_fieldSettingsAhead;
+    bool m_everyObjectAhead = false;
+    QHash<QString, QString> m_databaseValuesRead;
+    std::optional<int> m_databaseCountRead;
+    mutable QHash<QString, QHash<QString, qsizetype>> m_fieldAheadByName; // table -> field name -> place
+    mutable QString m_lastObjectAheadName;
+    mutable const qelvo20::ObjectReading* m_lastObjectAhead = nullptr;
+    mutable const QHash<QString, qsizetype>* m_lastFieldPlaces = nullptr;
 };
 
 } // namespace tavrin

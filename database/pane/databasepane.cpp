@@ -474,6 +474,34 @@ void DatabasePane::ClearTree()
     form().state().projectObjects.clear();
 }
 
+namespace {
+
+// TextToBool of the value's text; a Boolean is taken as it is, without making the text.
+bool readsTrue(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Bool ? value.toBool() : TextToBool(value.toString());
+}
+
+} // namespace
+
+// Nodes and rows are filled before they join their group, and each group takes its own at once: an
+// item already shown would announce every cell and child on its own. Whatever was made joins its
+// group when the scope ends, also when a read failed on the way (as a tree built item by item would
+// have kept them).
+struct DatabasePane::PendingItems
+{
+    QHash<QTreeWidgetItem*, QList<QTreeWidgetItem*>> children; // by group node or group row
+    QList<QTreeWidgetItem*> nodes;                             // the tree's, in the order made
+
+    ~PendingItems() { addToGroups(); }
+    void addToGroups()
+    {
+        for (auto group = children.begin(); group != children.end(); ++group)
+            group.key()->addChildren(group.value());
+        children.clear();
+    }
+};
+
 void DatabasePane::BrowseData()
 {
     const OverrideCursorScope cursor;
@@ -513,15 +541,30 @@ void DatabasePane::BrowseData()
     {
         const UpdatesOff treeUpdate(m_tree);
         const ReadingScope reading(*m_engine);
+        static const QStringList objectSettings = [] {
+            QStringList list = TablesGridArea::rowSettings();
+            for (const QString& name : {QStringLiteral("TblLoaded"), QStringLiteral("TblGen")})
+                if (!list.contains(name))
+                    list.append(name);
+            return list;
+        }();
+        static const QStringList fieldSettings =
+            QStringList{QStringLiteral("FldSupport"), QStringLiteral("FldIsPrimaryKey")} +
+            TablesGridArea::sortFieldSettings();
+        m_engine->readAhead({}, objectSettings, fieldSettings);
         const bool loadedOnly = IsShowLoadedTablesOnly();
         const int count = m_engine->tableCount();
+        PendingItems pending;
         for (int position = 1; position <= count; ++position) {
             const std::optional<QString> object = m_engine->tableNameAt(position);
             if (!object)
                 continue;
             if (!loadedOnly || m_engine->tableFlag(*object, QStringLiteral("TblLoaded")))
-                AddTableNode(*object);
+                addTableNode(*object, pending);
         }
+        pending.addToGroups();
+        for (QTreeWidgetItem* node : std::as_const(pending.nodes))
+            TreeView1CustomDrawItem(node);
     }
     RefreshReportImages();
     root->setExpanded(true);
@@ -534,6 +577,15 @@ void DatabasePane::BrowseData()
 
 void DatabasePane::AddTableNode(const QString& objectName)
 {
+    PendingItems pending;
+    addTableNode(objectName, pending);
+    pending.addToGroups();
+    for (QTreeWidgetItem* node : std::as_const(pending.nodes))
+        TreeView1CustomDrawItem(node);
+}
+
+void DatabasePane::addTableNode(const QString& objectName, PendingItems& pending)
+{
     ObjectTreeEngine& engine = requireEngine();
     const ObjectFacts facts = objectFacts(engine, objectName);
     const QString caption = groupOf(facts);
@@ -542,15 +594,17 @@ void DatabasePane::AddTableNode(const QString& objectName)
         QTreeWidgetItem* rowGroup = groupRow(caption);
         if (group && rowGroup) {
             const int imageIndex = objectImage(facts);
-            auto* node = new QTreeWidgetItem(group, {objectName});
+            auto* node = new QTreeWidgetItem(QStringList{objectName});
+            pending.children[group].append(node);
+            pending.nodes.append(node);
             setNodeImage(node, imageIndex);
             setNodeStateImage(node, engine.tableFlag(objectName, QStringLiteral("TblGen"))
                                         ? stateImage::Generated
                                         : stateImage::NotGenerated);
-            QTreeWidgetItem* row = form().tablesGrid().addObjectRow(rowGroup, objectName);
+            QTreeWidgetItem* row = form().tablesGrid().newObjectRow(objectName);
+            pending.children[rowGroup].append(row);
             setNodeImage(row, imageIndex);
             RefreshTableNode(objectName, node, row);
-            TreeView1CustomDrawItem(node);
         }
     }
     form().state().projectObjects.append(objectName, kindOf(facts));
@@ -576,11 +630,11 @@ void DatabasePane::RefreshTableNode(const QString& objectName, QTreeWidgetItem* 
     if (node) {
         for (const QString& field : engine.fieldNames(objectName)) {
             const auto supported = engine.fieldValue(objectName, field, QStringLiteral("FldSupport"));
-            if (!supported || !TextToBool(supported->toString()))
+            if (!supported || !readsTrue(*supported))
                 continue;
             const auto key = engine.fieldValue(objectName, field, QStringLiteral("FldIsPrimaryKey"));
             auto* child = new QTreeWidgetItem(node, {field});
-            setNodeImage(child, key && TextToBool(key->toString()) ? image::KeyField : image::Field);
+            setNodeImage(child, key && readsTrue(*key) ? image::KeyField : image::Field);
         }
         node->setExpanded(false);
     }
@@ -1210,8 +1264,9 @@ void DatabasePane::UpdateEventsTree()
                         continue;
                     auto* forNode = new QTreeWidgetItem(node, {scripts.forKind});
                     for (const auto& script : scripts.scripts) {
-                        form().codeTab().attachScript(new QTreeWidgetItem(forNode, {script.name}),
-                                                      PlaceScript(group.type, code.type, scripts.id, script.name));
+                        form().codeTab().attachScript(
+                            new QTreeWidgetItem(forNode, {script.name}),
+                            PlaceScript(group.type, code.type, scripts.id, script.name));
                     }
                 }
                 expandWithAllBelow(node);

@@ -160,6 +160,9 @@ public:
     QuotePair sqlQuotes() const;
 
 private:
+    // Nodes and rows made for a group node or group row, added to it at once (see BrowseData).
+    struct PendingItems;
+    void addTableNode(const QString& name, PendingItems& pending);
     void attachToTree();
     void createCommands();
     ObjectTreeEngine& requireEngine() const;

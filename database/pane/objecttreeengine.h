@@ -153,6 +153,16 @@ public:
     // name list or value it was asked for already from memory instead of asking the project again.
     virtual void beginReading() {}
     virtual void endReading() {}
+    // Within a reading scope: the caller is about to ask these settings of the named objects (all
+    // objects when none is named) and of their fields, and their field lists; an engine may fetch
+    // them at once. Asking for anything else still works.
+    virtual void readAhead(const QStringList& objects, const QStringList& objectSettings,
+                           const QStringList& fieldSettings)
+    {
+        Q_UNUSED(objects);
+        Q_UNUSED(objectSettings);
+        Q_UNUSED(fieldSettings);
+    }
 };
 
 // Reading a whole project into a tree asks for the same field values over and over (the tree, the

@@ -401,6 +401,17 @@ EngineTable EngineTables::Seq(int position) const
     return objectCall<EngineTable>("Seq", [&](IFENTables* i, IFENTable** r) { return i->Seq(position, r); });
 }
 
+std::optional<QList<ObjectReading>> EngineTables::ReadObjects(const ObjectReadingRequest& request) const
+{
+    require("ReadObjects");
+    const com::ComPtr<IFENObjectReading> reading = pointer().as<IFENObjectReading>();
+    if (!reading)
+        return std::nullopt;
+    QList<ObjectReading> objects;
+    check(reading->ReadObjects(&request, &objects), "ReadObjects");
+    return objects;
+}
+
 EngineTable EngineTables::Item(const QVariant& key) const
 {
     com::Variant index = detail::toComVariant(key, "Item");

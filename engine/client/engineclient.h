@@ -19,6 +19,7 @@
 // members of the engine keep their names. Calling a member of a null handle throws EngineError
 // (E_POINTER). raw() gives the interface for anything not wrapped here.
 
+#include "objectreading.h"
 #include "qelvo20_tlb.h"
 
 #include "platform/com/bstr.h"
@@ -27,6 +28,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -422,6 +424,9 @@ public:
     QString curName() const;
     bool Change(const QString& oldName, const QString& newName) const;
     bool Delete(const QString& name) const;
+    // Chosen settings of the objects and their fields in one call (objectreading.h); nullopt when the
+    // engine does not offer it, so that the caller reads them one by one.
+    std::optional<QList<ObjectReading>> ReadObjects(const ObjectReadingRequest& request) const;
 };
 
 // ---------------------------------------------------------------- databases and project

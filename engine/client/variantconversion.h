@@ -84,6 +84,59 @@ inline QVariant fromComVariant(const VARIANT& value)
     }
 }
 
+// A text as a client receives it through the interfaces (a BSTR read back): the same characters, and
+// never a null string.
+inline QString carriedText(const QString& text)
+{
+    return text.isEmpty() ? QString(0, Qt::Uninitialized) : text;
+}
+
+// A value as a client receives it through the interfaces, fromComVariant(toComVariant(value)), without
+// making the VARIANT; for the engine's bulk reads, which must give what one GetV after another gives.
+inline QVariant carriedValue(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+        return value;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return QVariant(int(std::int32_t(value.toInt())));
+    case QMetaType::LongLong: {
+        const qlonglong number = *static_cast<const qlonglong*>(value.constData());
+        if (number >= std::numeric_limits<std::int32_t>::min() &&
+            number <= std::numeric_limits<std::int32_t>::max())
+            return QVariant(int(number));
+        return QVariant(double(number));
+    }
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        bool fits = false;
+        const qlonglong number = value.toLongLong(&fits);
+        if (fits && number >= std::numeric_limits<std::int32_t>::min() &&
+            number <= std::numeric_limits<std::int32_t>::max())
+            return QVariant(int(number));
+        return QVariant(value.toDouble());
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QVariant(value.toDouble());
+    case QMetaType::QString: {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        return text.isEmpty() ? QVariant(carriedText(text)) : value;
+    }
+    default:
+        return QVariant(carriedText(value.toString()));
+    }
+}
+
 // A collection key: a whole number is a position, a text a name; anything else finds nothing.
 inline QVariant keyFromComVariant(const VARIANT& value)
 {

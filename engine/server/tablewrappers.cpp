@@ -2,6 +2,8 @@
 
 #include "wrappers.h"
 
+#include "client/objectreading.h"
+
 #include <algorithm>
 
 namespace qelvo20::server {
@@ -215,7 +217,52 @@ public:
 #undef PROP
 };
 
-class TablesWrapper final : public Wrapper<TablesWrapper, IFENTables>
+// Chosen settings of an object kind, each found in the catalogue once: a catalogue setting is read by
+// its index, any other name through GetV (a free setting, or nothing), so that every value is what
+// GetV by that name gives.
+class SettingReader
+{
+public:
+    SettingReader(qelvo::ObjectKind kind, const QStringList& names)
+    {
+        m_settings.reserve(names.size());
+        for (const QString& name : names)
+            m_settings.append({name, qelvo::PropertyCatalogue::instance().find(kind, name)});
+    }
+
+    QVariantList read(const qelvo::FENObject& object) const
+    {
+        QVariantList values;
+        values.reserve(m_settings.size());
+        for (const Setting& setting : m_settings)
+            values.append(setting.def ? carried(setting.def->type, object.value(setting.def->index))
+                                      : carriedValue(object.GetV(setting.name)));
+        return values;
+    }
+
+private:
+    // carriedValue(valueToVariant(type, value)), the text taken over rather than copied.
+    static QVariant carried(qelvo::PropType type, qelvo::PropValue value)
+    {
+        if (const auto* flag = std::get_if<bool>(&value))
+            return QVariant(*flag);
+        if (const auto* number = std::get_if<qint64>(&value))
+            return carriedValue(type == qelvo::PropType::Integer ? QVariant(int(*number))
+                                                                 : QVariant(qlonglong(*number)));
+        if (auto* text = std::get_if<QString>(&value))
+            return text->isEmpty() ? QVariant(carriedText(*text)) : QVariant(std::move(*text));
+        return type == qelvo::PropType::String ? QVariant(carriedText(QString())) : QVariant();
+    }
+
+    struct Setting
+    {
+        QString name;
+        const qelvo::PropDef* def;
+    };
+    QList<Setting> m_settings;
+};
+
+class TablesWrapper final : public Wrapper<TablesWrapper, IFENTables, IFENObjectReading>
 {
 public:
     TablesWrapper(EngineStatePtr state, AnchorPtr anchor, std::shared_ptr<qelvo::FENTables> tables)
@@ -257,6 +304,44 @@ public:
     {
         return work(value, QStringLiteral("\"%1\" is not an object of the project.").arg(text(Name)),
                     [&] { return m_tables->Delete(text(Name)); });
+    }
+
+    HRESULT ReadObjects(const qelvo20::ObjectReadingRequest* request,
+                        QList<qelvo20::ObjectReading>* objects) override
+    {
+        if (!request || !objects)
+            return E_POINTER;
+        return call([&] {
+            const SettingReader tableSettings(qelvo::ObjectKind::Table, request->objectSettings);
+            const SettingReader fieldSettings(qelvo::ObjectKind::Field, request->fieldSettings);
+            const auto readOne = [&](const std::shared_ptr<qelvo::FENTable>& table) {
+                qelvo20::ObjectReading reading;
+                if (!table)
+                    return reading;
+                reading.found = true;
+                reading.name = carriedText(table->keyText());
+                reading.values = tableSettings.read(*table);
+                const std::shared_ptr<qelvo::FENFields> fields = table->Fields();
+                const int count = fields ? fields->Count() : 0;
+                reading.fields.reserve(count);
+                for (int position = 1; position <= count; ++position)
+                    if (const auto field = fields->Seq(position))
+                        reading.fields.append({carriedText(field->keyText()), fieldSettings.read(*field)});
+                return reading;
+            };
+            QList<qelvo20::ObjectReading> result;
+            if (request->objects.isEmpty()) {
+                const int count = m_tables->Count();
+                result.reserve(count);
+                for (int position = 1; position <= count; ++position)
+                    result.append(readOne(m_tables->Seq(position)));
+            } else {
+                result.reserve(request->objects.size());
+                for (const QString& name : request->objects)
+                    result.append(readOne(m_tables->Item(QVariant(name))));
+            }
+            *objects = std::move(result);
+        });
     }
 
 private:

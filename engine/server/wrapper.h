@@ -72,7 +72,8 @@ AnchorPtr memberAnchor(const AnchorPtr& parent, const std::shared_ptr<qelvo::FEN
 // A part that an object always has (its fields, charts, tables collection) shares the object's
 // anchor: it is attached exactly as long as the object is.
 
-template <typename Impl, typename Iface> class Wrapper : public com::AutomationObject<Impl, Iface>
+template <typename Impl, typename Iface, typename... Extra>
+class Wrapper : public com::AutomationObject<Impl, Iface, Extra...>
 {
 public:
     Wrapper(EngineStatePtr state, AnchorPtr anchor) : m_state(std::move(state)), m_anchor(std::move(anchor))

@@ -5,6 +5,7 @@
 #include "comenginetest.h"
 
 #include "client/comenginefactory.h"
+#include "client/variantconversion.h"
 
 #include <QtTest>
 
@@ -12,6 +13,25 @@ using namespace qelvo20::client;
 namespace cet = comenginetest;
 
 namespace {
+
+// Every catalogue setting of tables and of fields, and a name no catalogue has.
+const QStringList tableSettings{
+#define PROP(name, type, def, flags) QStringLiteral(#name),
+#include "catalogue_table.def"
+#undef PROP
+    QStringLiteral("NoSuchSetting")};
+const QStringList fieldSettings{
+#define PROP(name, type, def, flags) QStringLiteral(#name),
+#include "catalogue_field.def"
+#undef PROP
+    QStringLiteral("NoSuchSetting")};
+
+// The same value of the same type, and a text null or not alike.
+bool same(const QVariant& a, const QVariant& b)
+{
+    return a.typeId() == b.typeId() && a == b && a.isNull() == b.isNull() &&
+           a.toString().isNull() == b.toString().isNull();
+}
 
 // Runs a call that must fail and gives the EngineError it threw.
 template <typename F> EngineError failureOf(F&& call)
@@ -261,6 +281,73 @@ private slots:
         QCOMPARE(relationship.FieldCount(), 1);
         QVERIFY(!project.CommitItem(1)); // no history listed yet
         QCOMPARE(fen.LoadLocale(QStringLiteral("fr-FR")), QStringLiteral("{\"decimal_point\":\",\"}"));
+    }
+
+    // The bulk read gives, object by object and field by field, what GetV of each gives.
+    void bulkReadEqualsOneByOne()
+    {
+        const EngineApp fen = openFixture();
+        const EngineTables tables = fen.Project().DB().Tables();
+        const std::optional<QList<qelvo20::ObjectReading>> all =
+            tables.ReadObjects({{}, tableSettings, fieldSettings});
+        QVERIFY(all);
+        QVERIFY(tables.Count() >= 3);
+        QCOMPARE(all->size(), tables.Count());
+        for (int position = 1; position <= tables.Count(); ++position) {
+            const EngineTable table = tables.Seq(position);
+            const qelvo20::ObjectReading& read = all->at(position - 1);
+            QVERIFY(read.found);
+            QCOMPARE(read.name, table.TblName());
+            for (qsizetype k = 0; k < tableSettings.size(); ++k)
+                QVERIFY2(same(read.values.at(k), table.GetV(tableSettings.at(k))),
+                         qPrintable(read.name + u'.' + tableSettings.at(k)));
+            const EngineFields fields = table.Fields();
+            QCOMPARE(read.fields.size(), fields.Count());
+            for (int place = 1; place <= fields.Count(); ++place) {
+                const EngineField field = fields.Seq(place);
+                const qelvo20::FieldReading& fieldRead = read.fields.at(place - 1);
+                QCOMPARE(fieldRead.name, field.FldName());
+                for (qsizetype k = 0; k < fieldSettings.size(); ++k)
+                    QVERIFY2(same(fieldRead.values.at(k), field.GetV(fieldSettings.at(k))),
+                             qPrintable(read.name + u'.' + fieldRead.name + u'.' + fieldSettings.at(k)));
+            }
+        }
+        // By name, found as Item finds them.
+        const QString first = all->first().name;
+        const auto named = tables.ReadObjects(
+            {{first.toUpper(), QStringLiteral("NoSuchObject")}, {QStringLiteral("TblName")}, {}});
+        QVERIFY(named);
+        QCOMPARE(named->size(), 2);
+        QVERIFY(named->at(0).found);
+        QCOMPARE(named->at(0).name, first);
+        QCOMPARE(named->at(0).values, QVariantList{QVariant(first)});
+        QVERIFY(!named->at(1).found);
+    }
+
+    void carriedValueIsWhatTheInterfacesCarry_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("none") << QVariant();
+        QTest::newRow("null text") << QVariant(QString());
+        QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+        QTest::newRow("text") << QVariant(QStringLiteral("Orders\n\u00e9"));
+        QTest::newRow("true") << QVariant(true);
+        QTest::newRow("false") << QVariant(false);
+        QTest::newRow("int") << QVariant(-42);
+        QTest::newRow("small int64") << QVariant(qlonglong(70000));
+        QTest::newRow("large int64") << QVariant(qlonglong(1) << 40);
+        QTest::newRow("large negative int64") << QVariant(-(qlonglong(1) << 40));
+        QTest::newRow("unsigned") << QVariant(4000000000u);
+        QTest::newRow("short") << QVariant::fromValue(short(7));
+        QTest::newRow("double") << QVariant(2.5);
+    }
+
+    void carriedValueIsWhatTheInterfacesCarry()
+    {
+        QFETCH(QVariant, value);
+        const QVariant carried = qelvo20::carriedValue(value);
+        const QVariant throughCom = qelvo20::fromComVariant(qelvo20::toComVariant(value).get());
+        QVERIFY2(same(carried, throughCom), qPrintable(carried.toString() + u'/' + throughCom.toString()));
     }
 };
 

@@ -137,6 +137,7 @@ private slots:
     void rightClickOnAnUnknownObjectShowsNoMenu();
     void fieldNodeOfTheShownObjectOnlyFocusesItsRow();
     void readingScopeAnswersFromMemoryUntilItEndsOrAChange();
+    void readAheadAnswersAsTheEngineDoes();
 
 private:
     QTreeWidgetItem* node(const QString& path) const;
@@ -925,6 +926,62 @@ void TestDatabasePane::readingScopeAnswersFromMemoryUntilItEndsOrAChange()
     }
     setDirectly(QStringLiteral("after"));
     QCOMPARE(caption(), QVariant(QStringLiteral("after")));
+}
+
+// What the pane reads ahead in one call is what it would read object by object, and anything else
+// (another spelling, a setting not read ahead, an unknown name) still reaches the engine.
+void TestDatabasePane::readAheadAnswersAsTheEngineDoes()
+{
+    ClientObjectTreeEngine plain(m_fen);
+    const QStringList objectSettings{QStringLiteral("TblType"), QStringLiteral("TblLoaded"),
+                                     QStringLiteral("TblSeq"), QStringLiteral("NoSuchSetting")};
+    const QStringList fieldSettings{QStringLiteral("FldSupport"), QStringLiteral("FldOrderBy"),
+                                    QStringLiteral("FldCaption")};
+    const QStringList asked = objectSettings + QStringList{QStringLiteral("TblCaption")};
+    const QStringList askedOfFields = fieldSettings + QStringList{QStringLiteral("FldIsPrimaryKey")};
+    const auto same = [](const std::optional<QVariant>& a, const std::optional<QVariant>& b) {
+        return a.has_value() == b.has_value() &&
+               (!a || (a->typeId() == b->typeId() && *a == *b && a->isNull() == b->isNull()));
+    };
+    const auto compareObject = [&](const QString& name) {
+        QCOMPARE(m_engine->tableExists(name), plain.tableExists(name));
+        for (const QString& setting : asked)
+            QVERIFY2(same(m_engine->tableValue(name, setting), plain.tableValue(name, setting)),
+                     qPrintable(name + u'.' + setting));
+        const QStringList fields = plain.fieldNames(name);
+        QCOMPARE(m_engine->fieldNames(name), fields);
+        for (const QString& field :
+             fields + QStringList{fields.value(0).toUpper(), QStringLiteral("NoSuchField")})
+            for (const QString& setting : askedOfFields)
+                QVERIFY2(
+                    same(m_engine->fieldValue(name, field, setting), plain.fieldValue(name, field, setting)),
+                    qPrintable(name + u'.' + field + u'.' + setting));
+    };
+    {
+        const ReadingScope reading(*m_engine);
+        m_engine->readAhead({}, objectSettings, fieldSettings);
+        const int count = plain.tableCount();
+        QVERIFY(count >= 3);
+        QCOMPARE(m_engine->tableCount(), count);
+        for (int position = 1; position <= count; ++position) {
+            const std::optional<QString> name = plain.tableNameAt(position);
+            QVERIFY(name);
+            QCOMPARE(m_engine->tableNameAt(position), name);
+            compareObject(*name);
+            compareObject(name->toUpper());
+        }
+        compareObject(QStringLiteral("NoSuchObject"));
+        m_engine->readAhead({QStringLiteral("CUSTOMERS"), QStringLiteral("NoSuchObject")}, objectSettings,
+                            fieldSettings);
+        compareObject(QStringLiteral("CUSTOMERS"));
+        compareObject(QStringLiteral("customers"));
+        compareObject(QStringLiteral("NoSuchObject"));
+        // A change through the pane's engine is seen at once.
+        QVERIFY(m_engine->setTableValue(QStringLiteral("customers"), QStringLiteral("TblLoaded"), false));
+        QCOMPARE(m_engine->tableFlag(QStringLiteral("CUSTOMERS"), QStringLiteral("TblLoaded")), false);
+    }
+    QVERIFY(m_engine->setTableValue(QStringLiteral("customers"), QStringLiteral("TblLoaded"), true));
+    QCOMPARE(m_engine->tableFlag(QStringLiteral("CUSTOMERS"), QStringLiteral("TblLoaded")), true);
 }
 
 QTEST_MAIN(TestDatabasePane)
