@@ -4,7 +4,7 @@
 // it never fails on a time. The tree and the tables grid together are set beside the engine's Load of
 // the same project.
 //
-//     QT_QPA_PLATFORM=offscreen TAVRIN_BIN_DIR=<build>/bin bench_grids [tables] [fields]
+//     QT_QPA_PLATFORM=offscreen TAVRIN_BIN_DIR=<build>/bin bench_grids [tables] [fields] [rounds]
 
 #include "bench/registeredproject.h"
 #include "fixturebuilder.h"
@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -52,6 +53,12 @@ void build(qelvo::FEN& fen, int tables, int fields)
     }
 }
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,21 +69,13 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const int tables = args.size() > 1 ? args[1].toInt() : 1000;
     const int fields = args.size() > 2 ? args[2].toInt() : 200;
+    const int rounds = args.size() > 3 ? qMax(1, args[3].toInt()) : 5;
 
     const QString file = bench::saveRegisteredProject(temporary, QStringLiteral("grids.lum"),
                                                       [&](qelvo::FEN& fen) { build(fen, tables, fields); });
     if (file.isEmpty())
         return 1;
     qelvo20::client::ComEngineFactory factory;
-    qelvo20::client::EngineApp engineApp = factory.create();
-    QElapsedTimer loadTimer;
-    loadTimer.start();
-    const bool loaded = engineApp.Load(file, false);
-    const double loadMs = bench::ms(loadTimer);
-    if (!loaded) {
-        std::fprintf(stderr, "load failed: %s\n", qPrintable(engineApp.ProjErr()));
-        return 1;
-    }
     ScriptedPrompter prompter;
     tavrin::UnavailableEngineFactory unavailable;
     tavrin::MainFormServices services;
@@ -86,28 +85,45 @@ int main(int argc, char** argv)
     services.systemOnline = [] { return false; };
     services.exitProgram = [](int) {};
     services.runDialog = [](QDialog&) { return 0; };
-    double browseMs = 0;
-    double tablesMs = 0;
-    double fieldsMs = 0;
-    {
-        tavrin::TMainForm form(services);
-        tavrin::DatabasePane& pane = tavrin::DatabasePane::of(form);
-        auto engine = std::make_shared<tavrin::ClientObjectTreeEngine>(engineApp);
-        pane.setEngine(engine);
+    // Each round loads the project into a fresh engine and shows it in a fresh window; the figures are
+    // the medians of the rounds (the machine is shared, and the first round also pays for what the
+    // process loads once).
+    QList<double> loads, browses, tableGrids, fieldGrids;
+    for (int round = 0; round < rounds; ++round) {
+        qelvo20::client::EngineApp engineApp = factory.create();
         QElapsedTimer timer;
         timer.start();
-        pane.BrowseData();
-        browseMs = bench::ms(timer);
-        engine->setCurrentTable(QStringLiteral("Table0001"));
-        timer.restart();
-        form.tablesGrid().ShowTableGrid();
-        tablesMs = bench::ms(timer);
-        timer.restart();
-        form.fieldsGrid().ShowFieldGrid(QStringLiteral("Wide"), true);
-        fieldsMs = bench::ms(timer);
+        const bool loaded = engineApp.Load(file, false);
+        loads << bench::ms(timer);
+        if (!loaded) {
+            std::fprintf(stderr, "load failed: %s\n", qPrintable(engineApp.ProjErr()));
+            return 1;
+        }
+        {
+            tavrin::TMainForm form(services);
+            tavrin::DatabasePane& pane = tavrin::DatabasePane::of(form);
+            auto engine = std::make_shared<tavrin::ClientObjectTreeEngine>(engineApp);
+            pane.setEngine(engine);
+            timer.restart();
+            pane.BrowseData();
+            browses << bench::ms(timer);
+            engine->setCurrentTable(QStringLiteral("Table0001"));
+            timer.restart();
+            form.tablesGrid().ShowTableGrid();
+            tableGrids << bench::ms(timer);
+            timer.restart();
+            form.fieldsGrid().ShowFieldGrid(QStringLiteral("Wide"), true);
+            fieldGrids << bench::ms(timer);
+        }
+        engineApp = {};
     }
-    engineApp = {};
-    std::printf("grids: %d objects, %d fields in the wide table\n", tables, fields);
+    const double loadMs = median(loads);
+    const double browseMs = median(browses);
+    const double tablesMs = median(tableGrids);
+    const double fieldsMs = median(fieldGrids);
+    std::printf("grids: %d objects, %d fields in the wide table (medians of %d rounds; first round: "
+                "Load %.1f ms, BrowseData %.1f ms)\n",
+                tables, fields, rounds, loads.constFirst(), browses.constFirst());
     std::printf("  BrowseData     %10.1f ms\n", browseMs);
     std::printf("  ShowTableGrid  %10.1f ms\n", tablesMs);
     std::printf("  ShowFieldGrid  %10.1f ms\n", fieldsMs);
