@@ -1,6 +1,12 @@
 #include "clientobjecttreeengine.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
 #include <stdexcept>
+#include <tuple>
 
 namespace tavrin {
 
@@ -155,6 +161,15 @@ std::optional<QVariant> ClientObjectTreeEngine::fieldRead(const qelvo20::ObjectR
 
 void ClientObjectTreeEngine::forgetReadAhead()
 {
+    // A whole project's values are many small strings: they are let go once the event loop runs
+    // again, so the tree they filled shows without waiting for that.
+    if (!m_objectsAhead.isEmpty() && QCoreApplication::instance() &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        auto held = std::make_shared<std::tuple<QList<qelvo20::ObjectReading>, QHash<QString, qsizetype>,
+                                                QHash<QString, QHash<QString, qsizetype>>>>(
+            std::move(m_objectsAhead), std::move(m_objectAheadByName), std::move(m_fieldAheadByName));
+        QTimer::singleShot(0, QCoreApplication::instance(), [held] {});
+    }
     m_objectsAhead.clear();
     m_objectAheadByName.clear();
     m_objectSettingsAhead = {};
