@@ -5,7 +5,10 @@
 #
 #   bench_gettable    the engine's LoadDB of generated 1,000- and 5,000-table
 #                     databases of every kind beside one all-columns catalogue
-#                     query, the statements sent, and the growth between sizes
+#                     query, the statements sent, and the growth between sizes;
+#                     then, under callgrind, the instructions this process
+#                     spends in LoadDB at each size (a count that, unlike the
+#                     clock, neither the machine's load nor its caches move)
 #   bench_enginefile  a .lum project of 1,000 and 5,000 tables opened beside
 #                     xmllint --noout of the same file
 #   bench_grids       the project tree and the tables grid beside the engine's
@@ -27,7 +30,7 @@ BUILD_DIR=$TAVRIN_ROOT/build-bench
 
 [[ $(id -u) -eq 0 ]] || tavrinDie "run as root: the test servers need a system user and packages may need installing"
 # shellcheck disable=SC2086 # the lists are word lists on purpose
-tavrinInstallMissing $TAVRIN_PACKAGES $TAVRIN_TEST_PACKAGES libxml2-utils
+tavrinInstallMissing $TAVRIN_PACKAGES $TAVRIN_TEST_PACKAGES libxml2-utils valgrind
 
 tavrinClearForeignBuild "$BUILD_DIR"
 cmake -S "$TAVRIN_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIN_SANITIZE=OFF \
@@ -42,6 +45,27 @@ echo "== $(nproc) cores, $(uname -m), load average $(cut -d' ' -f1-3 /proc/loada
 bin=$BUILD_DIR/bin
 echo "== schema loads"
 "$bin/bench_gettable" --skip-dump --kinds sqlite,mariadb,postgresql,odbc "$@"
+
+# The client's instructions in one LoadDB of the size (the server's work is not counted).
+loadInstructions() {
+    local kind=$1 tables=$2 out
+    out=$(mktemp)
+    valgrind --tool=callgrind --instr-atstart=no --toggle-collect='qelvo::FEN::LoadDB*' --callgrind-out-file="$out" \
+        "$bin/bench_gettable" --skip-dump --kinds "$kind" --tables "$tables" --repeat 1 >/dev/null 2>&1 || true
+    sed -n 's/^totals: *//p' "$out"
+    rm -f "$out"
+}
+echo "== instructions in LoadDB (callgrind, one load per size)"
+for kind in sqlite mariadb postgresql; do
+    small=$(loadInstructions "$kind" 1000)
+    large=$(loadInstructions "$kind" 5000)
+    if [[ -n $small && -n $large ]]; then
+        awk -v k="$kind" -v s="$small" -v l="$large" \
+            'BEGIN { printf "  %-10s 1000 tables %6.0f M, 5000 tables %6.0f M: grows %.2f times\n", k, s / 1e6, l / 1e6, l / s }'
+    else
+        echo "  $kind: not measured"
+    fi
+done
 echo "== .lum open"
 for tables in 1000 5000; do
     "$bin/bench_enginefile" "$tables" 20 "" 5

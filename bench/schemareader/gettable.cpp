@@ -13,9 +13,10 @@
 // through unixODBC and its SQLite3 driver; MariaDB and PostgreSQL run
 // when the test servers' variables are set (TAVRIN_TEST_MYSQL_*,
 // TAVRIN_TEST_PG_*, as scripts/test.sh exports them). Each size creates its own
-// database and drops it afterwards. The engine's LoadDB and the catalogue query
-// are each run --repeat times and their medians printed, and for every kind
-// the growth of both from the first size to each further one. The library is registered in a registry
+// database and drops it at the end of its kind. The engine's LoadDB and the
+// catalogue query are each run --repeat times, the sizes taking turns round by
+// round, and their medians printed, and for every kind the growth of both from
+// the first size to each further one. The library is registered in a registry
 // store of the run's own unless TAVRIN_REGISTRY_DIR names one. Figures only:
 // nothing here passes or fails.
 //
@@ -49,10 +50,20 @@
 
 #include <dlfcn.h>
 
+// Under callgrind (scripts/bench.sh counts LoadDB's instructions) only the loads are instrumented, so
+// that generating the databases runs at near full speed; elsewhere these do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include <algorithm>
 #include <ctime>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 // ---------------------------------------------------------------- counting statements
@@ -424,52 +435,78 @@ qint64 median(QList<qint64> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
-// Query and load alternate, so both see the server in the same state.
-EngineFigures loadThroughEngine(const EngineLoad& load, const data::ConnectionSettings& catalogue, int repeat)
+// What one size's rounds gave: each round one catalogue query and one LoadDB.
+struct EngineRounds
 {
-    EngineFigures figures;
-    QList<qint64> queries, loads, client;
-    for (int round = 0; round < repeat && figures.error.isEmpty(); ++round) {
-        {
-            data::Connection connection;
-            connection.open(catalogue);
-            QElapsedTimer timer;
-            timer.start();
-            // Through ODBC: one SQLColumns call over every table.
-            const data::QueryResult rows = catalogue.kind == data::DbKind::Odbc
-                                               ? connection.catalogue(data::CatalogueCall::Columns, {})
-                                               : connection.query(allColumnsQuery(catalogue.kind));
-            queries << timer.elapsed();
-            figures.queryRows = int(rows.rows.size());
-        }
-        qelvo::FEN fen;
-        QElapsedTimer timer;
-        statementsSent = 0;
-        odbcCallsSent = 0;
-        countingOn = true;
-        const qint64 processorStart = processorMilliseconds();
-        timer.start();
-        const bool loaded = fen.LoadDB(load.dbName, load.dbType, {}, load.phyPath, false, load.connStr, {},
-                                       load.host, load.port, load.uid, load.pwd, {},
-                                       load.host.isEmpty() ? QString() : QStringLiteral("DIRECT"), {}, {},
-                                       load.sslCaCert, {}, {}, {}, load.sslMode);
-        loads << timer.elapsed();
-        client << processorMilliseconds() - processorStart;
-        countingOn = false;
-        figures.statements = statementsSent.exchange(0);
-        figures.odbcCalls = odbcCallsSent.exchange(0);
-        if (!loaded)
-            figures.error = fen.ProjErr();
+    QString error = {};
+    QList<qint64> queries = {}, loads = {}, client = {};
+    int statements = 0;
+    int odbcCalls = 0;
+    int queryRows = 0;
+
+    EngineFigures figures() const
+    {
+        return {.error = error,
+                .loadMilliseconds = median(loads),
+                .statements = statements,
+                .odbcCalls = odbcCalls,
+                .queryMilliseconds = median(queries),
+                .queryRows = queryRows,
+                .clientMilliseconds = median(client)};
     }
-    figures.queryMilliseconds = median(queries);
-    figures.loadMilliseconds = median(loads);
-    figures.clientMilliseconds = median(client);
-    return figures;
+};
+
+// One round: the query, then the load, so both see the server in the same state.
+void loadThroughEngine(const EngineLoad& load, const data::ConnectionSettings& catalogue, EngineRounds& rounds)
+{
+    {
+        data::Connection connection;
+        connection.open(catalogue);
+        QElapsedTimer timer;
+        timer.start();
+        // Through ODBC: one SQLColumns call over every table.
+        const data::QueryResult rows = catalogue.kind == data::DbKind::Odbc
+                                           ? connection.catalogue(data::CatalogueCall::Columns, {})
+                                           : connection.query(allColumnsQuery(catalogue.kind));
+        rounds.queries << timer.elapsed();
+        rounds.queryRows = int(rows.rows.size());
+    }
+    qelvo::FEN fen;
+    QElapsedTimer timer;
+    statementsSent = 0;
+    odbcCallsSent = 0;
+    countingOn = true;
+    const qint64 processorStart = processorMilliseconds();
+    timer.start();
+    CALLGRIND_START_INSTRUMENTATION;
+    const bool loaded = fen.LoadDB(load.dbName, load.dbType, {}, load.phyPath, false, load.connStr, {}, load.host,
+                                   load.port, load.uid, load.pwd, {},
+                                   load.host.isEmpty() ? QString() : QStringLiteral("DIRECT"), {}, {},
+                                   load.sslCaCert, {}, {}, {}, load.sslMode);
+    CALLGRIND_STOP_INSTRUMENTATION;
+    rounds.loads << timer.elapsed();
+    rounds.client << processorMilliseconds() - processorStart;
+    countingOn = false;
+    rounds.statements = statementsSent.exchange(0);
+    rounds.odbcCalls = odbcCallsSent.exchange(0);
+    if (!loaded)
+        rounds.error = fen.ProjErr();
 }
 
-void printEngineFigures(QTextStream& out, const EngineFigures& figures, int repeat)
+// A generated database of one size, kept (its folder, or the database on the server) until every
+// size has been loaded.
+struct Prepared
 {
-    out << "  engine LoadDB (median of " << repeat << "): " << figures.loadMilliseconds << " ms, "
+    int tables = 0;
+    QString error = {};
+    EngineLoad load = {};
+    data::ConnectionSettings catalogue = {};
+    std::shared_ptr<void> keep = {};
+};
+
+void printEngineFigures(QTextStream& out, const QString& kind, int tables, const EngineFigures& figures, int repeat)
+{
+    out << kind << ", " << tables << " tables: engine LoadDB (median of " << repeat << "): " << figures.loadMilliseconds << " ms, "
         << figures.statements << " statements, client processor " << figures.clientMilliseconds << " ms";
     if (figures.odbcCalls > 0)
         out << ", " << figures.odbcCalls << " ODBC catalogue calls and statements";
@@ -511,15 +548,15 @@ void printFigures(QTextStream& out, const QString& kind, const Options& options,
 }
 
 // throughOdbc: the same file read through unixODBC and its SQLite3 driver.
-EngineFigures benchSqlite(QTextStream& out, const Options& options, bool throughOdbc = false)
+Prepared prepareSqlite(QTextStream& out, const Options& options, bool throughOdbc = false)
 {
     const QString kindName = throughOdbc ? QStringLiteral("ODBC (SQLite3 driver)") : QStringLiteral("SQLite");
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("bench.db"));
+    auto folder = std::make_shared<QTemporaryDir>();
+    const QString file = folder->filePath(QStringLiteral("bench.db"));
     QFile created(file);
     if (!created.open(QIODevice::WriteOnly)) {
         out << kindName << ": cannot create " << file << '\n';
-        return {.error = QStringLiteral("cannot create ") + file};
+        return {.tables = options.tables, .error = QStringLiteral("cannot create ") + file};
     }
     created.close();
     QElapsedTimer timer;
@@ -549,35 +586,39 @@ EngineFigures benchSqlite(QTextStream& out, const Options& options, bool through
     catalogue.kind = throughOdbc ? data::DbKind::Odbc : data::DbKind::SQLite;
     catalogue.database = file;
     catalogue.odbcConnectionString = QStringLiteral("DRIVER={SQLite3};Database=%1").arg(file);
-    const EngineFigures engine = loadThroughEngine(throughOdbc ? EngineLoad{.dbName = QStringLiteral("BENCH"),
-                                                                            .dbType = QStringLiteral("ODBC"),
-                                                                            .connStr = odbcString}
-                                                               : EngineLoad{.dbName = QStringLiteral("BENCH.DB"),
-                                                                            .dbType = QStringLiteral("SQLITE"),
-                                                                            .phyPath = file},
-                                                   catalogue, options.repeat);
-    printEngineFigures(out, engine, options.repeat);
-    return engine;
+    return {.tables = options.tables,
+            .load = throughOdbc ? EngineLoad{.dbName = QStringLiteral("BENCH"),
+                                             .dbType = QStringLiteral("ODBC"),
+                                             .connStr = odbcString}
+                                : EngineLoad{.dbName = QStringLiteral("BENCH.DB"),
+                                             .dbType = QStringLiteral("SQLITE"),
+                                             .phyPath = file},
+            .catalogue = catalogue,
+            .keep = folder};
 }
 
-EngineFigures benchServer(QTextStream& out, data::DbKind kind, const Server& server, const Options& options)
+Prepared prepareServer(QTextStream& out, data::DbKind kind, const Server& server, const Options& options)
 {
     const bool mariaDb = kind == data::DbKind::MySQL;
     const QString kindName = mariaDb ? QStringLiteral("MariaDB") : QStringLiteral("PostgreSQL");
     const QString database = QStringLiteral("tavrin_bench_gettable_%1_%2")
                                  .arg(QCoreApplication::applicationPid())
                                  .arg(QRandomGenerator::global()->bounded(1000000));
-    data::Connection administration;
-    administration.open(settingsFor(kind, server, server.database));
-    administration.execute(QStringLiteral("CREATE DATABASE ") + data::quoteIdentifier(kind, database));
-    const auto drop = [&] {
-        QString statement =
-            QStringLiteral("DROP DATABASE IF EXISTS ") + data::quoteIdentifier(kind, database);
+    auto administration = std::make_shared<data::Connection>();
+    administration->open(settingsFor(kind, server, server.database));
+    administration->execute(QStringLiteral("CREATE DATABASE ") + data::quoteIdentifier(kind, database));
+    // Dropped when the last holder lets go, after every size has been loaded.
+    std::shared_ptr<void> drop(nullptr, [administration, kind, database, mariaDb](void*) {
+        QString statement = QStringLiteral("DROP DATABASE IF EXISTS ") + data::quoteIdentifier(kind, database);
         if (!mariaDb)
             statement += QStringLiteral(" WITH (FORCE)");
-        administration.execute(statement);
-    };
-    EngineFigures engine;
+        try {
+            administration->execute(statement);
+        } catch (const data::DataError&) {
+            // a database left behind goes with the throw-away server
+        }
+    });
+    Prepared prepared{.tables = options.tables, .keep = drop};
     try {
         QElapsedTimer timer;
         timer.start();
@@ -601,22 +642,20 @@ EngineFigures benchServer(QTextStream& out, data::DbKind kind, const Server& ser
         if (options.dump)
             dump = timeServerDump(kind, server, database, problem);
         printFigures(out, kindName, options, createdMilliseconds, figures, dump, problem);
-        engine = loadThroughEngine({.dbName = database,
-                      .dbType = mariaDb ? QStringLiteral("MySQL") : QStringLiteral("PostgreSQL"),
-                      .host = server.host,
-                      .port = QString::number(server.port),
-                      .uid = server.user,
-                      .pwd = server.password,
-                      .sslCaCert = server.sslCa,
-                      .sslMode = server.sslCa.isEmpty() || mariaDb ? QString() : QStringLiteral("Require")},
-                     settingsFor(kind, server, database), options.repeat);
-        printEngineFigures(out, engine, options.repeat);
+        prepared.load = {.dbName = database,
+                         .dbType = mariaDb ? QStringLiteral("MySQL") : QStringLiteral("PostgreSQL"),
+                         .host = server.host,
+                         .port = QString::number(server.port),
+                         .uid = server.user,
+                         .pwd = server.password,
+                         .sslCaCert = server.sslCa,
+                         .sslMode = server.sslCa.isEmpty() || mariaDb ? QString() : QStringLiteral("Require")};
+        prepared.catalogue = settingsFor(kind, server, database);
     } catch (const data::DataError& error) {
         out << kindName << ": " << error.message() << '\n';
-        engine.error = error.message();
+        prepared.error = error.message();
     }
-    drop();
-    return engine;
+    return prepared;
 }
 
 // LoadDB and the catalogue query at each size beside the first size.
@@ -709,26 +748,49 @@ int main(int argc, char* argv[])
         out << "cannot initialise COM\n";
         return 1;
     }
-    const auto forEachSize = [&](const QString& kind, const auto& run) {
-        QList<EngineFigures> figures;
+    // Every size is generated first; then the rounds go through the sizes in turn, so that each
+    // size's loads see the machine and the server alike and the growth is not a drift between them.
+    const auto forEachSize = [&](const QString& kind, const auto& prepare) {
+        QList<Prepared> prepared;
         for (const int size : sizes) {
             Options sized = options;
             sized.tables = size;
             sized.views = qMin(options.views, size);
             try {
-                figures << run(sized);
+                prepared << prepare(sized);
             } catch (const data::DataError& error) {
                 out << kind << ": " << error.message() << '\n';
-                figures << EngineFigures{.error = error.message()};
+                prepared << Prepared{.tables = size, .error = error.message()};
             }
+        }
+        QList<EngineRounds> rounds(prepared.size());
+        for (int round = 0; round < options.repeat; ++round) {
+            for (qsizetype i = 0; i < prepared.size(); ++i) {
+                if (!prepared.at(i).error.isEmpty() || !rounds.at(i).error.isEmpty())
+                    continue;
+                try {
+                    loadThroughEngine(prepared.at(i).load, prepared.at(i).catalogue, rounds[i]);
+                } catch (const data::DataError& error) {
+                    rounds[i].error = error.message();
+                }
+            }
+        }
+        QList<EngineFigures> figures;
+        for (qsizetype i = 0; i < prepared.size(); ++i) {
+            EngineFigures each = rounds.at(i).figures();
+            if (!prepared.at(i).error.isEmpty())
+                each.error = prepared.at(i).error;
+            else
+                printEngineFigures(out, kind, prepared.at(i).tables, each, options.repeat);
+            figures << each;
         }
         printGrowth(out, kind, sizes, figures);
     };
     if (kinds.contains(QLatin1String("sqlite")))
-        forEachSize(QStringLiteral("SQLite"), [&](const Options& sized) { return benchSqlite(out, sized); });
+        forEachSize(QStringLiteral("SQLite"), [&](const Options& sized) { return prepareSqlite(out, sized); });
     if (kinds.contains(QLatin1String("odbc"))) {
         forEachSize(QStringLiteral("ODBC (SQLite3 driver)"),
-                    [&](const Options& sized) { return benchSqlite(out, sized, true); });
+                    [&](const Options& sized) { return prepareSqlite(out, sized, true); });
     }
     const struct
     {
@@ -747,7 +809,7 @@ int main(int argc, char* argv[])
             continue;
         }
         forEachSize(QString::fromLatin1(entry.name), [&](const Options& sized) {
-            return benchServer(out, entry.kind, *server, sized);
+            return prepareServer(out, entry.kind, *server, sized);
         });
     }
     return 0;
