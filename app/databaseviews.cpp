@@ -90,8 +90,7 @@ TfrmQueryBuilder& DatabaseArea::frmQueryBuilder()
 
 void DatabaseArea::bindViewCommands()
 {
-    // The builder is made once, with the window, and prepared again by every command.
-    frmQueryBuilder();
+    // The builder is made once, by the first command that needs it, and prepared again by every command.
     DatabasePane& pane = DatabasePane::of(form());
     pane.setCommandHandler(QStringLiteral("dxBarBtnAddCustomView"), [this] { dxBarBtnAddCustomViewClick(); });
     pane.setCommandHandler(QStringLiteral("dxBarBtnAddView"), [this] { dxBarBtnAddViewClick(); });

@@ -345,8 +345,6 @@ FieldInspectors::FieldInspectors(TMainForm& form, FieldsGridArea& grid, QDockWid
     m_valuesPanel->hide();
     m_editPanel->installEventFilter(this);
     m_viewPanel->installEventFilter(this);
-    m_form.setCommandHandler(QStringLiteral("dxBarBtnEditTag"), [this] { dxBarBtnEditTagClick(); });
-    m_form.setCommandHandler(QStringLiteral("dxBarBtnViewTag"), [this] { dxBarBtnViewTagClick(); });
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "tablesettings/clickrules.h"
 #include "tablesettings/fieldinspectorrules.h"
 #include "widgets/bandedtreegrid.h"
+#include "widgets/lazybuild.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -40,9 +41,8 @@ QDockWidget* makePanel(QMainWindow* host, const QString& name, const QString& ti
 {
     auto* panel = new QDockWidget(title, host);
     panel->setObjectName(name);
-    auto* grid = new QTreeWidget(panel);
-    grid->setHeaderLabels({QObject::tr("Property"), QObject::tr("Value")});
-    panel->setWidget(grid);
+    // The inspectors put their grid in when they are built.
+    panel->setWidget(new QWidget(panel));
     host->addDockWidget(Qt::RightDockWidgetArea, panel);
     return panel;
 }
@@ -139,7 +139,18 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
     m_editTag = makePanel(m_host, QStringLiteral("dpEditTag"), tr("Edit Tag"));
     m_lookupTable = makePanel(m_host, QStringLiteral("dpLookupTable"), tr("Lookup Table"));
     m_userValues = makePanel(m_host, QStringLiteral("dpUserValues"), tr("User Values"));
-    m_inspectors = new FieldInspectors(form, *this, m_viewTag, m_editTag, m_lookupTable, m_userValues);
+    // The panels' grids and bars are built with the tab: until then nobody sees or edits them.
+    m_inspectorsBuild = new widgets::LazyBuild(m_tab, [this] {
+        m_inspectors = new FieldInspectors(this->form(), *this, m_viewTag, m_editTag, m_lookupTable,
+                                           m_userValues);
+        m_inspectors->setExtensionDialog(m_extensionDialog);
+        // At once, when built while the tab is being shown.
+        for (QDockWidget* panel : {m_viewTag, m_editTag, m_lookupTable, m_userValues})
+            if (panel->isVisible())
+                panel->widget()->show();
+    });
+    form.setCommandHandler(QStringLiteral("dxBarBtnEditTag"), [this] { inspectors().dxBarBtnEditTagClick(); });
+    form.setCommandHandler(QStringLiteral("dxBarBtnViewTag"), [this] { inspectors().dxBarBtnViewTagClick(); });
     auto* layout = new QVBoxLayout(m_tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -276,6 +287,19 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
             });
 }
 
+FieldInspectors& FieldsGridArea::inspectors() const
+{
+    m_inspectorsBuild->ensure();
+    return *m_inspectors;
+}
+
+void FieldsGridArea::setExtensionDialog(std::function<std::unique_ptr<TagExtensionDialog>()> factory)
+{
+    m_extensionDialog = std::move(factory);
+    if (m_inspectors)
+        m_inspectors->setExtensionDialog(m_extensionDialog);
+}
+
 QTreeWidget* FieldsGridArea::tlFields() const
 {
     return m_grid;
@@ -305,36 +329,38 @@ void FieldsGridArea::installOnForm()
     if (QToolBar* bar = form().toolbar(QStringLiteral("Main"));
         bar && !dxBarManager1Docking(QStringLiteral("Main")))
         bar->setAllowedAreas(form().toolBarArea(bar));
-    for (QToolBar* bar : m_inspectors->bars())
-        if (!dxBarManager1Docking(bar->objectName())) {
-            bar->setMovable(false);
-            bar->setFloatable(false);
-        }
+    // Bars not built yet come up fixed in their panels.
+    if (m_inspectors)
+        for (QToolBar* bar : m_inspectors->bars())
+                if (!dxBarManager1Docking(bar->objectName())) {
+                bar->setMovable(false);
+                bar->setFloatable(false);
+            }
 }
 
 void FieldsGridArea::FillSearchOperators()
 {
-    m_inspectors->FillSearchOperators();
+    inspectors().FillSearchOperators();
 }
 
 void FieldsGridArea::RefreshTagButtons()
 {
-    m_inspectors->RefreshTagButtons();
+    inspectors().RefreshTagButtons();
 }
 
 void FieldsGridArea::SyncTagButtons(const QString& tag, bool reload)
 {
-    m_inspectors->SyncTagButtons(tag, reload);
+    inspectors().SyncTagButtons(tag, reload);
 }
 
 void FieldsGridArea::SetupReportSettingsRows()
 {
-    m_inspectors->SetupReportSettingsRows();
+    inspectors().SetupReportSettingsRows();
 }
 
 void FieldsGridArea::ReShowTab()
 {
-    m_inspectors->ReShowTab();
+    inspectors().ReShowTab();
 }
 
 void FieldsGridArea::UpdateFieldGridIndexes()

@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
+#include <memory>
 
 class QDockWidget;
 class QMainWindow;
@@ -21,11 +23,16 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
+namespace widgets {
+class LazyBuild;
+}
+
 namespace tavrin {
 
 class BandedTreeGrid;
 class FieldInspectors;
 class ObjectTreeEngine;
+class TagExtensionDialog;
 
 // The texts of the show-again notices of the fields grid by id.
 QString fieldNoticeText(int id);
@@ -133,8 +140,10 @@ public:
     void RemoveKeyField(const QString& table, const QString& field);
     bool TableHasKey(const QString& table) const;
 
-    // The field inspectors of the tab's panels.
-    FieldInspectors& inspectors() const { return *m_inspectors; }
+    // The field inspectors of the tab's panels, built when the tab is first shown or first asked for.
+    FieldInspectors& inspectors() const;
+    // Makes the template extension dialog of the custom tags' pickers (kept until the inspectors exist).
+    void setExtensionDialog(std::function<std::unique_ptr<TagExtensionDialog>()> factory);
     void FillSearchOperators();
     void RefreshTagButtons();
     void SyncTagButtons(const QString& tag, bool reload);
@@ -159,6 +168,8 @@ private:
     QDockWidget* m_lookupTable;
     QDockWidget* m_userValues;
     FieldInspectors* m_inspectors = nullptr;
+    widgets::LazyBuild* m_inspectorsBuild = nullptr;
+    std::function<std::unique_ptr<TagExtensionDialog>()> m_extensionDialog;
     QMenu* m_headerMenu;
     QMenu* m_multiSelectMenu;
     QAction* m_editCustomField;

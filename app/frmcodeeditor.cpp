@@ -48,11 +48,7 @@ QsciScintilla* makeEditor(QWidget* parent, const char* name, bool gutter)
         editor->setMarginWidth(1, 0);
         editor->setIndentationsUseTabs(false);
     }
-    QFont font = editor->font();
-    if (font.pointSize() > 0) {
-        font.setPointSize(ScaleByScreenDpi(font.pointSize()));
-        editor->setFont(font);
-    }
+    ScaleFontByScreenDpi(editor);
     return editor;
 }
 

@@ -516,7 +516,7 @@ void TMainForm::createCommands()
     setCommandHandler(QStringLiteral("dxBarBtnGen"), showSettingsTab(m_generation->TabGenerate()));
     m_generation->connectCommands();
     setCommandHandler(QStringLiteral("dxBarBtnExtensions"), [this] { dxBarBtnExtClick(*this); });
-    m_fieldsGrid->inspectors().setExtensionDialog(
+    m_fieldsGrid->setExtensionDialog(
         [this] { return std::make_unique<ExtensionTagDialog>(*this); });
     m_options->connectCommands();
     setCommandHandler(QStringLiteral("HelpContentsItem"), [this] { HelpContentsItemClick(); });
@@ -773,7 +773,7 @@ void TMainForm::FormCreate()
         m_pageControl2->setTabText(m_pageControl2->indexOf(m_options->TabASP()), tr("ASP.NET"));
     });
     runStep([this] {
-        m_options->pcHTML()->setCurrentIndex(0);
+        m_options->showFirstHtmlPage();
         m_pageControl1->setCurrentWidget(m_tablesGrid->TabTables());
         m_pageControl2->setCurrentWidget(m_database->TabDatabase());
     });
@@ -872,16 +872,11 @@ void TMainForm::FormCreate()
     runStep([this] { m_database->fillDatabaseKinds(); });
     runStep([this] {
         // Editors and menus follow the screen's pixel density.
+        // (The HTML tab's style views, built later, get theirs when they are built.)
         for (const char* name : {"smEvent", "mmStyles", "mmUserStyles", "FieldGridPopupMenu",
-                                 "FieldGridMultiSelectPopupMenu", "TreeViewPopupMenu"}) {
-            if (auto* widget = findChild<QWidget*>(QString::fromLatin1(name))) {
-                QFont font = widget->font();
-                if (font.pointSize() > 0) {
-                    font.setPointSize(ScaleByScreenDpi(font.pointSize()));
-                    widget->setFont(font);
-                }
-            }
-        }
+                                 "FieldGridMultiSelectPopupMenu", "TreeViewPopupMenu"})
+            if (auto* widget = findChild<QWidget*>(QString::fromLatin1(name)))
+                ScaleFontByScreenDpi(widget);
     });
     runStep([this] { m_reports->fillChartTypes(); });
     runStep([this] { m_generation->ApplyGitSettings(); });

@@ -13,6 +13,10 @@
 #include "database/dropdowncombobox.h"
 #include "database/pane/databasepane.h"
 #include "platform/processrunner.h"
+#include "widgets/lazybuild.h"
+
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -237,28 +241,50 @@ OptionsArea::OptionsArea(TMainForm& form) : MainFormArea(form)
     aspLayout->setContentsMargins(0, 0, 0, 0);
     aspLayout->addWidget(m_options);
 
-    m_htmlTab = new HtmlTab(htmlTabHost(form), form.generation().theme(), this);
-    connect(pcHTML(), &QTabWidget::currentChanged, this, [this] {
-        if (pcHTML()->currentWidget() == this->form().generation().theme().TabTheme())
-            this->form().generation().theme().TabThemeShow();
+    m_htmlPage = new QWidget;
+    m_htmlPage->setObjectName(QStringLiteral("TabHTMLPage"));
+    auto* htmlLayout = new QVBoxLayout(m_htmlPage);
+    htmlLayout->setContentsMargins(0, 0, 0, 0);
+    m_htmlBuild = new widgets::LazyBuild(m_htmlPage, [this] {
+        m_htmlTab = new HtmlTab(htmlTabHost(this->form()), this->form().generation().theme(), this);
+        m_htmlPage->layout()->addWidget(m_htmlTab->TabHTML());
+        m_htmlTab->TabHTML()->show(); // at once, when built while the page is being shown
+        // The start-up scaling of the window's editors, which this tab missed.
+        ScaleFontByScreenDpi(m_htmlTab->mmStyles());
+        ScaleFontByScreenDpi(m_htmlTab->mmUserStyles());
+        connect(m_htmlTab->pcHTML(), &QTabWidget::currentChanged, this, [this] {
+            if (pcHTML()->currentWidget() == this->form().generation().theme().TabTheme())
+                this->form().generation().theme().TabThemeShow();
+        });
+        if (m_previewConnected)
+            m_htmlTab->connectTimer();
     });
 }
 
-QWidget* OptionsArea::TabHTML() const
+HtmlTab& OptionsArea::htmlTab() const
 {
-    return m_htmlTab->TabHTML();
+    m_htmlBuild->ensure();
+    return *m_htmlTab;
 }
 
 QTabWidget* OptionsArea::pcHTML() const
 {
-    return m_htmlTab->pcHTML();
+    return htmlTab().pcHTML();
+}
+
+void OptionsArea::showFirstHtmlPage()
+{
+    if (m_htmlBuild->built())
+        pcHTML()->setCurrentIndex(0);
 }
 
 void OptionsArea::connectPreview()
 {
-    m_htmlTab->connectTimer();
+    m_previewConnected = true;
+    if (m_htmlTab)
+        m_htmlTab->connectTimer();
     form().setCommandHandler(QStringLiteral("dxBarBtnStyles"), [this] {
-        m_htmlTab->dxBarBtnStylesClick([this] { form().command(QStringLiteral("dxBarBtnHTML"))->trigger(); });
+        htmlTab().dxBarBtnStylesClick([this] { form().command(QStringLiteral("dxBarBtnHTML"))->trigger(); });
     });
 }
 
@@ -1123,7 +1149,7 @@ void OptionsArea::dxBarBtnTblClick()
 
 void OptionsArea::RefreshPreview()
 {
-    m_htmlTab->RefreshPreview();
+    htmlTab().RefreshPreview();
 }
 
 } // namespace tavrin

@@ -19,6 +19,10 @@ class QTabWidget;
 class QThread;
 class QWidget;
 
+namespace widgets {
+class LazyBuild;
+}
+
 namespace tavrin {
 
 // What the option controls write, apart from the widgets.
@@ -58,9 +62,13 @@ public:
     QWidget* TabListPageGlobalOptions() const { return m_pageOptions; }
     QWidget* TabEmailSettings() const { return m_emailSettings; }
     QLineEdit* edFromEmail() const { return m_fromEmail; }
-    QWidget* TabHTML() const;
+    // The HTML tab's page in the window; its contents are built when it is first shown or reached
+    // through pcHTML() or htmlTab().
+    QWidget* TabHTML() const { return m_htmlPage; }
     QTabWidget* pcHTML() const;
-    HtmlTab& htmlTab() const { return *m_htmlTab; }
+    HtmlTab& htmlTab() const;
+    // Shows the first page of the HTML tab (a tab not built yet starts there).
+    void showFirstHtmlPage();
     // "Multi-language", "Default language", "Languages" and "Locale Settings".
     LanguageCommands& languages() const { return *m_languages; }
 
@@ -121,7 +129,10 @@ private:
     // Filling from the project: a box left without a selection writes nothing.
     bool m_loading = false;
     QThread* m_keyTool = nullptr;
-    HtmlTab* m_htmlTab;
+    QWidget* m_htmlPage;
+    HtmlTab* m_htmlTab = nullptr;
+    widgets::LazyBuild* m_htmlBuild = nullptr;
+    bool m_previewConnected = false;
     LanguageCommands* m_languages = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSysInfo>
+#include <QWidget>
 
 #include <cmath>
 #include <limits>
@@ -253,6 +254,15 @@ int ScaleByScreenDpi(int size)
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
     return int(std::lround(size * dpi / 96.0));
+}
+
+void ScaleFontByScreenDpi(QWidget* widget)
+{
+    QFont font = widget->font();
+    if (font.pointSize() > 0) {
+        font.setPointSize(ScaleByScreenDpi(font.pointSize()));
+        widget->setFont(font);
+    }
 }
 
 bool IsWindowsPath(const QString& path)

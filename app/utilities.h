@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+class QWidget;
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -92,6 +94,8 @@ QString ReadUtf8TextFile(const QString& fileName);
 QString JsonValueText(const QJsonValue& value);
 
 int ScaleByScreenDpi(int size);
+// Scales a widget's point-sized font for the screen's pixel density.
+void ScaleFontByScreenDpi(QWidget* widget);
 
 // True for a drive-absolute path ("C:\", also after "\\.\") or a UNC path.
 bool IsWindowsPath(const QString& path);
