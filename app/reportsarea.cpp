@@ -191,7 +191,11 @@ ReportsArea::ReportsArea(TMainForm& form) : MainFormArea(form)
 {
     m_tab = new QWidget;
     m_tab->setObjectName(QStringLiteral("TabCharts"));
-    createChartPage();
+    m_chartsBuild = new widgets::LazyBuild(m_tab, [this] {
+        createChartPage();
+        if (m_chartTypesWanted)
+            fillChartTypes();
+    });
 }
 
 void ReportsArea::createChartPage()
@@ -323,6 +327,7 @@ bool ReportsArea::refuseNonColour(VerticalGrid* grid, QTreeWidgetItem* changed, 
 
 QAction* ReportsArea::command(const QString& name) const
 {
+    m_chartsBuild->ensure();
     return m_commands.value(name);
 }
 
@@ -333,6 +338,10 @@ QTreeWidgetItem* ReportsArea::rChartType() const
 
 void ReportsArea::fillChartTypes()
 {
+    // The page fills its list when it is built.
+    m_chartTypesWanted = true;
+    if (!m_chartsBuild->built())
+        return;
     const ChartTypeRegistry& registry = form().state().chartTypes;
     VerticalGridRow target = rChartType();
     RowEditor editor = VerticalGrid::editor(target);
@@ -432,6 +441,7 @@ void ReportsArea::loadChartsIfShown()
 
 void ReportsArea::LoadCharts(const QString& tableName)
 {
+    m_chartsBuild->ensure();
     ObjectTreeEngine* e = engine();
     if (!e)
         return;

@@ -8,6 +8,7 @@
 
 #include "engine/client/engineclient.h"
 #include "reports/chartrules.h"
+#include "widgets/lazybuild.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -36,11 +37,13 @@ class ReportsArea : public MainFormArea
 public:
     explicit ReportsArea(TMainForm& form);
 
+    // The page's contents are built when it is first shown, its charts first loaded or a part of it
+    // first asked for.
     QWidget* TabCharts() const { return m_tab; }
-    QTreeWidget* ctChart() const { return m_tree; }
-    widgets::VerticalGrid* inspChart() const { return m_inspector; }
-    widgets::VerticalGrid* vgChartAdvanced() const { return m_advanced; }
-    QTabWidget* chartPages() const { return m_pages; }
+    QTreeWidget* ctChart() const { return m_chartsBuild->ensure(), m_tree; }
+    widgets::VerticalGrid* inspChart() const { return m_chartsBuild->ensure(), m_inspector; }
+    widgets::VerticalGrid* vgChartAdvanced() const { return m_chartsBuild->ensure(), m_advanced; }
+    QTabWidget* chartPages() const { return m_chartsBuild->ensure(), m_pages; }
     QTreeWidgetItem* rChartType() const;
     QAction* command(const QString& name) const;
 
@@ -131,6 +134,8 @@ private:
     qelvo20::client::ScriptAddress configKey(const qelvo20::client::EngineChart& chart) const;
 
     QWidget* m_tab;
+    widgets::LazyBuild* m_chartsBuild = nullptr;
+    bool m_chartTypesWanted = false;
     QTreeWidget* m_tree = nullptr;
     QTabWidget* m_pages = nullptr;
     widgets::VerticalGrid* m_inspector = nullptr;
