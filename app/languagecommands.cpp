@@ -113,12 +113,6 @@ LanguageCommands::LanguageCommands(TMainForm& form, QWidget* generalOptions, QHB
             [this] { m_form.guarded([this] { cbDefLangButtonClick(); }); });
 }
 
-void LanguageCommands::connectCommands()
-{
-    m_form.setCommandHandler(QStringLiteral("dxBarBtnLanguages"), [this] { dxBarBtnLangClick(); });
-    m_form.setCommandHandler(QStringLiteral("dxBarBtnLocale"), [this] { dxBarBtnLocaleClick(); });
-}
-
 bool LanguageCommands::hasProject() const
 {
     return m_form.state().hasFen() && !m_form.state().fen.Project().isNull();

@@ -50,7 +50,6 @@ public:
 
     // The general options page shows: the check box without its handler, then the default.
     void loadFromProject();
-    void connectCommands();
 
 private:
     bool hasProject() const;

@@ -783,7 +783,7 @@ void TMainForm::FormCreate()
                                                         QString::fromLatin1(documentationAddress));
     });
     runStep([this] {
-        m_options->pcOptions()->setCurrentIndex(0);
+        m_options->showFirstOptionsPage();
         if (auto* hint = m_database->TabDatabase()->findChild<QLabel*>(QStringLiteral("lciDbPathHint")))
             hint->setText(tr("(relative to wwwroot)"));
         for (const auto& [name, caption] : {std::pair{"dxBarBtnCode", "ASP.NET Settings"},

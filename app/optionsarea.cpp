@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -232,14 +233,19 @@ OptionsArea::OptionsArea(TMainForm& form) : MainFormArea(form)
 {
     m_asp = new QWidget;
     m_asp->setObjectName(QStringLiteral("TabASP"));
-    m_options = new QTabWidget(m_asp);
-    m_options->setObjectName(QStringLiteral("pcOptions"));
-    buildGeneralOptions();
-    buildPageOptions();
-    buildEmailSettings();
     auto* aspLayout = new QVBoxLayout(m_asp);
     aspLayout->setContentsMargins(0, 0, 0, 0);
-    aspLayout->addWidget(m_options);
+    m_aspBuild = new widgets::LazyBuild(m_asp, [this] {
+        // The boxes come up as they did with the window, when there was no project to write to.
+        const QScopedValueRollback building(m_building, true);
+        m_options = new QTabWidget(m_asp);
+        m_options->setObjectName(QStringLiteral("pcOptions"));
+        buildGeneralOptions();
+        buildPageOptions();
+        buildEmailSettings();
+        m_asp->layout()->addWidget(m_options);
+        m_options->show(); // at once, when built while the page is being shown
+    });
 
     m_htmlPage = new QWidget;
     m_htmlPage->setObjectName(QStringLiteral("TabHTMLPage"));
@@ -304,9 +310,51 @@ void OptionsArea::cancelAndJoinWorkers()
     m_keyTool = nullptr;
 }
 
+QTabWidget* OptionsArea::pcOptions() const
+{
+    m_aspBuild->ensure();
+    return m_options;
+}
+
+QWidget* OptionsArea::TabASPGeneralOptions() const
+{
+    m_aspBuild->ensure();
+    return m_general;
+}
+
+QWidget* OptionsArea::TabListPageGlobalOptions() const
+{
+    m_aspBuild->ensure();
+    return m_pageOptions;
+}
+
+QWidget* OptionsArea::TabEmailSettings() const
+{
+    m_aspBuild->ensure();
+    return m_emailSettings;
+}
+
+QLineEdit* OptionsArea::edFromEmail() const
+{
+    m_aspBuild->ensure();
+    return m_fromEmail;
+}
+
+LanguageCommands& OptionsArea::languages() const
+{
+    m_aspBuild->ensure();
+    return *m_languages;
+}
+
+void OptionsArea::showFirstOptionsPage()
+{
+    if (m_aspBuild->built())
+        m_options->setCurrentIndex(0);
+}
+
 bool OptionsArea::hasProject() const
 {
-    return form().state().hasFen() && !form().state().fen.Project().isNull();
+    return !m_building && form().state().hasFen() && !form().state().fen.Project().isNull();
 }
 
 namespace {
@@ -799,6 +847,7 @@ void OptionsArea::buildEmailSettings()
 
 void OptionsArea::TabASPShow()
 {
+    m_aspBuild->ensure();
     if (!hasProject())
         return;
     const qelvo20::client::EngineApp& fen = form().state().fen;
@@ -934,6 +983,7 @@ bool OptionsArea::eventFilter(QObject* watched, QEvent* event)
 
 void OptionsArea::btnGenVapidKeysClick()
 {
+    m_aspBuild->ensure();
     if (m_keyTool)
         return;
     struct Result
@@ -997,11 +1047,13 @@ void OptionsArea::keyToolFinished(const QString& output, bool started, bool time
 
 QComboBox* OptionsArea::tableBox(LogTable table) const
 {
+    m_aspBuild->ensure();
     return m_asp->findChild<QComboBox*>(QString::fromLatin1(facts(table).boxName));
 }
 
 QPushButton* OptionsArea::createButton(LogTable table) const
 {
+    m_aspBuild->ensure();
     return m_asp->findChild<QPushButton*>(QString::fromLatin1(facts(table).createName));
 }
 
@@ -1105,14 +1157,15 @@ void OptionsArea::connectCommands()
     bind("dxBarBtnEmailSettings", [this] { dxBarBtnEmailSettingsClick(); });
     bind("dxBarBtnHTMLGeneral", [this] { dxBarBtnHTMLGeneralClick(); });
     bind("dxBarBtnTbl", [this] { dxBarBtnTblClick(); });
-    m_languages->connectCommands();
+    form().setCommandHandler(QStringLiteral("dxBarBtnLanguages"), [this] { languages().dxBarBtnLangClick(); });
+    form().setCommandHandler(QStringLiteral("dxBarBtnLocale"), [this] { languages().dxBarBtnLocaleClick(); });
 }
 
 void OptionsArea::showOptionsTab(QWidget* tab)
 {
     // The page command switches only what is not showing yet.
     form().command(QStringLiteral("dxBarBtnCode"))->trigger();
-    m_options->setCurrentWidget(tab);
+    pcOptions()->setCurrentWidget(tab);
 }
 
 void OptionsArea::showHtmlTab(int index)
@@ -1124,17 +1177,17 @@ void OptionsArea::showHtmlTab(int index)
 
 void OptionsArea::dxBarBtnCodeGeneralClick()
 {
-    showOptionsTab(m_general);
+    showOptionsTab(TabASPGeneralOptions());
 }
 
 void OptionsArea::dxBarBtnScriptListOptionClick()
 {
-    showOptionsTab(m_pageOptions);
+    showOptionsTab(TabListPageGlobalOptions());
 }
 
 void OptionsArea::dxBarBtnEmailSettingsClick()
 {
-    showOptionsTab(m_emailSettings);
+    showOptionsTab(TabEmailSettings());
 }
 
 void OptionsArea::dxBarBtnHTMLGeneralClick()

@@ -57,11 +57,14 @@ public:
     void cancelAndJoinWorkers() override;
 
     QWidget* TabASP() const { return m_asp; }
-    QTabWidget* pcOptions() const { return m_options; }
-    QWidget* TabASPGeneralOptions() const { return m_general; }
-    QWidget* TabListPageGlobalOptions() const { return m_pageOptions; }
-    QWidget* TabEmailSettings() const { return m_emailSettings; }
-    QLineEdit* edFromEmail() const { return m_fromEmail; }
+    // The tab's pages are built when it is first shown or one of them is first asked for.
+    QTabWidget* pcOptions() const;
+    QWidget* TabASPGeneralOptions() const;
+    QWidget* TabListPageGlobalOptions() const;
+    QWidget* TabEmailSettings() const;
+    QLineEdit* edFromEmail() const;
+    // Shows the first page of the ASP.NET tab (a tab not built yet starts there).
+    void showFirstOptionsPage();
     // The HTML tab's page in the window; its contents are built when it is first shown or reached
     // through pcHTML() or htmlTab().
     QWidget* TabHTML() const { return m_htmlPage; }
@@ -70,7 +73,7 @@ public:
     // Shows the first page of the HTML tab (a tab not built yet starts there).
     void showFirstHtmlPage();
     // "Multi-language", "Default language", "Languages" and "Locale Settings".
-    LanguageCommands& languages() const { return *m_languages; }
+    LanguageCommands& languages() const;
 
     // Fills the option controls from the project; run each time the tab shows.
     void TabASPShow();
@@ -120,11 +123,14 @@ private:
     void keyToolFinished(const QString& output, bool started, bool timedOut, int exitCode);
 
     QWidget* m_asp;
-    QTabWidget* m_options;
-    QWidget* m_general;
-    QWidget* m_pageOptions;
-    QWidget* m_emailSettings;
-    QLineEdit* m_fromEmail;
+    widgets::LazyBuild* m_aspBuild = nullptr;
+    // Set while the pages are built: nothing they do then goes to the project.
+    bool m_building = false;
+    QTabWidget* m_options = nullptr;
+    QWidget* m_general = nullptr;
+    QWidget* m_pageOptions = nullptr;
+    QWidget* m_emailSettings = nullptr;
+    QLineEdit* m_fromEmail = nullptr;
 
     // Filling from the project: a box left without a selection writes nothing.
     bool m_loading = false;
