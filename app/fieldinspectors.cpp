@@ -331,6 +331,9 @@ FieldInspectors::FieldInspectors(TMainForm& form, FieldsGridArea& grid, QDockWid
                 ids.append(id);
         return ids;
     };
+    // Built when first needed, maybe with a field current: nothing the grids do while they are
+    // made is the user's.
+    ++m_loading;
     buildViewGrid();
     buildEditGrid();
     buildLookupGrid();
@@ -341,6 +344,7 @@ FieldInspectors::FieldInspectors(TMainForm& form, FieldsGridArea& grid, QDockWid
         bar->setFloatable(false);
     }
     setExtensionDialog({});
+    --m_loading;
     m_lookupPanel->hide();
     m_valuesPanel->hide();
     m_editPanel->installEventFilter(this);

@@ -10,6 +10,7 @@
 #include "database/pane/objecttreeengine.h"
 #include "tablesettings/fieldtypes.h"
 #include "tablesettings/frmmultipage.h"
+#include "widgets/lazybuild.h"
 #include "tablesettings/inspectormaps.h"
 
 #include <QAction>
@@ -258,8 +259,11 @@ InspectorsArea::InspectorsArea(TMainForm& form) : MainFormArea(form)
                             QStringLiteral("'%1' is not a valid integer value").arg(typed));
                 });
     }
-    buildTableRows();
-    buildOptionRows();
+    m_rowsBuild = new widgets::LazyBuild(m_table, [this] {
+        buildTableRows();
+        buildOptionRows();
+    });
+    m_rowsBuild->alsoOnShowOf(m_options);
     connect(m_table, &VerticalGrid::valueChanged, this, [this](QTreeWidgetItem* changed) {
         this->form().guarded([&] { vgTableEditValueChanged(changed); });
     });
@@ -463,8 +467,15 @@ ObjectTreeEngine* InspectorsArea::engine() const
     return DatabasePane::of(form()).engine();
 }
 
+VerticalGrid* InspectorsArea::vgTable() const
+{
+    m_rowsBuild->ensure();
+    return m_table;
+}
+
 VerticalGridRow InspectorsArea::row(const QString& name) const
 {
+    m_rowsBuild->ensure();
     if (VerticalGridRow found = m_table->findRow(name))
         return found;
     return m_options->findRow(name);
@@ -504,6 +515,7 @@ void InspectorsArea::showEditedValue(const QString& rowName, const QString& valu
 
 void InspectorsArea::LoadTableSettings()
 {
+    m_rowsBuild->ensure();
     ObjectTreeEngine* e = engine();
     const QString name = e ? DatabasePane::of(form()).currentTableName() : QString();
     if (e && !name.isEmpty() && e->tableExists(name)) {

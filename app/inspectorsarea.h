@@ -7,6 +7,10 @@
 
 #include "widgets/verticalgrid.h"
 
+namespace widgets {
+class LazyBuild;
+}
+
 class QAction;
 class QWidget;
 
@@ -34,7 +38,9 @@ public:
     explicit InspectorsArea(TMainForm& form);
 
     QWidget* TabTable() const { return m_tab; }
-    widgets::VerticalGrid* vgTable() const { return m_table; }
+    // The grids' rows are made when either grid is first shown, first loaded or first asked for
+    // (vgTable(), row()); vgTableOptions() gives the grid as it is, for placing it.
+    widgets::VerticalGrid* vgTable() const;
     widgets::VerticalGrid* vgTableOptions() const { return m_options; }
     // A row of either inspector by name; null when there is none.
     widgets::VerticalGridRow row(const QString& name) const;
@@ -80,6 +86,7 @@ private:
     QList<int> pageIndexes(const QString& table) const;
 
     QWidget* m_tab;
+    widgets::LazyBuild* m_rowsBuild = nullptr;
     widgets::VerticalGrid* m_table;
     widgets::VerticalGrid* m_options;
     QAction* m_applyColumn;

@@ -4,6 +4,7 @@
 // ensure()). The window then pays at start only for what it shows.
 
 #include <QEvent>
+#include <QList>
 #include <QObject>
 #include <QWidget>
 
@@ -23,6 +24,15 @@ public:
 
     bool built() const { return !m_build; }
 
+    // Another widget whose first showing also needs the part (it lives no longer than trigger).
+    void alsoOnShowOf(QWidget* widget)
+    {
+        if (m_build) {
+            widget->installEventFilter(this);
+            m_watched.append(widget);
+        }
+    }
+
     void ensure()
     {
         if (!m_build)
@@ -30,19 +40,23 @@ public:
         // Taken first, so that the part's own start-up reaching its accessor does not build it twice.
         const std::function<void()> build = std::exchange(m_build, nullptr);
         parent()->removeEventFilter(this);
+        for (QObject* widget : std::as_const(m_watched))
+            widget->removeEventFilter(this);
+        m_watched.clear();
         build();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == parent() && event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show && (watched == parent() || m_watched.contains(watched)))
             ensure();
         return false;
     }
 
 private:
     std::function<void()> m_build;
+    QList<QObject*> m_watched;
 };
 
 } // namespace widgets

@@ -76,6 +76,7 @@ private:
     void openProject(bool withDatabase);
     template <typename T> T* control(const char* name) const
     {
+        options().pcOptions(); // the tab builds its pages when they are first reached
         T* widget = m_window->form->findChild<T*>(QString::fromLatin1(name));
         if (!widget)
             qFatal("no control %s", name);
