@@ -141,16 +141,18 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
     m_userValues = makePanel(m_host, QStringLiteral("dpUserValues"), tr("User Values"));
     // The panels' grids and bars are built with the tab: until then nobody sees or edits them.
     m_inspectorsBuild = new widgets::LazyBuild(m_tab, [this] {
-        m_inspectors = new FieldInspectors(this->form(), *this, m_viewTag, m_editTag, m_lookupTable,
-                                           m_userValues);
+        m_inspectors =
+            new FieldInspectors(this->form(), *this, m_viewTag, m_editTag, m_lookupTable, m_userValues);
         m_inspectors->setExtensionDialog(m_extensionDialog);
         // At once, when built while the tab is being shown.
         for (QDockWidget* panel : {m_viewTag, m_editTag, m_lookupTable, m_userValues})
             if (panel->isVisible())
                 panel->widget()->show();
     });
-    form.setCommandHandler(QStringLiteral("dxBarBtnEditTag"), [this] { inspectors().dxBarBtnEditTagClick(); });
-    form.setCommandHandler(QStringLiteral("dxBarBtnViewTag"), [this] { inspectors().dxBarBtnViewTagClick(); });
+    form.setCommandHandler(QStringLiteral("dxBarBtnEditTag"),
+                           [this] { inspectors().dxBarBtnEditTagClick(); });
+    form.setCommandHandler(QStringLiteral("dxBarBtnViewTag"),
+                           [this] { inspectors().dxBarBtnViewTagClick(); });
     auto* layout = new QVBoxLayout(m_tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -332,7 +334,7 @@ void FieldsGridArea::installOnForm()
     // Bars not built yet come up fixed in their panels.
     if (m_inspectors)
         for (QToolBar* bar : m_inspectors->bars())
-                if (!dxBarManager1Docking(bar->objectName())) {
+            if (!dxBarManager1Docking(bar->objectName())) {
                 bar->setMovable(false);
                 bar->setFloatable(false);
             }

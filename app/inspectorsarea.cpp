@@ -10,8 +10,8 @@
 #include "database/pane/objecttreeengine.h"
 #include "tablesettings/fieldtypes.h"
 #include "tablesettings/frmmultipage.h"
-#include "widgets/lazybuild.h"
 #include "tablesettings/inspectormaps.h"
+#include "widgets/lazybuild.h"
 
 #include <QAction>
 #include <QLabel>

@@ -516,8 +516,7 @@ void TMainForm::createCommands()
     setCommandHandler(QStringLiteral("dxBarBtnGen"), showSettingsTab(m_generation->TabGenerate()));
     m_generation->connectCommands();
     setCommandHandler(QStringLiteral("dxBarBtnExtensions"), [this] { dxBarBtnExtClick(*this); });
-    m_fieldsGrid->setExtensionDialog(
-        [this] { return std::make_unique<ExtensionTagDialog>(*this); });
+    m_fieldsGrid->setExtensionDialog([this] { return std::make_unique<ExtensionTagDialog>(*this); });
     m_options->connectCommands();
     setCommandHandler(QStringLiteral("HelpContentsItem"), [this] { HelpContentsItemClick(); });
     setCommandHandler(QStringLiteral("dxBarBtnDeleteSetting"), [this] { dxBarBtnDeleteSettingClick(); });

@@ -13,7 +13,6 @@
 #include "database/dropdowncombobox.h"
 #include "database/pane/databasepane.h"
 #include "platform/processrunner.h"
-#include "widgets/lazybuild.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -308,42 +307,6 @@ void OptionsArea::cancelAndJoinWorkers()
     m_keyTool->wait();
     delete m_keyTool;
     m_keyTool = nullptr;
-}
-
-QTabWidget* OptionsArea::pcOptions() const
-{
-    m_aspBuild->ensure();
-    return m_options;
-}
-
-QWidget* OptionsArea::TabASPGeneralOptions() const
-{
-    m_aspBuild->ensure();
-    return m_general;
-}
-
-QWidget* OptionsArea::TabListPageGlobalOptions() const
-{
-    m_aspBuild->ensure();
-    return m_pageOptions;
-}
-
-QWidget* OptionsArea::TabEmailSettings() const
-{
-    m_aspBuild->ensure();
-    return m_emailSettings;
-}
-
-QLineEdit* OptionsArea::edFromEmail() const
-{
-    m_aspBuild->ensure();
-    return m_fromEmail;
-}
-
-LanguageCommands& OptionsArea::languages() const
-{
-    m_aspBuild->ensure();
-    return *m_languages;
 }
 
 void OptionsArea::showFirstOptionsPage()
@@ -1157,7 +1120,8 @@ void OptionsArea::connectCommands()
     bind("dxBarBtnEmailSettings", [this] { dxBarBtnEmailSettingsClick(); });
     bind("dxBarBtnHTMLGeneral", [this] { dxBarBtnHTMLGeneralClick(); });
     bind("dxBarBtnTbl", [this] { dxBarBtnTblClick(); });
-    form().setCommandHandler(QStringLiteral("dxBarBtnLanguages"), [this] { languages().dxBarBtnLangClick(); });
+    form().setCommandHandler(QStringLiteral("dxBarBtnLanguages"),
+                             [this] { languages().dxBarBtnLangClick(); });
     form().setCommandHandler(QStringLiteral("dxBarBtnLocale"), [this] { languages().dxBarBtnLocaleClick(); });
 }
 

@@ -4,6 +4,7 @@
 // it changes; showing the ASP.NET tab reloads all of them from the engine.
 
 #include "mainformarea.h"
+#include "widgets/lazybuild.h"
 
 #include <QPair>
 #include <QString>
@@ -18,10 +19,6 @@ class QSpinBox;
 class QTabWidget;
 class QThread;
 class QWidget;
-
-namespace widgets {
-class LazyBuild;
-}
 
 namespace tavrin {
 
@@ -58,11 +55,11 @@ public:
 
     QWidget* TabASP() const { return m_asp; }
     // The tab's pages are built when it is first shown or one of them is first asked for.
-    QTabWidget* pcOptions() const;
-    QWidget* TabASPGeneralOptions() const;
-    QWidget* TabListPageGlobalOptions() const;
-    QWidget* TabEmailSettings() const;
-    QLineEdit* edFromEmail() const;
+    QTabWidget* pcOptions() const { return m_aspBuild->ensure(), m_options; }
+    QWidget* TabASPGeneralOptions() const { return m_aspBuild->ensure(), m_general; }
+    QWidget* TabListPageGlobalOptions() const { return m_aspBuild->ensure(), m_pageOptions; }
+    QWidget* TabEmailSettings() const { return m_aspBuild->ensure(), m_emailSettings; }
+    QLineEdit* edFromEmail() const { return m_aspBuild->ensure(), m_fromEmail; }
     // Shows the first page of the ASP.NET tab (a tab not built yet starts there).
     void showFirstOptionsPage();
     // The HTML tab's page in the window; its contents are built when it is first shown or reached
@@ -73,7 +70,7 @@ public:
     // Shows the first page of the HTML tab (a tab not built yet starts there).
     void showFirstHtmlPage();
     // "Multi-language", "Default language", "Languages" and "Locale Settings".
-    LanguageCommands& languages() const;
+    LanguageCommands& languages() const { return m_aspBuild->ensure(), *m_languages; }
 
     // Fills the option controls from the project; run each time the tab shows.
     void TabASPShow();

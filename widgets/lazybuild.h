@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -24,7 +25,7 @@ public:
 
     bool built() const { return !m_build; }
 
-    // Another widget whose first showing also needs the part (it lives no longer than trigger).
+    // Another widget whose first showing also needs the part.
     void alsoOnShowOf(QWidget* widget)
     {
         if (m_build) {
@@ -40,8 +41,9 @@ public:
         // Taken first, so that the part's own start-up reaching its accessor does not build it twice.
         const std::function<void()> build = std::exchange(m_build, nullptr);
         parent()->removeEventFilter(this);
-        for (QObject* widget : std::as_const(m_watched))
-            widget->removeEventFilter(this);
+        for (const QPointer<QObject>& widget : std::as_const(m_watched))
+            if (widget)
+                widget->removeEventFilter(this);
         m_watched.clear();
         build();
     }
@@ -56,7 +58,7 @@ protected:
 
 private:
     std::function<void()> m_build;
-    QList<QObject*> m_watched;
+    QList<QPointer<QObject>> m_watched;
 };
 
 } // namespace widgets
