@@ -871,9 +871,9 @@ void TMainForm::FormCreate()
     runStep([this] { m_database->fillDatabaseKinds(); });
     runStep([this] {
         // Editors and menus follow the screen's pixel density.
-        // (The HTML tab's style views, built later, get theirs when they are built.)
-        for (const char* name : {"smEvent", "mmStyles", "mmUserStyles", "FieldGridPopupMenu",
-                                 "FieldGridMultiSelectPopupMenu", "TreeViewPopupMenu"})
+        // (The HTML tab's style views get theirs when the tab is built.)
+        for (const char* name :
+             {"smEvent", "FieldGridPopupMenu", "FieldGridMultiSelectPopupMenu", "TreeViewPopupMenu"})
             if (auto* widget = findChild<QWidget*>(QString::fromLatin1(name)))
                 ScaleFontByScreenDpi(widget);
     });
