@@ -10,6 +10,7 @@
 #include "platform/processrunner.h"
 #include "widgets/codeeditorpage.h"
 #include "widgets/guardedselectionmodel.h"
+#include "widgets/webview.h"
 
 #include <Qsci/qscilexercsharp.h>
 #include <Qsci/qscilexerhtml.h>
@@ -144,7 +145,7 @@ CodeTabArea::CodeTabArea(TMainForm& form) : MainFormArea(form)
     m_webWait->setInterval(500);
     m_webWait->setSingleShot(true);
     connect(m_webWait, &QTimer::timeout, this, [this] { this->form().guarded([this] { webWaitTick(); }); });
-    m_pageFactory = [] { return std::make_unique<WebCodeEditorPage>(); };
+    m_pageFactory = [] { return createWebCodeEditorPage(); };
     createCommands();
 }
 

@@ -35,7 +35,6 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include <algorithm>
 
@@ -78,23 +77,6 @@ QsciScintilla* cssView(QWidget* parent, const QString& name, bool readOnly)
     view->setMarginLineNumbers(0, true);
     return view;
 }
-
-// The preview in the application's web engine, filling its host.
-class WebEnginePreview : public PreviewBrowser
-{
-public:
-    explicit WebEnginePreview(QWidget* host) : m_view(new QWebEngineView(host))
-    {
-        m_view->setObjectName(QStringLiteral("WB"));
-        m_view->setContextMenuPolicy(Qt::NoContextMenu);
-        host->layout()->addWidget(m_view);
-    }
-    ~WebEnginePreview() override { delete m_view.data(); }
-    void navigate(const QUrl& url) override { m_view->load(url); }
-
-private:
-    QPointer<QWebEngineView> m_view;
-};
 
 } // namespace
 
@@ -236,7 +218,8 @@ bool waitForPreviewLoader(const PreviewLoader& loader, int maxLoadTime, Prompter
 
 std::unique_ptr<PreviewBrowser> createWebEnginePreview(QWidget* host)
 {
-    return std::make_unique<WebEnginePreview>(host);
+    WebViewFactory* views = webViews();
+    return views ? views->previewBrowser(host) : nullptr;
 }
 
 HtmlTab::HtmlTab(HtmlTabHost host, ThemeEditor& theme, QObject* parent)

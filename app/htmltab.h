@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "widgets/webview.h"
+
 #include <functional>
 #include <memory>
 
@@ -48,16 +50,8 @@ enum class StyleSearch
 // binds the dialogs back to their own editor afterwards, also when that fails.
 void runStyleSearch(EditSearchDialogs& dialogs, QsciScintilla* view, StyleSearch action);
 
-// The browser that shows the preview page; tests record what it is asked.
-class PreviewBrowser
-{
-public:
-    virtual ~PreviewBrowser() = default;
-    virtual void navigate(const QUrl& url) = 0;
-};
-
-// The preview in a web view created inside host (only when the preview is on,
-// so that a window without it never starts the web engine).
+// The preview in a web view of the plugin created inside host (only when the
+// preview is on, so that a window without it never loads the web engine).
 std::unique_ptr<PreviewBrowser> createWebEnginePreview(QWidget* host);
 
 // The browser engine's start-up as the preview waits for it.
@@ -70,13 +64,14 @@ public:
     virtual QString errorMessage() const = 0;
 };
 
-// The web engine is ready as soon as the application runs.
+// The web engine is ready once its plugin is loaded; a plugin that cannot be
+// loaded fails at once with the reason.
 class WebEngineLoader : public PreviewLoader
 {
 public:
-    bool initialised() const override { return true; }
-    bool failed() const override { return false; }
-    QString errorMessage() const override { return {}; }
+    bool initialised() const override { return webViews() != nullptr; }
+    bool failed() const override { return webViews() == nullptr; }
+    QString errorMessage() const override { return webViewsError(); }
 };
 
 // What the tab needs of the window and the open project.

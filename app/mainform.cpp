@@ -34,6 +34,7 @@
 #include "platform/registrystore.h"
 #include "platform/settingsstore.h"
 #include "platform/shellfolders.h"
+#include "widgets/webview.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -47,7 +48,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLibrary>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -81,13 +81,8 @@ const char* const documentationAddress = "https://tavrin.example/docs/";
 
 bool webEngineLibrariesLoad()
 {
-    // Only the presence is asked: the library is mapped and let go again.
-    QLibrary library;
-    library.setFileNameAndVersion(QStringLiteral("Qt6WebEngineWidgets"), 6);
-    const bool present = library.load();
-    if (present)
-        library.unload();
-    return present;
+    // The web view plugin loads with the browser engine it needs, and stays.
+    return webViews() != nullptr;
 }
 
 QString withTrailingSlash(const QString& folder)

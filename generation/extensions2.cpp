@@ -40,9 +40,6 @@
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include <climits>
 
@@ -84,45 +81,6 @@ bool isNullValue(const QVariant& value)
 {
     return !value.isValid() || value.isNull() || value.toString().isEmpty();
 }
-
-// The description page in the web engine.
-class DescriptionPage : public QWebEnginePage
-{
-public:
-    DescriptionPage(TMainForm& form, QObject* parent) : QWebEnginePage(parent), m_form(form)
-    {
-        settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
-    {
-        if (!extensions::isExternalAddress(url.toString()))
-            return true;
-        m_form.OpenUrl(url.toString());
-        return false;
-    }
-
-private:
-    TMainForm& m_form;
-};
-
-class DescriptionBrowser : public PreviewBrowser
-{
-public:
-    DescriptionBrowser(TMainForm& form, QWidget* host) : m_view(new QWebEngineView(host))
-    {
-        m_view->setPage(new DescriptionPage(form, m_view));
-        m_view->setContextMenuPolicy(Qt::NoContextMenu);
-        if (host->layout())
-            host->layout()->addWidget(m_view);
-    }
-    ~DescriptionBrowser() override { delete m_view.data(); }
-    void navigate(const QUrl& url) override { m_view->load(url); }
-
-private:
-    QPointer<QWebEngineView> m_view;
-};
 
 } // namespace
 
@@ -1427,7 +1385,16 @@ void TfrmExtension::UpdateWB()
 
 std::unique_ptr<PreviewBrowser> createDescriptionBrowser(TMainForm& form, QWidget* host)
 {
-    return std::make_unique<DescriptionBrowser>(form, host);
+    WebViewFactory* views = webViews();
+    if (!views)
+        return nullptr;
+    // The description page opens other sites in the user's browser.
+    return views->notesBrowser(host, [&form](const QUrl& url) {
+        if (!extensions::isExternalAddress(url.toString()))
+            return true;
+        form.OpenUrl(url.toString());
+        return false;
+    });
 }
 
 // ------------------------------------------------------------------ callers

@@ -1,8 +1,8 @@
 #pragma once
 // The web code editor page: a browser that shows the editor package of the
 // working folder and takes statements on its global "editor"; the page sends
-// back messages as JSON texts. The code tab, the HTML preview and the
-// extensions dialog host it; tests put a recording page in its place.
+// back messages as JSON texts. The code tab hosts it (made by the web view
+// plugin, see webview.h); tests put a recording page in its place.
 
 #include <QObject>
 #include <QString>
@@ -32,10 +32,6 @@ QUrl editorPageAddress(const QString& packagePath);
 // nothing outside, no links out of it); empty when refused.
 QString servedFile(const QString& folder, const QUrl& url);
 
-// Registers the scheme and readies the browser engine for the user the program
-// runs as; must run before the QApplication is made.
-void registerEditorScheme();
-
 class CodeEditorPage : public QObject
 {
     Q_OBJECT
@@ -58,27 +54,6 @@ public:
 signals:
     // A message of the page in its JSON form.
     void messageReceived(const QString& json);
-};
-
-// The page in a QtWebEngine browser.
-class WebCodeEditorPage : public CodeEditorPage
-{
-    Q_OBJECT
-public:
-    explicit WebCodeEditorPage(QObject* parent = nullptr);
-    ~WebCodeEditorPage() override;
-    bool loaderInitialised() const override { return true; }
-    QString loaderError() const override { return {}; }
-    bool created() const override;
-    void create(QWidget* host, const QString& nodeModules, const QString& packagePath) override;
-    void runScript(const QString& statement) override;
-    // Runs a statement and hands its value to the callback (for checks on the page).
-    void evaluate(const QString& statement, const std::function<void(const QVariant&)>& callback);
-    QWidget* view() const;
-
-private:
-    struct Parts;
-    Parts* m_parts = nullptr;
 };
 
 } // namespace tavrin

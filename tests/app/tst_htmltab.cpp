@@ -86,6 +86,10 @@ class TestHtmlTab : public QObject
 {
     Q_OBJECT
 
+public:
+    // The real preview loads the web view plugin after the application starts, as the program does.
+    static void initMain() { prepareWebViews(); }
+
 private slots:
     void initTestCase();
     void init();

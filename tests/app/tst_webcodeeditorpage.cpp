@@ -1,14 +1,17 @@
 // The web code editor page in a real browser, on the page package as start-up
 // installs it: what the program sends arrives exactly, what the page sends
 // comes back, and navigations leave the page only towards the user's browser.
-// The address and file rules are checked as tables without a browser.
+// The address and file rules are checked as tables without a browser. The page
+// comes from the web view plugin, loaded after the application starts.
 
 #include "app/eventscripts.h"
-#include "widgets/codeeditorpage.h"
+#include "widgets/webcodeeditorpage.h"
+#include "widgets/webview.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QWidget>
 
@@ -22,6 +25,8 @@ private slots:
     void navigation();
     void servedFiles_data();
     void servedFiles();
+    void pluginLoad_data();
+    void pluginLoad();
     void pageRoundTrip();
 
 private:
@@ -86,6 +91,33 @@ void TestWebCodeEditorPage::servedFiles()
         QCOMPARE(file, QFileInfo(modules + path).canonicalFilePath());
 }
 
+void TestWebCodeEditorPage::pluginLoad_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("error"); // empty: the factory loads
+    const QString folder = QFileInfo(webViewPluginPath()).absolutePath();
+    QTest::newRow("plugin") << webViewPluginPath() << QString();
+    QTest::newRow("missing")
+        << folder + QStringLiteral("/libnothing.so")
+        << QStringLiteral("The web view library \"%1/libnothing.so\" cannot be loaded: ").arg(folder);
+    QTest::newRow("no entry") << folder + QStringLiteral("/libtavrin_widgets.so")
+                              << QStringLiteral("The web view library \"%1/libtavrin_widgets.so\" has no "
+                                                "tavrinWebViewFactory.")
+                                     .arg(folder);
+}
+
+void TestWebCodeEditorPage::pluginLoad()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    const WebViewPlugin plugin = loadWebViewPlugin(file);
+    QCOMPARE(plugin.factory == nullptr, !error.isEmpty());
+    QVERIFY2(plugin.error.startsWith(error) && plugin.error.isEmpty() == error.isEmpty(),
+             qPrintable(plugin.error));
+    if (plugin.factory)
+        QCOMPARE(plugin.factory, webViews());
+}
+
 QVariant TestWebCodeEditorPage::evaluate(WebCodeEditorPage& page, const QString& statement)
 {
     QVariant result;
@@ -107,7 +139,11 @@ void TestWebCodeEditorPage::pageRoundTrip()
     QWidget host;
     host.resize(800, 600);
     host.show();
-    WebCodeEditorPage page;
+    QVERIFY2(webViews(), qPrintable(webViewsError()));
+    const std::unique_ptr<CodeEditorPage> made = webViews()->codeEditorPage(nullptr);
+    auto* web = qobject_cast<WebCodeEditorPage*>(made.get());
+    QVERIFY(web);
+    WebCodeEditorPage& page = *web;
     QList<QUrl> opened;
     page.opener = [&opened](const QUrl& url) { opened.append(url); };
     QStringList messages;
@@ -158,7 +194,7 @@ int main(int argc, char* argv[])
     // The browser engine runs as root in the test machines, without a GPU.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    registerEditorScheme();
+    prepareWebViews();
     QApplication app(argc, argv);
     TestWebCodeEditorPage test;
     QTEST_SET_MAIN_SOURCE_PATH
