@@ -1,15 +1,11 @@
 #include "app/enginefactory.h"
 #include "app/mainform.h"
 #include "app/prompter.h"
-#include "widgets/webview.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    // The browser engine loads only when a web view is first shown, after the
-    // application starts; it needs this set before.
-    tavrin::prepareWebViews();
     QApplication app(argc, argv);
     // No display name: the platform would append it to the window's own title
     // ("Tavrin 2023 - demo [demo.lum]"), which already names the program.

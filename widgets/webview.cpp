@@ -2,15 +2,48 @@
 
 #include "codeeditorpage.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QOpenGLContext>
 
 #include <dlfcn.h>
+
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 
 namespace tavrin {
 
 namespace {
+
+QOpenGLContext* sharedContext = nullptr;
+
+void deleteSharedContext()
+{
+    if (qt_gl_global_share_context() == sharedContext)
+        qt_gl_set_global_share_context(nullptr);
+    delete sharedContext;
+    sharedContext = nullptr;
+}
+
+// The browser engine shares its graphics with the application's windows
+// through one global context. Loaded before the application it makes that
+// context as the application starts (60-80 ms on a software display); loaded
+// later it expects it already there. Made here, just before the engine loads,
+// a start without web views never pays for it. (The web views read the
+// context itself; the application attribute that asks for it cannot be set
+// once the application runs.)
+void shareGraphicsContexts()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || qt_gl_global_share_context())
+        return;
+    sharedContext = new QOpenGLContext;
+    sharedContext->create();
+    qAddPostRoutine(deleteSharedContext);
+    qt_gl_set_global_share_context(sharedContext);
+}
 
 // Stands in for the code editor page when the plugin cannot be loaded: its
 // loader reports why, and the code tab keeps the built-in editor.
@@ -49,6 +82,7 @@ QString webViewPluginPath()
 WebViewPlugin loadWebViewPlugin(const QString& path)
 {
     WebViewPlugin plugin;
+    shareGraphicsContexts();
     // Never closed again: the browser engine does not survive being unmapped.
     void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -82,13 +116,6 @@ std::unique_ptr<CodeEditorPage> createWebCodeEditorPage()
     if (WebViewFactory* views = webViews())
         return views->codeEditorPage(nullptr);
     return std::make_unique<UnavailableEditorPage>(webViewsError());
-}
-
-void prepareWebViews()
-{
-    // Loaded before the application the browser engine would set this itself;
-    // loaded later it needs the contexts already shared.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 } // namespace tavrin

@@ -51,7 +51,8 @@ struct WebViewPlugin
     WebViewFactory* factory = nullptr;
     QString error;
 };
-// Loads the plugin at path; it stays loaded for the rest of the run.
+// Loads the plugin at path; it stays loaded for the rest of the run. With a
+// QGuiApplication, the graphics context the engine shares is made first.
 WebViewPlugin loadWebViewPlugin(const QString& path);
 
 // The program's plugin, loaded on the first call; null when it cannot be
@@ -62,9 +63,5 @@ QString webViewsError();
 // The code editor page of the plugin, or a page whose loader failed with the
 // reason when the plugin cannot be loaded.
 std::unique_ptr<CodeEditorPage> createWebCodeEditorPage();
-
-// Readies the program for a browser engine loaded after the QApplication
-// (shared graphics contexts, the sandbox for root); call before it is made.
-void prepareWebViews();
 
 } // namespace tavrin

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -242,18 +243,19 @@ void WebCodeEditorPage::evaluate(const QString& statement,
 
 namespace {
 
-// The HTML preview, filling its host.
-class WebEnginePreview : public PreviewBrowser
+// A browser filling its host (the HTML preview, the notes of a package).
+class ViewBrowser : public PreviewBrowser
 {
 public:
-    explicit WebEnginePreview(QWidget* host) : m_view(new QWebEngineView(host))
+    explicit ViewBrowser(QWidget* host) : m_view(new QWebEngineView(host))
     {
-        m_view->setObjectName(QStringLiteral("WB"));
         m_view->setContextMenuPolicy(Qt::NoContextMenu);
-        host->layout()->addWidget(m_view);
+        if (host->layout())
+            host->layout()->addWidget(m_view);
     }
-    ~WebEnginePreview() override { delete m_view.data(); }
+    ~ViewBrowser() override { delete m_view.data(); }
     void navigate(const QUrl& url) override { m_view->load(url); }
+    QWebEngineView* view() const { return m_view; }
 
 private:
     QPointer<QWebEngineView> m_view;
@@ -276,23 +278,6 @@ private:
     std::function<bool(const QUrl&)> m_accept;
 };
 
-class NotesBrowser : public PreviewBrowser
-{
-public:
-    NotesBrowser(QWidget* host, std::function<bool(const QUrl&)> accept) : m_view(new QWebEngineView(host))
-    {
-        m_view->setPage(new NotesPage(std::move(accept), m_view));
-        m_view->setContextMenuPolicy(Qt::NoContextMenu);
-        if (host->layout())
-            host->layout()->addWidget(m_view);
-    }
-    ~NotesBrowser() override { delete m_view.data(); }
-    void navigate(const QUrl& url) override { m_view->load(url); }
-
-private:
-    QPointer<QWebEngineView> m_view;
-};
-
 class EngineWebViews : public WebViewFactory
 {
 public:
@@ -302,12 +287,16 @@ public:
     }
     std::unique_ptr<PreviewBrowser> previewBrowser(QWidget* host) override
     {
-        return std::make_unique<WebEnginePreview>(host);
+        auto browser = std::make_unique<ViewBrowser>(host);
+        browser->view()->setObjectName(QStringLiteral("WB"));
+        return browser;
     }
     std::unique_ptr<PreviewBrowser> notesBrowser(QWidget* host,
                                                  std::function<bool(const QUrl&)> accept) override
     {
-        return std::make_unique<NotesBrowser>(host, std::move(accept));
+        auto browser = std::make_unique<ViewBrowser>(host);
+        browser->view()->setPage(new NotesPage(std::move(accept), browser->view()));
+        return browser;
     }
 };
 
@@ -319,6 +308,11 @@ extern "C" Q_DECL_EXPORT tavrin::WebViewFactory* tavrinWebViewFactory()
 {
     // Our scheme is known to the browser engine only when registered before its first page.
     tavrin::registerEditorScheme();
+    // Loaded before the application the engine would choose this itself; the
+    // views draw through OpenGL unless another graphics interface was asked for.
+    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
+    if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     static tavrin::EngineWebViews views;
     return &views;
 }

@@ -14,7 +14,6 @@
 
 #include "app/enginefactory.h"
 #include "app/mainform.h"
-#include "widgets/webview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -157,9 +156,6 @@ double median(QList<double> values)
 int main(int argc, char** argv)
 {
     if (argc > 2 && QByteArray(argv[1]) == "--child") {
-        // As main() readies the program's window for its web views.
-        if (QByteArray(argv[2]) != "bare")
-            tavrin::prepareWebViews();
         QApplication app(argc, argv);
         app.setApplicationName(QStringLiteral("Tavrin"));
         return child(app, QString::fromLocal8Bit(argv[2]), app.arguments().mid(3));

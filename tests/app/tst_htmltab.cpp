@@ -86,10 +86,6 @@ class TestHtmlTab : public QObject
 {
     Q_OBJECT
 
-public:
-    // The real preview loads the web view plugin after the application starts, as the program does.
-    static void initMain() { prepareWebViews(); }
-
 private slots:
     void initTestCase();
     void init();

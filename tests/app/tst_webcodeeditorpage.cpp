@@ -194,7 +194,6 @@ int main(int argc, char* argv[])
     // The browser engine runs as root in the test machines, without a GPU.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    prepareWebViews();
     QApplication app(argc, argv);
     TestWebCodeEditorPage test;
     QTEST_SET_MAIN_SOURCE_PATH
