@@ -144,10 +144,13 @@ FieldsGridArea::FieldsGridArea(TMainForm& form) : MainFormArea(form)
         m_inspectors =
             new FieldInspectors(this->form(), *this, m_viewTag, m_editTag, m_lookupTable, m_userValues);
         m_inspectors->setExtensionDialog(m_extensionDialog);
-        // At once, when built while the tab is being shown.
-        for (QDockWidget* panel : {m_viewTag, m_editTag, m_lookupTable, m_userValues})
+        for (QDockWidget* panel : {m_viewTag, m_editTag, m_lookupTable, m_userValues}) {
+            // The window's scroll-bar mode was set at start, before the grids existed.
+            this->form().applyScrollBarMode(panel);
+            // At once, when built while the tab is being shown.
             if (panel->isVisible())
                 panel->widget()->show();
+        }
     });
     form.setCommandHandler(QStringLiteral("dxBarBtnEditTag"),
                            [this] { inspectors().dxBarBtnEditTagClick(); });

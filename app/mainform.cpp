@@ -755,7 +755,7 @@ void TMainForm::FormCreate()
         const qsizetype index = m_state.scrollBarModes.indexOf(mode); // the comparison keeps the case
         if (index >= 0) {
             m_scrollBarMode = int(index);
-            applyScrollBarMode();
+            applyScrollBarMode(this);
         }
     });
     runStep([this] {
@@ -1540,12 +1540,15 @@ void TMainForm::ClosePopupForm(QWidget* control)
     }
 }
 
-void TMainForm::applyScrollBarMode()
+void TMainForm::applyScrollBarMode(QWidget* root)
 {
     // Default keeps each grid's own bars; Touch scrolls by swiping with the
     // bars hidden; Classic always shows the vertical bar; Hybrid shows the
     // bars as needed and also scrolls by swiping.
-    for (QAbstractScrollArea* area : findChildren<QAbstractScrollArea*>()) {
+    QList<QAbstractScrollArea*> areas = root->findChildren<QAbstractScrollArea*>();
+    if (auto* own = qobject_cast<QAbstractScrollArea*>(root))
+        areas.prepend(own);
+    for (QAbstractScrollArea* area : std::as_const(areas)) {
         // An overlay scrolls with the grid beneath it and never shows bars of its own.
         if (area->property("scrollsWithParent").toBool())
             continue;

@@ -292,8 +292,10 @@ public:
     void setScrollBarMode(int mode)
     {
         m_scrollBarMode = mode;
-        applyScrollBarMode();
+        applyScrollBarMode(this);
     }
+    // Gives the grids below root the window's scroll-bar mode; a part built after the start calls it.
+    void applyScrollBarMode(QWidget* root);
     // The about box's lines below the version: memory and system.
     QString aboutText() const;
     // The handler of the toolbar's spare "New Button".
@@ -337,7 +339,6 @@ private:
     void HelpContentsItemClick();
     void dxBarBtnHPageClick();
     void showAbout();
-    void applyScrollBarMode();
     void loadWindowPlacement();
     void saveWindowPlacement();
     // The engine's application object; throws EngineError when there is none.

@@ -242,6 +242,8 @@ OptionsArea::OptionsArea(TMainForm& form) : MainFormArea(form)
         buildGeneralOptions();
         buildPageOptions();
         buildEmailSettings();
+        // The window's scroll-bar mode was set at start, before these existed.
+        this->form().applyScrollBarMode(m_options);
         m_asp->layout()->addWidget(m_options);
         m_options->show(); // at once, when built while the page is being shown
     });
@@ -254,9 +256,10 @@ OptionsArea::OptionsArea(TMainForm& form) : MainFormArea(form)
         m_htmlTab = new HtmlTab(htmlTabHost(this->form()), this->form().generation().theme(), this);
         m_htmlPage->layout()->addWidget(m_htmlTab->TabHTML());
         m_htmlTab->TabHTML()->show(); // at once, when built while the page is being shown
-        // The start-up scaling of the window's editors, which this tab missed.
+        // The start-up scaling of the window's editors and its scroll-bar mode, which this tab missed.
         ScaleFontByScreenDpi(m_htmlTab->mmStyles());
         ScaleFontByScreenDpi(m_htmlTab->mmUserStyles());
+        this->form().applyScrollBarMode(m_htmlTab->TabHTML());
         connect(m_htmlTab->pcHTML(), &QTabWidget::currentChanged, this, [this] {
             if (pcHTML()->currentWidget() == this->form().generation().theme().TabTheme())
                 this->form().generation().theme().TabThemeShow();

@@ -193,6 +193,8 @@ ReportsArea::ReportsArea(TMainForm& form) : MainFormArea(form)
     m_tab->setObjectName(QStringLiteral("TabCharts"));
     m_chartsBuild = new widgets::LazyBuild(m_tab, [this] {
         createChartPage();
+        // The window's scroll-bar mode was set at start, before the page's grids existed.
+        this->form().applyScrollBarMode(m_tab);
         if (m_chartTypesWanted)
             fillChartTypes();
     });

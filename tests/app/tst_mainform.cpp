@@ -1,7 +1,10 @@
 #include "app/codetabarea.h"
 #include "app/enginefactory.h"
+#include "app/fieldsgridarea.h"
 #include "app/generationarea.h"
 #include "app/mainform.h"
+#include "app/optionsarea.h"
+#include "app/reportsarea.h"
 
 #include "platform/registrystore.h"
 #include "registeredengine.h"
@@ -89,6 +92,8 @@ private slots:
     void placementSurvivesARestart();
     void scrollBarModeAndCaptionsOfStart_data();
     void scrollBarModeAndCaptionsOfStart();
+    void scrollBarModeReachesPartsBuiltLater_data();
+    void scrollBarModeReachesPartsBuiltLater();
     void aboutBoxTexts();
     void statusPanelZeroSynchronisesItsChanges();
     void closePopupFormClosesTheDropDownOnly();
@@ -815,6 +820,29 @@ void TestMainForm::scrollBarModeAndCaptionsOfStart()
     auto* hint = form->findChild<QLabel*>(QStringLiteral("lciDbPathHint"));
     QVERIFY(hint);
     QCOMPARE(hint->text(), QStringLiteral("(relative to wwwroot)"));
+}
+
+void TestMainForm::scrollBarModeReachesPartsBuiltLater_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::newRow("field inspectors") << "vgEditTag";
+    QTest::newRow("HTML tab") << "vgTheme";
+    QTest::newRow("charts") << "inspChart";
+}
+
+void TestMainForm::scrollBarModeReachesPartsBuiltLater()
+{
+    QFETCH(QString, grid);
+    platform::RegistryStore::instance().writeString(
+        platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general, QStringLiteral("ScrollbarMode"),
+        QStringLiteral("Classic"));
+    auto form = makeForm();
+    form->fieldsGrid().inspectors();
+    form->options().htmlTab();
+    form->reports().ctChart();
+    auto* area = form->findChild<QAbstractScrollArea*>(grid);
+    QVERIFY(area);
+    QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 void TestMainForm::aboutBoxTexts()
