@@ -83,8 +83,11 @@ QString groupOfKind(ObjectKind kind)
 
 TfrmQueryBuilder& DatabaseArea::frmQueryBuilder()
 {
-    if (!m_queryBuilder)
+    if (!m_queryBuilder) {
         m_queryBuilder = new TfrmQueryBuilder(form());
+        // Made on first use: a scroll-bar mode chosen before then has not reached its grids.
+        form().applyScrollBarMode(m_queryBuilder);
+    }
     return *m_queryBuilder;
 }
 

@@ -1,4 +1,5 @@
 #include "app/codetabarea.h"
+#include "app/databasearea.h"
 #include "app/enginefactory.h"
 #include "app/fieldsgridarea.h"
 #include "app/generationarea.h"
@@ -825,21 +826,29 @@ void TestMainForm::scrollBarModeAndCaptionsOfStart()
 void TestMainForm::scrollBarModeReachesPartsBuiltLater_data()
 {
     QTest::addColumn<QString>("grid");
-    QTest::newRow("field inspectors") << "vgEditTag";
-    QTest::newRow("HTML tab") << "vgTheme";
-    QTest::newRow("charts") << "inspChart";
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("field inspectors") << "vgEditTag" << true;
+    QTest::newRow("HTML tab") << "vgTheme" << true;
+    QTest::newRow("charts") << "inspChart" << true;
+    QTest::newRow("charts, mode changed later") << "inspChart" << false;
+    QTest::newRow("query builder, mode changed later") << "DBGrid" << false;
 }
 
 void TestMainForm::scrollBarModeReachesPartsBuiltLater()
 {
     QFETCH(QString, grid);
-    platform::RegistryStore::instance().writeString(
-        platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general, QStringLiteral("ScrollbarMode"),
-        QStringLiteral("Classic"));
+    QFETCH(bool, atStart);
+    if (atStart)
+        platform::RegistryStore::instance().writeString(
+            platform::RegRoot::CurrentUser, TMainForm::settingsPath() + general,
+            QStringLiteral("ScrollbarMode"), QStringLiteral("Classic"));
     auto form = makeForm();
+    if (!atStart)
+        form->setScrollBarMode(2);
     form->fieldsGrid().inspectors();
     form->options().htmlTab();
     form->reports().ctChart();
+    form->databaseArea().frmQueryBuilder();
     auto* area = form->findChild<QAbstractScrollArea*>(grid);
     QVERIFY(area);
     QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
