@@ -115,12 +115,9 @@ void ReportCommands::dxBarBtnAddCalendarReportClick()
     if (!dialog.Execute())
         return;
 
-    const QString name = rowText(dialog.rTargetTable()).trimmed();
-    const EngineTable report = createReport(name, rowText(dialog.rSourceTable()), QStringLiteral("calendar"));
-    if (!report)
-        return;
-    writeCalendarSettings(report, dialog);
-    addReportEntries(name);
+    addReport(rowText(dialog.rTargetTable()).trimmed(), rowText(dialog.rSourceTable()),
+              QStringLiteral("calendar"),
+              [&](const EngineTable& report) { writeCalendarSettings(report, dialog); });
 }
 
 void ReportCommands::EditCalendarReport()

@@ -144,12 +144,8 @@ void ReportCommands::dxBarBtnAddReportCClick()
     dialog.prepare();
     if (form().runDialog(dialog) != QDialog::Accepted)
         return;
-    const EngineTable report =
-        createReport(dialog.ReportName, dialog.TableName(), QStringLiteral("crosstab"));
-    if (!report)
-        return;
-    writeCrosstabReport(report, dialog);
-    addReportEntries(dialog.ReportName);
+    addReport(dialog.ReportName, dialog.TableName(), QStringLiteral("crosstab"),
+              [&](const EngineTable& report) { writeCrosstabReport(report, dialog); });
 }
 
 void ReportCommands::EditCrosstabReport()

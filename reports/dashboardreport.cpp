@@ -60,12 +60,10 @@ void ReportCommands::dxBarBtnAddReportDClick()
     dialog.prepare();
     if (form().runDialog(dialog) != QDialog::Accepted)
         return;
-    const EngineTable report = createReport(dialog.ReportName, QString(), QStringLiteral("dashboard"));
-    if (!report)
-        return;
-    report.setTblDashboardType(dialog.cbType()->currentText().toLower());
-    writeDashboardItems(report, dialog);
-    addReportEntries(dialog.ReportName);
+    addReport(dialog.ReportName, QString(), QStringLiteral("dashboard"), [&](const EngineTable& report) {
+        report.setTblDashboardType(dialog.cbType()->currentText().toLower());
+        writeDashboardItems(report, dialog);
+    });
 }
 
 void ReportCommands::EditDashboardReport()

@@ -181,6 +181,16 @@ void ReportCommands::addReportEntries(const QString& name)
     form().databaseArea().showNewObject(name, group::Reports);
 }
 
+void ReportCommands::addReport(const QString& name, const QString& source, const QString& kind,
+                               const std::function<void(const EngineTable&)>& write)
+{
+    const EngineTable report = createReport(name, source, kind);
+    if (!report)
+        return;
+    write(report);
+    addReportEntries(name);
+}
+
 ReportCommands::ReportEntries ReportCommands::findReportEntries(const QString& name) const
 {
     DatabasePane& pane = DatabasePane::of(form());
@@ -238,11 +248,8 @@ void ReportCommands::dxBarBtnAddReportClick()
     wizard.prepare();
     if (form().runDialog(wizard) != QDialog::Accepted)
         return;
-    const EngineTable report = createReport(wizard.ReportName, wizard.TableName, QStringLiteral("summary"));
-    if (!report)
-        return;
-    writeSummaryReport(report, wizard);
-    addReportEntries(wizard.ReportName);
+    addReport(wizard.ReportName, wizard.TableName, QStringLiteral("summary"),
+              [&](const EngineTable& report) { writeSummaryReport(report, wizard); });
 }
 
 void ReportCommands::EditSummaryReport()

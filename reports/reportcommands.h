@@ -60,6 +60,10 @@ public:
                                               const QString& kind);
     // A new report joins the tree, the grid and the object list, selected and shown.
     void addReportEntries(const QString& name);
+    // createReport, then `write` fills the new report and it joins the tree, the grid and the object
+    // list; nothing is written or added for a report the engine refused.
+    void addReport(const QString& name, const QString& source, const QString& kind,
+                   const std::function<void(const qelvo20::client::EngineTable&)>& write);
     // Renames the report when the name changed; a refused rename shows the engine's error and keeps
     // every entry on the old name. Gives false then.
     bool renameReport(ReportEntries& entries, const QString& newName);
