@@ -151,9 +151,9 @@ void ReportCommands::EditCalendarReport()
         return;
 
     // A refused rename leaves every entry on the old name; the settings are written all the same.
-    ReportEntries entries;
-    writeCalendarSettings(editedReport(entries, oldName, rowText(dialog.rTargetTable()).trimmed()), dialog);
-    refreshEditedReport(entries, false, false);
+    finishEdit(
+        oldName, rowText(dialog.rTargetTable()).trimmed(),
+        [&](const EngineTable& report) { writeCalendarSettings(report, dialog); }, false, false);
 }
 
 } // namespace tavrin

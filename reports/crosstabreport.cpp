@@ -192,10 +192,9 @@ void ReportCommands::EditCrosstabReport()
     if (form().runDialog(dialog) != QDialog::Accepted)
         return;
 
-    ReportEntries entries;
-    const EngineTable report = editedReport(entries, oldName, dialog.ReportName);
-    writeCrosstabReport(report, dialog);
-    refreshEditedReport(entries, true, true);
+    finishEdit(
+        oldName, dialog.ReportName, [&](const EngineTable& report) { writeCrosstabReport(report, dialog); },
+        true, true);
 }
 
 } // namespace tavrin

@@ -93,14 +93,16 @@ void ReportCommands::EditDashboardReport()
     if (form().runDialog(dialog) != QDialog::Accepted)
         return;
 
-    ReportEntries entries;
-    const EngineTable report = editedReport(entries, oldName, dialog.ReportName);
-    report.setTblDashboardType(dialog.cbType()->currentText().toLower());
-    while (report.DashboardCount() >= 1)
-        if (!report.DeleteDashboard(1))
-            break;
-    writeDashboardItems(report, dialog);
-    refreshEditedReport(entries, false, false);
+    finishEdit(
+        oldName, dialog.ReportName,
+        [&](const EngineTable& report) {
+            report.setTblDashboardType(dialog.cbType()->currentText().toLower());
+            while (report.DashboardCount() >= 1)
+                if (!report.DeleteDashboard(1))
+                    break;
+            writeDashboardItems(report, dialog);
+        },
+        false, false);
 }
 
 } // namespace tavrin

@@ -238,6 +238,15 @@ void ReportCommands::refreshEditedReport(const ReportEntries& entries, bool chec
         form().inspectors().LoadTableSettings();
 }
 
+void ReportCommands::finishEdit(const QString& oldName, const QString& newName,
+                                const std::function<void(const EngineTable&)>& write, bool checkCharts,
+                                bool crosstab)
+{
+    ReportEntries entries;
+    write(editedReport(entries, oldName, newName));
+    refreshEditedReport(entries, checkCharts, crosstab);
+}
+
 void ReportCommands::dxBarBtnAddReportClick()
 {
     AppState& state = form().state();
@@ -314,9 +323,9 @@ void ReportCommands::EditSummaryReport()
     if (form().runDialog(wizard) != QDialog::Accepted)
         return;
 
-    ReportEntries entries;
-    writeSummaryReport(editedReport(entries, oldName, wizard.ReportName), wizard);
-    refreshEditedReport(entries, true, false);
+    finishEdit(
+        oldName, wizard.ReportName, [&](const EngineTable& report) { writeSummaryReport(report, wizard); },
+        true, false);
 }
 
 } // namespace tavrin

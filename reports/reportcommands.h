@@ -75,6 +75,10 @@ public:
     // Synchronises the report and renews its node, row, its charts' check (summary and crosstab
     // reports) and the shown object; a crosstab report also reloads the table inspectors.
     void refreshEditedReport(const ReportEntries& entries, bool checkCharts, bool crosstab);
+    // After an edit's OK: editedReport, `write` renews the report's settings, then refreshEditedReport.
+    void finishEdit(const QString& oldName, const QString& newName,
+                    const std::function<void(const qelvo20::client::EngineTable&)>& write, bool checkCharts,
+                    bool crosstab);
 
 private:
     void fillWizardSources(TfrmRptWiz& wizard) const;
