@@ -629,13 +629,8 @@ void TfrmRptWiz::storePage(int page)
 void TfrmRptWiz::fail(const QString& text, bool error, QWidget* focus)
 {
     showPage(General);
-    if (m_prompter) {
-        MessageRequest request;
-        request.text = text;
-        request.kind = error ? MsgKind::Error : MsgKind::Warning;
-        request.buttons = {DlgButton::Ok};
-        m_prompter->message(request);
-    }
+    if (m_prompter)
+        showMessage(*m_prompter, error ? MsgKind::Error : MsgKind::Warning, text);
     if (focus)
         focus->setFocus();
 }
