@@ -13,7 +13,6 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <optional>
 
@@ -130,8 +129,7 @@ void ReportCommands::EditCalendarReport()
     if (!current)
         return;
     const QString oldName = current.TblName();
-    form().SetBookmark();
-    const auto restore = qScopeGuard([this] { form().GotoBookmark(); });
+    const BookmarkScope bookmark(form().state().bookmarks, form().currentSelection());
 
     TfrmSetting dialog(form(), nullptr);
     setUpCalendarDialog(dialog, DatabasePane::of(form()), QStringLiteral("Calendar Report - ") + oldName);

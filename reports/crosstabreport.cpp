@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QScopeGuard>
 #include <QToolButton>
 
 namespace tavrin {
@@ -155,8 +154,7 @@ void ReportCommands::EditCrosstabReport()
     if (!current)
         return;
     const QString oldName = current.TblName();
-    form().SetBookmark();
-    const auto restore = qScopeGuard([this] { form().GotoBookmark(); });
+    const BookmarkScope bookmark(form().state().bookmarks, form().currentSelection());
 
     TfrmCrosstab dialog(state.projectObjects, &form(), &form().prompter());
     dialog.readFields = fieldsReader();

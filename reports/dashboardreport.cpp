@@ -10,7 +10,6 @@
 #include "database/pane/objecttreeimages.h"
 
 #include <QComboBox>
-#include <QScopeGuard>
 
 namespace tavrin {
 
@@ -73,8 +72,7 @@ void ReportCommands::EditDashboardReport()
     if (!current)
         return;
     const QString oldName = current.TblName();
-    form().SetBookmark();
-    const auto restore = qScopeGuard([this] { form().GotoBookmark(); });
+    const BookmarkScope bookmark(form().state().bookmarks, form().currentSelection());
 
     TfrmDashboard dialog(state.projectObjects, &form(), &form().prompter());
     dialog.openHelp = [this] { form().OpenHelpFile(QStringLiteral("dashboardsetup.html")); };

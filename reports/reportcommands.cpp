@@ -13,7 +13,6 @@
 #include "database/pane/treefinders.h"
 
 #include <QComboBox>
-#include <QScopeGuard>
 #include <QTreeWidget>
 
 namespace tavrin {
@@ -268,8 +267,7 @@ void ReportCommands::EditSummaryReport()
     if (!current)
         return;
     const QString oldName = current.TblName();
-    form().SetBookmark();
-    const auto restore = qScopeGuard([this] { form().GotoBookmark(); });
+    const BookmarkScope bookmark(form().state().bookmarks, form().currentSelection());
 
     TfrmRptWiz wizard(&form(), &form().prompter());
     wizard.ReportName = oldName;
